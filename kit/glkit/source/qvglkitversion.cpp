@@ -1,0 +1,1 @@
+// kit library glkit

@@ -1,0 +1,8 @@
+#include "base/qvobject.h"
+
+qvObject::qvObject()
+{
+    setObjectType(QV_OBJECT);
+}
+
+qvObject::~qvObject() = default;

@@ -1,0 +1,25 @@
+#include "scene/qvsginit.h"
+
+#include "base/qvclassidgenerator.h"
+#include "scene/qvsginterface.h"
+#include "scene/qvthreadingsystem.h"
+
+void initSceneGraph(qvSGInterface* pInterface)
+{
+    if (!pInterface)
+        pInterface = new qvNullSGInterface;
+    // A second start-up without shut-down must not leak the interface it replaces.
+    if (qvSGInterface::hasInterface() && qvSGInterface::getInterfacePtr() != pInterface)
+        qvSGInterface::deleteInterface();
+    qvSGInterface::setInterface(pInterface);
+
+    qvClassIDGenerator::instance();
+
+    qvThreadingSystem::startup();
+}
+
+void finishSceneGraph()
+{
+    qvSGInterface::deleteInterface();
+    qvThreadingSystem::shutdown();
+}

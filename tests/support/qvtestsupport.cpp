@@ -1,0 +1,122 @@
+#include "support/qvtestsupport.h"
+
+#include "scene/qvsginit.h"
+
+#include <GL/osmesa.h>
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+OSMesaContext g_context = nullptr;
+std::vector<unsigned char> g_buffer;
+int g_width = qvTestGL::kWidth;
+int g_height = qvTestGL::kHeight;
+
+void makeCurrent()
+{
+    g_buffer.assign(size_t(g_width) * g_height * 4, 0);
+    if (!OSMesaMakeCurrent(g_context, g_buffer.data(), GL_UNSIGNED_BYTE, g_width, g_height))
+    {
+        std::fprintf(stderr, "OSMesaMakeCurrent failed\n");
+        std::abort();
+    }
+    glViewport(0, 0, g_width, g_height);
+}
+
+class GLEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        g_context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 8, 0, nullptr);
+        if (!g_context)
+        {
+            std::fprintf(stderr, "OSMesaCreateContextExt failed\n");
+            std::abort();
+        }
+        makeCurrent();
+    }
+    void TearDown() override
+    {
+        OSMesaDestroyContext(g_context);
+        g_context = nullptr;
+    }
+};
+}
+
+namespace qvTestGL
+{
+unsigned char* colorBuffer() { return g_buffer.data(); }
+void readPixel(int x, int y, unsigned char rgba[4])
+{
+    glFinish();
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
+void resize(int width, int height)
+{
+    g_width = width;
+    g_height = height;
+    makeCurrent();
+}
+int width() { return g_width; }
+int height() { return g_height; }
+}
+
+qvRecordingInterface::qvRecordingInterface(std::vector<Message>* pSink, bool* pDeleted)
+    : m_pSink(pSink), m_pDeleted(pDeleted)
+{
+}
+
+qvRecordingInterface::~qvRecordingInterface()
+{
+    if (m_pDeleted)
+        *m_pDeleted = true;
+}
+
+int qvRecordingInterface::showMessage(const std::string& title, const std::string& text, int kind)
+{
+    messages.push_back({title, text, kind});
+    if (m_pSink)
+        m_pSink->push_back({title, text, kind});
+    return 0;
+}
+
+void qvSceneGraphTest::SetUp()
+{
+    initSceneGraph(new qvRecordingInterface(&m_messages));
+}
+
+void qvSceneGraphTest::TearDown()
+{
+    finishSceneGraph();
+}
+
+size_t qvSceneGraphTest::messageCount(int kind) const
+{
+    size_t n = 0;
+    for (const auto& m : m_messages)
+        if (m.kind == kind)
+            ++n;
+    return n;
+}
+
+std::string qvTestDataPath(const std::string& relative)
+{
+    return std::string(QV_TESTDATA_DIR) + "/" + relative;
+}
+
+std::string qvSourcePath(const std::string& relative)
+{
+    return std::string(QV_SOURCE_DIR) + "/" + relative;
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new GLEnvironment);
+    return RUN_ALL_TESTS();
+}
