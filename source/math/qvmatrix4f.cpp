@@ -11,6 +11,19 @@
 namespace
 {
 const float kEpsilon = 1.1920929e-7f;
+
+// Writes only the four elements of a rotation about one axis: the cosine at
+// cos1 and cos2, the sine at sinPos and its negative at sinNeg.
+void setAxisRotation(float* m, float degrees, int cos1, int sinPos, int sinNeg, int cos2)
+{
+    const float rad = qvMath::deg2Rad(degrees);
+    const float c = std::cos(rad);
+    const float s = std::sin(rad);
+    m[cos1] = c;
+    m[sinPos] = s;
+    m[sinNeg] = -s;
+    m[cos2] = c;
+}
 }
 
 void qvMatrix4f::makeIdentity()
@@ -81,32 +94,17 @@ void qvMatrix4f::rotate(const float& angle, const qvVec3f& axis)
 
 void qvMatrix4f::rotateX(const float& a)
 {
-    const float rad = qvMath::deg2Rad(a);
-    const float c = std::cos(rad), s = std::sin(rad);
-    m_fMatrix[5] = c;
-    m_fMatrix[6] = s;
-    m_fMatrix[9] = -s;
-    m_fMatrix[10] = c;
+    setAxisRotation(m_fMatrix, a, 5, 6, 9, 10);
 }
 
 void qvMatrix4f::rotateY(const float& a)
 {
-    const float rad = qvMath::deg2Rad(a);
-    const float c = std::cos(rad), s = std::sin(rad);
-    m_fMatrix[0] = c;
-    m_fMatrix[2] = -s;
-    m_fMatrix[8] = s;
-    m_fMatrix[10] = c;
+    setAxisRotation(m_fMatrix, a, 0, 8, 2, 10);
 }
 
 void qvMatrix4f::rotateZ(const float& a)
 {
-    const float rad = qvMath::deg2Rad(a);
-    const float c = std::cos(rad), s = std::sin(rad);
-    m_fMatrix[0] = c;
-    m_fMatrix[1] = s;
-    m_fMatrix[4] = -s;
-    m_fMatrix[5] = c;
+    setAxisRotation(m_fMatrix, a, 0, 1, 4, 5);
 }
 
 void qvMatrix4f::scale(const qvVec3f& v)
