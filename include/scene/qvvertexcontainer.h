@@ -4,6 +4,7 @@
 #include "base/qvarray.h"
 #include "base/qvobject.h"
 #include "container/qvdynamicvector.h"
+#include "container/qvdynamicvector2d.h"
 
 // Three vertex indices: an index array viewed as a sequence of triangles.
 struct qvFace

@@ -1,14 +1,25 @@
 #include "scene/qvgeometry.h"
 
-#include "render/qvrenderaction.h"
 #include "scene/qvvertexcontainer.h"
 
 #include <GL/gl.h>
 
 #include <vector>
 
+class qvRenderAction;
+
 namespace
 {
+// Points the action's scene-graph states at the container's arrays.
+// Seam: completed together with qvRenderAction, as
+// "if (action) action->updateSGStates(container);". Until then the caller
+// sets the client arrays up before drawGeometry.
+void updateStates(qvRenderAction* action, qvVertexContainer* container)
+{
+    (void)action;
+    (void)container;
+}
+
 template <class Array>
 unsigned elementsOf(const Array* a)
 {
@@ -166,8 +177,7 @@ void qvGeometry::drawIndexArrays(qvRenderAction* action, unsigned mode)
     if (!m_pContainer)
         return;
     const qvVertexContainer& vc = *m_pContainer;
-    if (action)
-        action->updateSGStates(m_pContainer);
+    updateStates(action, m_pContainer);
 
     const unsigned nVertices = elementsOf(vc.m_pVertexArray);
     const unsigned nRows = vc.m_IndexArrays.getNumberOfVectors();

@@ -195,6 +195,7 @@ TEST(qvBoundingBox, OnlyThePointCountFormAccumulates)
 TEST(qvBoundingBox, IndicesPastTheArrayAreLeftOutOfTheBox)
 {
     qvArray3f array;
+    array.init(2, false);
     array.pushBack(qvVec3f(1, 1, 1));
     array.pushBack(qvVec3f(2, 2, 2));
 

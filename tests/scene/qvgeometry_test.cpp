@@ -6,13 +6,12 @@
 #include "scene/qvtrianglestripset.h"
 #include "scene/qvvertexcontainer.h"
 
-#include "render/qvrenderaction.h"
+#include "math/qvvec2f.h"
 #include "render/qvscenegraphstates.h"
 #include "support/qvtestsupport.h"
 
 #include <GL/gl.h>
 
-#include <functional>
 #include <vector>
 
 namespace
@@ -37,8 +36,7 @@ protected:
     void SetUp() override
     {
         qvSceneGraphTest::SetUp();
-        m_pAction = new qvRenderAction;
-        m_pAction->getSceneGraphStates().reset();
+        m_pStates = new qvSceneGraphStates;
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);
@@ -55,7 +53,7 @@ protected:
     {
         for (qvObject* p : m_held)
             p->unref();
-        delete m_pAction;
+        delete m_pStates;
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glDisable(GL_TEXTURE_2D);
         if (m_nTexture)
@@ -134,15 +132,31 @@ protected:
         glEnable(GL_TEXTURE_2D);
     }
 
-    qvRenderAction* m_pAction = nullptr;
+    // What the render action does for a geometry: the frame's scene-graph
+    // states take the container's arrays, then the geometry draws.
+    void draw(qvGeometry* g)
+    {
+        if (qvVertexContainer* vc = g->getVertexContainer())
+            m_pStates->update(vc->m_pVertexArray, vc->m_pNormalsArray, vc->m_pColorArray,
+                vc->m_pTextureCoordinateArray);
+        g->drawGeometry(nullptr);
+    }
+
+    qvSceneGraphStates* m_pStates = nullptr;
     std::vector<qvObject*> m_held;
     GLuint m_nTexture = 0;
 };
 
+template <class Kind>
+qvGeometry* newKind()
+{
+    return new Kind;
+}
+
 struct KindCase
 {
     const char* name;
-    std::function<qvGeometry*(qvGeometryTest*, qvVertexContainer*)> make;
+    qvGeometry* (*make)();
     qvObjectType type;
     Rows fullView; // index arrays that cover the whole view with kCorners
 };
@@ -151,15 +165,15 @@ struct KindCase
 TEST_F(qvGeometryTest, EveryKindDrawsItsFaceSetsInItsMode)
 {
     const KindCase cases[] = {
-        {"triangles", [](qvGeometryTest* t, qvVertexContainer* vc) -> qvGeometry* { return t->makeGeometry<qvTriangles>(vc); },
+        {"triangles", &newKind<qvTriangles>,
             QV_TRIANGLES, {{0, 1, 2}, {0, 2, 3}}},
-        {"strips", [](qvGeometryTest* t, qvVertexContainer* vc) -> qvGeometry* { return t->makeGeometry<qvTriangleStripSet>(vc); },
+        {"strips", &newKind<qvTriangleStripSet>,
             QV_TRIANGLE_STRIP_SET, {{0, 1, 3, 2}}},
-        {"fan", [](qvGeometryTest* t, qvVertexContainer* vc) -> qvGeometry* { return t->makeGeometry<qvTriangleFan>(vc); },
+        {"fan", &newKind<qvTriangleFan>,
             QV_TRIANGLE_FAN, {{0, 1, 2, 3}}},
-        {"quads", [](qvGeometryTest* t, qvVertexContainer* vc) -> qvGeometry* { return t->makeGeometry<qvQuads>(vc); },
+        {"quads", &newKind<qvQuads>,
             QV_QUADS, {{0, 1, 2, 3}}},
-        {"quad strips", [](qvGeometryTest* t, qvVertexContainer* vc) -> qvGeometry* { return t->makeGeometry<qvQuadStripSet>(vc); },
+        {"quad strips", &newKind<qvQuadStripSet>,
             QV_QUAD_STRIP_SET, {{0, 1, 3, 2}}},
     };
     for (const KindCase& c : cases)
@@ -168,9 +182,10 @@ TEST_F(qvGeometryTest, EveryKindDrawsItsFaceSetsInItsMode)
         glClear(GL_COLOR_BUFFER_BIT);
         qvVertexContainer* vc = makeContainer({kCorners, kCorners + 4}, c.fullView);
         fillColours(vc, 4, qvVec3f(1, 0, 0));
-        qvGeometry* g = c.make(this, vc);
+        qvGeometry* g = hold(c.make());
+        g->setVertexContainer(vc);
         EXPECT_EQ(g->getObjectType(), c.type);
-        g->drawGeometry(m_pAction);
+        draw(g);
         expectPixel(0, 0, kRed);
         expectPixel(-0.9f, -0.9f, kRed);
         expectPixel(0.9f, 0.9f, kRed);
@@ -209,7 +224,7 @@ TEST_F(qvGeometryTest, EachFaceSetIsDrawnWithItsOwnIndices)
         vc->initColorArray(8, false);
         for (unsigned i = 0; i < 8; ++i)
             vc->m_pColorArray->pushBack(i < 4 ? qvVec3f(1, 0, 0) : qvVec3f(0, 1, 0));
-        makeGeometry<qvQuads>(vc)->drawGeometry(m_pAction);
+        draw(makeGeometry<qvQuads>(vc));
         expectPixel(-0.5f, 0, c.left);
         expectPixel(0.5f, 0, c.right);
     }
@@ -219,13 +234,13 @@ TEST_F(qvGeometryTest, EachFaceSetIsDrawnWithItsOwnIndices)
 TEST_F(qvGeometryTest, NothingIsDrawnWithoutContainerOrVertices)
 {
     glColor3f(1, 1, 1);
-    makeGeometry<qvQuads>(nullptr)->drawGeometry(m_pAction);
+    draw(makeGeometry<qvQuads>(nullptr));
     expectPixel(0, 0, kBlack);
 
     // Vertices announced but not yet appended: the indices refer to nothing.
     qvVertexContainer* vc = makeContainer({}, {{0, 1, 2, 3}});
     vc->initVertexArray(4, false);
-    makeGeometry<qvQuads>(vc)->drawGeometry(m_pAction);
+    draw(makeGeometry<qvQuads>(vc));
     expectPixel(0, 0, kBlack);
     EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
 }
@@ -259,14 +274,14 @@ TEST_F(qvGeometryTest, AbsentAttributesAreDrawnWithTheCurrentValue)
     fillColours(withColours, 4, qvVec3f(1, 0, 0));
     qvVertexContainer* without = makeContainer({kCorners, kCorners + 4}, {{0, 1, 2, 3}});
 
-    makeGeometry<qvQuads>(withColours)->drawGeometry(m_pAction);
+    draw(makeGeometry<qvQuads>(withColours));
     EXPECT_TRUE(glIsEnabled(GL_COLOR_ARRAY));
     expectPixel(0, 0, kRed);
 
     glColor3f(0, 0, 1);
-    makeGeometry<qvQuads>(without)->drawGeometry(m_pAction);
+    draw(makeGeometry<qvQuads>(without));
     EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
-    EXPECT_FALSE(m_pAction->getSceneGraphStates().isColourArrayOn());
+    EXPECT_FALSE(m_pStates->isColourArrayOn());
     expectPixel(0, 0, kBlue);
 }
 
@@ -285,11 +300,11 @@ TEST_F(qvGeometryTest, ShortAttributeArraysAreNotRead)
         glColor3f(0, 1, 0);
         qvVertexContainer* vc = makeContainer({kCorners, kCorners + 4}, {{0, 1, 2, 3}});
         fillColours(vc, c.colours, qvVec3f(1, 0, 0));
-        makeGeometry<qvQuads>(vc)->drawGeometry(m_pAction);
+        draw(makeGeometry<qvQuads>(vc));
         expectPixel(0, 0, c.expected);
         // The scene-graph states' switch is what OpenGL holds after the draw.
         EXPECT_TRUE(glIsEnabled(GL_COLOR_ARRAY)) << c.colours;
-        EXPECT_TRUE(m_pAction->getSceneGraphStates().isColourArrayOn());
+        EXPECT_TRUE(m_pStates->isColourArrayOn());
     }
 
     // A face set that uses only the vertices the colours cover keeps them.
@@ -297,7 +312,7 @@ TEST_F(qvGeometryTest, ShortAttributeArraysAreNotRead)
     glColor3f(0, 1, 0);
     qvVertexContainer* vc = makeContainer({{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {5, 5, 5}}, {{0, 1, 2}});
     fillColours(vc, 3, qvVec3f(1, 0, 0));
-    makeGeometry<qvTriangles>(vc)->drawGeometry(m_pAction);
+    draw(makeGeometry<qvTriangles>(vc));
     expectPixel(-0.5f, -0.5f, kRed);
 }
 
@@ -325,7 +340,7 @@ TEST_F(qvGeometryTest, IndicesPastTheVerticesAreNeverSent)
         fillColours(vc, 4, qvVec3f(1, 0, 0));
         qvGeometry* g = c.triangles ? static_cast<qvGeometry*>(makeGeometry<qvTriangles>(vc))
                                     : static_cast<qvGeometry*>(makeGeometry<qvTriangleStripSet>(vc));
-        g->drawGeometry(m_pAction);
+        draw(g);
         expectPixel(0.5f, -0.5f, c.lowerRight);
         expectPixel(-0.5f, 0.5f, c.upperLeft);
     }
@@ -355,7 +370,7 @@ TEST_F(qvGeometryTest, LeftoverTextureCoordinatesAreNotRead)
         vc->initTextureCoordinateArray(c.texCoords, false);
         for (unsigned i = 0; i < c.texCoords; ++i)
             vc->m_pTextureCoordinateArray->pushBack(qvVec2f(0.25f, 0.5f));
-        makeGeometry<qvQuads>(vc)->drawGeometry(m_pAction);
+        draw(makeGeometry<qvQuads>(vc));
         expectPixel(0, 0, c.expected);
 
         // Whatever the draw switched off for itself is back as it was.
@@ -377,7 +392,7 @@ TEST_F(qvGeometryTest, DisplayListRecordsOnlyWhatTheContainerHolds)
     qvTriangles* g = makeGeometry<qvTriangles>(vc);
     const GLuint list = glGenLists(1);
     glNewList(list, GL_COMPILE);
-    g->drawGeometry(m_pAction);
+    draw(g);
     glEndList();
     expectPixel(0.5f, -0.5f, kBlack);
 

@@ -1,6 +1,7 @@
 #include "scene/qvvertexcontainer.h"
 
 #include "base/qvassert.h"
+#include "math/qvvec3f.h"
 
 #include <gtest/gtest.h>
 
