@@ -1,6 +1,7 @@
 #include "render/qvscenegraphstates.h"
 
 #include "base/qvarray.h"
+#include "scene/qvrenderpropertyset.h"
 
 #include <GL/gl.h>
 
@@ -99,9 +100,7 @@ void qvSceneGraphStates::restoreRenderPropertySet(qvRenderAction* action)
 {
     if (!m_pCurrentSet)
         return;
-    // Seam: completed together with qvRenderPropertySet, as
-    // m_pCurrentSet->restoreProperties(action).
-    (void)action;
+    m_pCurrentSet->restoreProperties(action);
     m_pCurrentSet = nullptr;
 }
 
