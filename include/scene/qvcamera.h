@@ -2,7 +2,7 @@
 #define QVCAMERA_H
 
 #include "math/qvmatrix4f.h"
-#include "math/qvpositioningproperty.h"
+#include "physics/qvpositioningproperty.h"
 #include "math/qvvec3f.h"
 #include "scene/qvnode.h"
 

@@ -2,7 +2,7 @@
 #define QVLIGHT_H
 
 #include "container/qvdclist.h"
-#include "math/qvpositioningproperty.h"
+#include "physics/qvpositioningproperty.h"
 #include "scene/qvnode.h"
 
 // Base of the light nodes. While the world is drawn each enabled light takes

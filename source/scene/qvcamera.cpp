@@ -67,7 +67,8 @@ qvCamera::qvCamera()
       m_fSinPitch(0.0f),
       m_dFieldOfView(60.0),
       m_dNear(double(0.01f)),
-      m_dFar(300.0)
+      m_dFar(300.0),
+      m_viewRotation(qvIdentityMatrix4f)
 {
     setObjectType(QV_CAMERA);
     qvPositioningProperty::setPosition(qvVec3f(0.0f, 0.5f, 0.0f));
@@ -186,8 +187,8 @@ void qvCamera::animate(float dt)
 
     // The damping follows the velocity; a camera at rest must not keep the
     // braking of its last move, or it would start to drift backwards.
-    m_acceleration = velocity * -4.0f;
-    m_velocity = velocity + m_acceleration * dt;
+    m_vAcceleration = velocity * -4.0f;
+    m_vVelocity = velocity + m_vAcceleration * dt;
 
     qvVec3f position = getPosition();
     const float sideAngle = qvMath::deg2Rad(m_fYaw + 90.0f);
@@ -240,7 +241,7 @@ void qvCamera::drawAxisCross(const qvViewPort& viewPort)
 
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    glLoadMatrixf(&m_viewRotation[0]);
+    glLoadMatrixf(m_viewRotation.getMatrix());
 
     glLineWidth(2.0f);
     glEnable(GL_LINE_SMOOTH);

@@ -391,7 +391,11 @@ TEST_F(qvLightTest, MarkersAreDrawnForEnabledDisabledAndUnnumberedLights)
         resetLightPool();
         unsigned n;
         if (c.poolUsedUp)
-            while (takeLightNumber(n)) {}
+        {
+            while (takeLightNumber(n))
+            {
+            }
+        }
         c.light->setEnable(c.enabled);
         c.light->doRender(nullptr);
         EXPECT_GT(countPixels(isWhite), 10);
