@@ -28,6 +28,8 @@ public:
     const qvDCList<qvNode*>& getChildren() const { return m_Children; }
     // Removes the entry at nPos and releases its reference.
     void removeChild(unsigned nPos);
+    // So that removeChild(0) means a position, not a null node.
+    void removeChild(int nPos) { removeChild(static_cast<unsigned>(nPos)); }
     // Removes every entry that holds child.
     void removeChild(qvNode* child);
     void removeAllChildren();
