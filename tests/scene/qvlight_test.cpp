@@ -249,7 +249,9 @@ TEST_F(qvLightTest, EveryLightSendsAllItsParameters)
         EXPECT_FLOAT_EQ(c.expected.cutoff, s.cutoff);
         // The exponent does not matter without a cone; a spot sends its own.
         if (c.expected.cutoff != 180.0f)
+        {
             EXPECT_FLOAT_EQ(c.expected.exponent, s.exponent);
+        }
         EXPECT_FLOAT_EQ(c.expected.constant, s.constant);
         EXPECT_FLOAT_EQ(c.expected.linear, s.linear);
         EXPECT_FLOAT_EQ(c.expected.quadratic, s.quadratic);
