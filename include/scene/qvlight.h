@@ -49,6 +49,9 @@ protected:
     static void sendAttenuation(unsigned light, float factor, qvLightAttenuation kind);
     // Makes the light number radiate in every direction (no spot cone).
     static void sendNoSpot(unsigned light);
+    // Stores the position and writes it as the OpenGL position (x, y, z, 1)
+    // of a light placed in the scene.
+    void placeAt(const qvVec3f& position, float glPosition[4]);
 
 private:
     bool m_bEnableShape;

@@ -3,6 +3,7 @@
 #include "render/qvviewport.h"
 #include "scene/qvsginit.h"
 #include "scene/qvsginterface.h"
+#include "scene/qvheld.h"
 #include "support/qvtestsupport.h"
 
 #include "qvglbitmapfont.h"
@@ -16,16 +17,7 @@
 
 namespace
 {
-// Holds a camera by reference for the length of a test.
-struct HeldCamera
-{
-    qvCamera* p;
-    HeldCamera() : p(new qvCamera) { p->ref(); }
-    ~HeldCamera() { p->unref(); }
-    qvCamera* operator->() const { return p; }
-    HeldCamera(const HeldCamera&) = delete;
-    HeldCamera& operator=(const HeldCamera&) = delete;
-};
+using HeldCamera = qvHeld<qvCamera>;
 
 void expectVec(const qvVec3f& expected, const qvVec3f& actual, float tolerance = 1e-5f)
 {
