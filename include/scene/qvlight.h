@@ -15,7 +15,8 @@ class qvLight : public qvNode, public qvPositioningProperty
 {
 public:
     // Which OpenGL attenuation term receives a light's attenuation factor.
-    enum qvLightAttenuation
+    // Scene files may carry any number; one outside the table attenuates nothing.
+    enum qvLightAttenuation : int
     {
         NONE = 0, // "NONE"
         CONSTANT = 1, // "CONSTANT"
