@@ -1,6 +1,9 @@
 #include "scene/qvsginit.h"
 
 #include "base/qvclassidgenerator.h"
+#include "scene/qvcamera.h"
+#include "scene/qvlight.h"
+#include "scene/qvscenemanager.h"
 #include "scene/qvsginterface.h"
 #include "scene/qvthreadingsystem.h"
 
@@ -16,13 +19,18 @@ void initSceneGraph(qvSGInterface* pInterface)
     qvSGInterface::setInterface(pInterface);
 
     qvClassIDGenerator::instance();
+    qvSgSingletons::getSceneManager();
     qvBKSingletons::getFileLocator();
+
+    initLightPool();
 
     qvThreadingSystem::startup();
 }
 
 void finishSceneGraph()
 {
+    releaseCameraFont();
+    qvSgSingletons::getSceneManager().clearScenes();
     qvSGInterface::deleteInterface();
     qvThreadingSystem::shutdown();
 }
