@@ -19,7 +19,8 @@ class qvViewPort;
 class qvCamera : public qvNode, public qvPositioningProperty
 {
 public:
-    enum qvCameraRotationMode
+    // Scene files may carry any number; one outside the table keeps the pivot.
+    enum qvCameraRotationMode : int
     {
         QV_STD_MODE = 0, // "QV_STD_MODE": the eye is the position
         QV_FIRST_PERSON_MODE = 1, // "QV_FIRST_PERSON_MODE"

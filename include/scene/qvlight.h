@@ -15,7 +15,8 @@ class qvLight : public qvNode, public qvPositioningProperty
 {
 public:
     // Which OpenGL attenuation term receives a light's attenuation factor.
-    enum qvLightAttenuation
+    // Scene files may carry any number; one outside the table attenuates nothing.
+    enum qvLightAttenuation : int
     {
         NONE = 0, // "NONE"
         CONSTANT = 1, // "CONSTANT"
@@ -49,6 +50,9 @@ protected:
     static void sendAttenuation(unsigned light, float factor, qvLightAttenuation kind);
     // Makes the light number radiate in every direction (no spot cone).
     static void sendNoSpot(unsigned light);
+    // Stores the position and writes it as the OpenGL position (x, y, z, 1)
+    // of a light placed in the scene.
+    void placeAt(const qvVec3f& position, float glPosition[4]);
 
 private:
     bool m_bEnableShape;

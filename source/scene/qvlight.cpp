@@ -143,3 +143,12 @@ void qvLight::sendNoSpot(unsigned light)
 {
     glLightf(light, GL_SPOT_CUTOFF, 180.0f);
 }
+
+void qvLight::placeAt(const qvVec3f& position, float glPosition[4])
+{
+    qvPositioningProperty::setPosition(position);
+    glPosition[0] = position.x;
+    glPosition[1] = position.y;
+    glPosition[2] = position.z;
+    glPosition[3] = 1.0f;
+}

@@ -57,11 +57,7 @@ void qvPointLight::doRender(qvRenderAction*)
 
 void qvPointLight::setPosition(const qvVec3f& position)
 {
-    qvPositioningProperty::setPosition(position);
-    m_glPosition[0] = position.x;
-    m_glPosition[1] = position.y;
-    m_glPosition[2] = position.z;
-    m_glPosition[3] = 1.0f;
+    placeAt(position, m_glPosition);
 }
 
 void qvPointLight::getLightAttenuation(float& factor, qvLight::qvLightAttenuation& kind) const

@@ -3,6 +3,7 @@
 #include "render/qvviewport.h"
 #include "scene/qvsginit.h"
 #include "scene/qvsginterface.h"
+#include "scene/qvheld.h"
 #include "support/qvtestsupport.h"
 
 #include "qvglbitmapfont.h"
@@ -16,16 +17,7 @@
 
 namespace
 {
-// Holds a camera by reference for the length of a test.
-struct HeldCamera
-{
-    qvCamera* p;
-    HeldCamera() : p(new qvCamera) { p->ref(); }
-    ~HeldCamera() { p->unref(); }
-    qvCamera* operator->() const { return p; }
-    HeldCamera(const HeldCamera&) = delete;
-    HeldCamera& operator=(const HeldCamera&) = delete;
-};
+using HeldCamera = qvHeld<qvCamera>;
 
 void expectVec(const qvVec3f& expected, const qvVec3f& actual, float tolerance = 1e-5f)
 {
@@ -49,7 +41,9 @@ void clearFrame()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-// Pixels that are not black inside and outside a rectangle.
+// Pixels that are not black inside and outside a rectangle. The white labels
+// are bitmaps, which the view port does not clip: a label may reach past the
+// rectangle, but not further than a label's size.
 void countLit(int x0, int y0, int w, int h, int& inside, int& outside)
 {
     glFinish();
@@ -63,7 +57,9 @@ void countLit(int x0, int y0, int w, int h, int& inside, int& outside)
             const unsigned char* p = &px[(size_t(y) * W + x) * 4];
             if (p[0] + p[1] + p[2] == 0)
                 continue;
-            if (x >= x0 && x < x0 + w && y >= y0 && y < y0 + h)
+            const bool label = p[0] == 255 && p[1] == 255 && p[2] == 255;
+            const int margin = label ? 20 : 0;
+            if (x >= x0 - margin && x < x0 + w + margin && y >= y0 - margin && y < y0 + h + margin)
                 ++inside;
             else
                 ++outside;

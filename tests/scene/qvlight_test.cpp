@@ -3,6 +3,7 @@
 #include "scene/qvpointlight.h"
 #include "scene/qvspotlight.h"
 
+#include "scene/qvheld.h"
 #include "support/qvtestsupport.h"
 
 #include <GL/gl.h>
@@ -12,17 +13,8 @@
 
 namespace
 {
-// Holds a node by reference for the length of a test.
 template <class T>
-struct Held
-{
-    T* p;
-    Held() : p(new T) { p->ref(); }
-    ~Held() { p->unref(); }
-    T* operator->() const { return p; }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-};
+using Held = qvHeld<T>;
 
 struct LightState
 {
@@ -249,7 +241,9 @@ TEST_F(qvLightTest, EveryLightSendsAllItsParameters)
         EXPECT_FLOAT_EQ(c.expected.cutoff, s.cutoff);
         // The exponent does not matter without a cone; a spot sends its own.
         if (c.expected.cutoff != 180.0f)
+        {
             EXPECT_FLOAT_EQ(c.expected.exponent, s.exponent);
+        }
         EXPECT_FLOAT_EQ(c.expected.constant, s.constant);
         EXPECT_FLOAT_EQ(c.expected.linear, s.linear);
         EXPECT_FLOAT_EQ(c.expected.quadratic, s.quadratic);
