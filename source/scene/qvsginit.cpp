@@ -3,6 +3,7 @@
 #include "base/qvclassidgenerator.h"
 #include "scene/qvcamera.h"
 #include "scene/qvlight.h"
+#include "scene/qvscenemanager.h"
 #include "scene/qvsginterface.h"
 #include "scene/qvthreadingsystem.h"
 
@@ -18,6 +19,7 @@ void initSceneGraph(qvSGInterface* pInterface)
     qvSGInterface::setInterface(pInterface);
 
     qvClassIDGenerator::instance();
+    qvSgSingletons::getSceneManager();
     qvBKSingletons::getFileLocator();
 
     initLightPool();
@@ -28,6 +30,7 @@ void initSceneGraph(qvSGInterface* pInterface)
 void finishSceneGraph()
 {
     releaseCameraFont();
+    qvSgSingletons::getSceneManager().clearScenes();
     qvSGInterface::deleteInterface();
     qvThreadingSystem::shutdown();
 }
