@@ -1,3 +1,4 @@
+#include "container/qvdclist.h"
 #include "io/qvinusescope.h"
 #include "io/qvmodelloader.h"
 #include "io/qvsceneloader.h"
@@ -144,8 +145,11 @@ private:
     int m_id;
 };
 
-// The skins are handed through untouched; the storage never looks at them.
-const qvDCList<std::string>& noSkins() { return *reinterpret_cast<const qvDCList<std::string>*>(&callLog()); }
+const qvDCList<std::string>& noSkins()
+{
+    static qvDCList<std::string> skins;
+    return skins;
+}
 
 // Registers test objects under endings of their own and removes them again,
 // so the process-wide storage is left as the test found it.
