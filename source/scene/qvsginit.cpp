@@ -4,6 +4,8 @@
 #include "scene/qvsginterface.h"
 #include "scene/qvthreadingsystem.h"
 
+#include "qvfilelocator.h"
+
 void initSceneGraph(qvSGInterface* pInterface)
 {
     if (!pInterface)
@@ -14,6 +16,7 @@ void initSceneGraph(qvSGInterface* pInterface)
     qvSGInterface::setInterface(pInterface);
 
     qvClassIDGenerator::instance();
+    qvBKSingletons::getFileLocator();
 
     qvThreadingSystem::startup();
 }
