@@ -1,6 +1,8 @@
 #include "scene/qvsginit.h"
 
 #include "base/qvclassidgenerator.h"
+#include "scene/qvcamera.h"
+#include "scene/qvlight.h"
 #include "scene/qvsginterface.h"
 #include "scene/qvthreadingsystem.h"
 
@@ -18,11 +20,14 @@ void initSceneGraph(qvSGInterface* pInterface)
     qvClassIDGenerator::instance();
     qvBKSingletons::getFileLocator();
 
+    initLightPool();
+
     qvThreadingSystem::startup();
 }
 
 void finishSceneGraph()
 {
+    releaseCameraFont();
     qvSGInterface::deleteInterface();
     qvThreadingSystem::shutdown();
 }
