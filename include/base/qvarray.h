@@ -3,6 +3,7 @@
 
 #include "base/qvassert.h"
 #include "container/qvbasetypehandlingpolicy.h"
+#include "container/qvcontainerdetail.h"
 
 #include <cstdint>
 #include <cstring>
@@ -37,22 +38,7 @@ public:
 
     virtual ~qvArray() { clear(); }
 
-    void clear()
-    {
-        if (m_pValues != nullptr)
-        {
-            try
-            {
-                delete[] m_pValues;
-            }
-            catch (...)
-            {
-            }
-        }
-        m_pValues = nullptr;
-        m_nMaxNumberOfValues = 0;
-        m_nLastElement = -1;
-    }
+    void clear() { qvContainerDetail::releaseStorage(m_pValues, m_nMaxNumberOfValues, m_nLastElement); }
 
     // Discards the contents and makes room for nCount tuples (values
     // undefined); with bFull all of them count as in use.
@@ -126,6 +112,24 @@ public:
         ++m_nLastElement;
     }
 
+    // Appends / inserts a vector type laid out as N packed floats (qvVec2f,
+    // qvVec3f), like the N floats above.
+    template <class V, typename = std::enable_if_t<std::is_class_v<V>>>
+    void pushBack(const V& vector)
+    {
+        T values[N];
+        tupleOf(vector, values);
+        pushBack(values);
+    }
+
+    template <class V, typename = std::enable_if_t<std::is_class_v<V>>>
+    void insert(const V& vector, unsigned nPos)
+    {
+        T values[N];
+        tupleOf(vector, values);
+        insert(values, nPos);
+    }
+
     // Component nComponent of tuple nPos; 0 when it lies outside the storage.
     T get(unsigned nPos, unsigned nComponent) const
     {
@@ -168,10 +172,8 @@ protected:
 private:
     void copyFrom(const qvArray& other)
     {
-        m_nMaxNumberOfValues = other.m_pValues ? other.m_nMaxNumberOfValues : 0;
-        m_nLastElement = m_nMaxNumberOfValues ? other.m_nLastElement : -1;
-        m_pValues = m_nMaxNumberOfValues ? new T[static_cast<std::size_t>(N) * m_nMaxNumberOfValues] : nullptr;
-        Policy::copy(other.m_pValues, m_pValues, N * m_nMaxNumberOfValues);
+        qvContainerDetail::copyStorage<Policy>(other.m_pValues, other.m_nMaxNumberOfValues, other.m_nLastElement, N,
+                                               m_pValues, m_nMaxNumberOfValues, m_nLastElement);
     }
 
     bool inStorage(unsigned nPos, unsigned nComponent) const
@@ -201,25 +203,6 @@ public:
 
     qvArray2f() {}
     ~qvArray2f() override {}
-
-    using Base::insert;
-    using Base::pushBack;
-
-    template <class V = qvVec2f, typename = std::enable_if_t<std::is_class_v<V>>>
-    void pushBack(const V& vector)
-    {
-        float values[2];
-        tupleOf(vector, values);
-        Base::pushBack(values);
-    }
-
-    template <class V = qvVec2f, typename = std::enable_if_t<std::is_class_v<V>>>
-    void insert(const V& vector, unsigned nPos)
-    {
-        float values[2];
-        tupleOf(vector, values);
-        Base::insert(values, nPos);
-    }
 };
 
 // Vertices, normals and colours: an array of float triples, filled and read
@@ -234,25 +217,7 @@ public:
     ~qvArray3f() override {}
 
     using Base::get;
-    using Base::insert;
-    using Base::pushBack;
     using Base::set;
-
-    template <class V = qvVec3f, typename = std::enable_if_t<std::is_class_v<V>>>
-    void pushBack(const V& vector)
-    {
-        float values[3];
-        tupleOf(vector, values);
-        Base::pushBack(values);
-    }
-
-    template <class V = qvVec3f, typename = std::enable_if_t<std::is_class_v<V>>>
-    void insert(const V& vector, unsigned nPos)
-    {
-        float values[3];
-        tupleOf(vector, values);
-        Base::insert(values, nPos);
-    }
 
     // The tuple at nPos; the zero vector at or past the capacity.
     template <class V = qvVec3f>

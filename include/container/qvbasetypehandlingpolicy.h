@@ -1,6 +1,8 @@
 #ifndef QVBASETYPEHANDLINGPOLICY_H
 #define QVBASETYPEHANDLINGPOLICY_H
 
+#include "container/qvclasstypehandlingpolicy.h"
+
 #include <cstring>
 #include <type_traits>
 
@@ -20,26 +22,24 @@ public:
         if constexpr (std::is_trivially_copyable_v<T>)
             std::memmove(static_cast<void*>(pDestination), static_cast<const void*>(pSource), sizeof(T) * nCount);
         else
-            for (unsigned i = 0; i < nCount; ++i)
-                pDestination[i] = pSource[i];
+            qvClassTypeHandlingPolicy::copy(pSource, pDestination, nCount);
     }
 
     // True when the first nCount elements of both arrays are equal.
     template <class T>
     static bool isEqual(const T* pFirst, const T* pSecond, unsigned nCount)
     {
-        if (nCount == 0 || pFirst == pSecond)
-            return true;
-        if (pFirst == nullptr || pSecond == nullptr)
-            return false;
         if constexpr (std::is_trivially_copyable_v<T>)
+        {
+            if (nCount == 0 || pFirst == pSecond)
+                return true;
+            if (pFirst == nullptr || pSecond == nullptr)
+                return false;
             return std::memcmp(pFirst, pSecond, sizeof(T) * nCount) == 0;
+        }
         else
         {
-            for (unsigned i = 0; i < nCount; ++i)
-                if (!(pFirst[i] == pSecond[i]))
-                    return false;
-            return true;
+            return qvClassTypeHandlingPolicy::isEqual(pFirst, pSecond, nCount);
         }
     }
 
@@ -47,12 +47,19 @@ public:
     template <class T>
     static int find(const T& value, const T* pArray, unsigned nCount)
     {
-        if (pArray == nullptr)
+        if constexpr (std::is_trivially_copyable_v<T>)
+        {
+            if (pArray == nullptr)
+                return -1;
+            for (unsigned i = 0; i < nCount; ++i)
+                if (std::memcmp(&value, pArray + i, sizeof(T)) == 0)
+                    return static_cast<int>(i);
             return -1;
-        for (unsigned i = 0; i < nCount; ++i)
-            if (isEqual(&value, pArray + i, 1))
-                return static_cast<int>(i);
-        return -1;
+        }
+        else
+        {
+            return qvClassTypeHandlingPolicy::find(value, pArray, nCount);
+        }
     }
 
     // True when one of the nCount elements equals value.

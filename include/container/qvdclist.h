@@ -1,7 +1,7 @@
 #ifndef QVDCLIST_H
 #define QVDCLIST_H
 
-#include "container/qvcontainerslot.h"
+#include "container/qvcontainerdetail.h"
 
 template <class T> class qvDCList;
 

@@ -4,7 +4,7 @@
 #include "base/qvassert.h"
 #include "container/qvbasetypehandlingpolicy.h"
 #include "container/qvclasstypehandlingpolicy.h"
-#include "container/qvcontainerslot.h"
+#include "container/qvcontainerdetail.h"
 
 // Growable array of T. The vector owns its element array (made with new[]
 // for the whole capacity); the Policy decides how elements are copied and
@@ -24,22 +24,7 @@ public:
     virtual ~qvDynamicVector() { clear(); }
 
     // Releases the storage; a vector without storage stays as it is.
-    void clear()
-    {
-        if (m_pVectorArray == nullptr && m_nVectorSize == 0)
-            return;
-        try
-        {
-            delete[] m_pVectorArray;
-        }
-        catch (...)
-        {
-            return;
-        }
-        m_pVectorArray = nullptr;
-        m_nVectorSize = 0;
-        m_nLastElement = -1;
-    }
+    void clear() { qvContainerDetail::releaseStorage(m_pVectorArray, m_nVectorSize, m_nLastElement); }
 
     // Sets the capacity to nSize, keeping the elements that fit; with bFull
     // all slots count as in use.
@@ -162,10 +147,8 @@ private:
 
     void copyFrom(const qvDynamicVector& other)
     {
-        m_nVectorSize = other.m_pVectorArray ? other.m_nVectorSize : 0;
-        m_nLastElement = other.m_nLastElement;
-        m_pVectorArray = m_nVectorSize ? new T[m_nVectorSize] : nullptr;
-        Policy::copy(other.m_pVectorArray, m_pVectorArray, m_nVectorSize);
+        qvContainerDetail::copyStorage<Policy>(other.m_pVectorArray, other.m_nVectorSize, other.m_nLastElement, 1,
+                                               m_pVectorArray, m_nVectorSize, m_nLastElement);
     }
 
     T& slot(unsigned nPos)

@@ -4,7 +4,7 @@
 #include "base/qvassert.h"
 #include "container/qvbasetypehandlingpolicy.h"
 #include "container/qvclasstypehandlingpolicy.h"
-#include "container/qvcontainerslot.h"
+#include "container/qvcontainerdetail.h"
 
 // Array of T whose capacity is set once by init and never grows (a render-
 // property set's four properties, the active texture units). The vector owns
@@ -33,22 +33,7 @@ public:
     virtual ~qvFixedVector() { clear(); }
 
     // Releases the storage; a vector without storage stays as it is.
-    void clear()
-    {
-        if (m_pVectorArray == nullptr && m_nVectorSize == 0)
-            return;
-        try
-        {
-            delete[] m_pVectorArray;
-        }
-        catch (...)
-        {
-            return;
-        }
-        m_pVectorArray = nullptr;
-        m_nVectorSize = 0;
-        m_nLastElement = -1;
-    }
+    void clear() { qvContainerDetail::releaseStorage(m_pVectorArray, m_nVectorSize, m_nLastElement); }
 
     // Discards the contents and makes room for nSize elements; with bFull
     // all of them count as in use.
@@ -139,10 +124,8 @@ private:
 
     void copyFrom(const qvFixedVector& other)
     {
-        m_nVectorSize = other.m_pVectorArray ? other.m_nVectorSize : 0;
-        m_nLastElement = m_nVectorSize ? other.m_nLastElement : -1;
-        m_pVectorArray = m_nVectorSize ? new T[m_nVectorSize] : nullptr;
-        Policy::copy(other.m_pVectorArray, m_pVectorArray, m_nVectorSize);
+        qvContainerDetail::copyStorage<Policy>(other.m_pVectorArray, other.m_nVectorSize, other.m_nLastElement, 1,
+                                               m_pVectorArray, m_nVectorSize, m_nLastElement);
     }
 
     T& slot(unsigned nPos)

@@ -1,7 +1,7 @@
 #ifndef QVSCLIST_H
 #define QVSCLIST_H
 
-#include "container/qvcontainerslot.h"
+#include "container/qvcontainerdetail.h"
 
 template <class T> class qvSCList;
 

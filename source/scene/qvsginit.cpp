@@ -1,8 +1,12 @@
 #include "scene/qvsginit.h"
 
 #include "base/qvclassidgenerator.h"
+#include "scene/qvcamera.h"
+#include "scene/qvlight.h"
 #include "scene/qvsginterface.h"
 #include "scene/qvthreadingsystem.h"
+
+#include "qvfilelocator.h"
 
 void initSceneGraph(qvSGInterface* pInterface)
 {
@@ -14,12 +18,16 @@ void initSceneGraph(qvSGInterface* pInterface)
     qvSGInterface::setInterface(pInterface);
 
     qvClassIDGenerator::instance();
+    qvBKSingletons::getFileLocator();
+
+    initLightPool();
 
     qvThreadingSystem::startup();
 }
 
 void finishSceneGraph()
 {
+    releaseCameraFont();
     qvSGInterface::deleteInterface();
     qvThreadingSystem::shutdown();
 }

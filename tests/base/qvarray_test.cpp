@@ -1,6 +1,8 @@
 #include "base/qvarray.h"
 
 #include "base/qvassert.h"
+#include "math/qvvec2f.h"
+#include "math/qvvec3f.h"
 
 #include <gtest/gtest.h>
 
@@ -142,4 +144,21 @@ TEST(qvArrayTest, CopiesAreDeep)
     EXPECT_EQ(b.get<Triple>(0).x, 1.0f);
     EXPECT_EQ(c.get<Triple>(0).x, 1.0f);
     EXPECT_NE(b.getArray(), c.getArray());
+}
+
+TEST(qvArrayTest, TakesAndGivesTheLibraryVectors)
+{
+    qvArray3f a;
+    a.pushBack(qvVec3f(1, 2, 3));
+    a.insert(qvVec3f(4, 5, 6), 0);
+    a.set(qvVec3f(7, 8, 9), 1);
+    qvVec3f last = a.get(1);
+    EXPECT_TRUE(last == qvVec3f(7, 8, 9));
+    EXPECT_TRUE(a.get(0) == qvVec3f(4, 5, 6));
+    EXPECT_TRUE(a.get(2) == qvVec3f());
+
+    qvArray2f t;
+    t.pushBack(qvVec2f(0.5f, 1));
+    t.insert(qvVec2f(0, 0.25f), 0);
+    EXPECT_EQ(floats(t), (std::vector<float>{0, 0.25f, 0.5f, 1}));
 }
