@@ -1,6 +1,7 @@
 #include "scene/qvsginit.h"
 
 #include "base/qvclassidgenerator.h"
+#include "io/qvscenestorage.h"
 #include "scene/qvcamera.h"
 #include "scene/qvlight.h"
 #include "scene/qvsginterface.h"
@@ -19,6 +20,7 @@ void initSceneGraph(qvSGInterface* pInterface)
 
     qvClassIDGenerator::instance();
     qvBKSingletons::getFileLocator();
+    qvSgSingletons::getSceneStorage();
 
     initLightPool();
 
