@@ -15,6 +15,7 @@
 
 class qvArray2f;
 class qvArray3f;
+class qvCollisionProperty;
 class qvPositioningProperty;
 
 // Typed readers of the attributes and texts of XML elements and of the
@@ -98,6 +99,12 @@ qvMatrix4f readMatrix4f(const qvXMLNode* pElement);
 // Sets position ("Position") and pivot ("Pivot") through the property's
 // virtual setters, so that overrides see them; nothing for a null property.
 void readPositioningProperty(const qvXMLNode* pElement, qvPositioningProperty* pProperty);
+
+// The collision group: the positioning group, "EnableCollision" (false when
+// absent) into the detection switch, the position again as the last
+// position, and "State" and "Type" of the child "Collision" (PASSIVE and
+// BOUNDINGSPHERE for absent or unknown names); nothing for a null property.
+void readCollisionProperty(const qvXMLNode* pElement, qvCollisionProperty* pProperty);
 
 // Two or three numbers separated by one character each; components that
 // cannot be read stay 0.

@@ -4,6 +4,7 @@
 
 #include "base/qvarray.h"
 #include "base/qvassert.h"
+#include "physics/qvcollisionproperty.h"
 #include "physics/qvpositioningproperty.h"
 
 #include <charconv>
@@ -147,6 +148,31 @@ void readPositioningProperty(const qvXMLNode* pElement, qvPositioningProperty* p
         return;
     pProperty->setPosition(readVec3f(pElement, "Position"));
     pProperty->setPivot(readVec3f(pElement, "Pivot"));
+}
+
+void readCollisionProperty(const qvXMLNode* pElement, qvCollisionProperty* pProperty)
+{
+    if (!pProperty)
+        return;
+    readPositioningProperty(pElement, pProperty);
+    bool enable = false;
+    readAttribute<bool>(pElement, "EnableCollision", enable);
+    pProperty->setEnableDetection(enable);
+    pProperty->setLastPosition(readVec3f(pElement, "Position"));
+
+    std::string state;
+    std::string type;
+    readChildAttribute<std::string>(pElement, "Collision", "State", state);
+    readChildAttribute<std::string>(pElement, "Collision", "Type", type);
+    CollisionType eType = BOUNDINGSPHERE;
+    if (type == "BOUNDINGBOX")
+        eType = BOUNDINGBOX;
+    else if (type == "BOUNDINGFACESET")
+        eType = BOUNDINGFACESET;
+    else if (type == "TERRAINCOLLISIONSET")
+        eType = TERRAINCOLLISIONSET;
+    pProperty->setDetectionType(eType);
+    pProperty->setDetectionState(state == "ACTIVE" ? ACTIVE : PASSIVE);
 }
 
 qvVec3f parseVec3f(const std::string& text)
