@@ -1,6 +1,9 @@
 #include "scene/qvsginit.h"
 
 #include "base/qvclassidgenerator.h"
+#include "io/qvscenestorage.h"
+#include "scene/qvcamera.h"
+#include "scene/qvlight.h"
 #include "scene/qvsginterface.h"
 #include "scene/qvthreadingsystem.h"
 
@@ -17,12 +20,16 @@ void initSceneGraph(qvSGInterface* pInterface)
 
     qvClassIDGenerator::instance();
     qvBKSingletons::getFileLocator();
+    qvSgSingletons::getSceneStorage();
+
+    initLightPool();
 
     qvThreadingSystem::startup();
 }
 
 void finishSceneGraph()
 {
+    releaseCameraFont();
     qvSGInterface::deleteInterface();
     qvThreadingSystem::shutdown();
 }

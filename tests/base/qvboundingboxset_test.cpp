@@ -1,6 +1,7 @@
 #include "base/qvboundingboxset.h"
 
 #include "scene/qvvertexcontainer.h"
+#include "scene/qvvertexcontainertestutil.h"
 
 #include <gtest/gtest.h>
 
@@ -9,20 +10,14 @@
 namespace
 {
 // A container with the vertices 0..n-1 at (i, i, i) and the given rows.
-qvVertexContainer* makeContainer(unsigned nVertices, const std::vector<std::vector<unsigned>>& rows)
+qvVertexContainer* makeContainer(unsigned nVertices, const qvIndexRows& rows)
 {
     qvVertexContainer* vc = new qvVertexContainer;
     vc->ref();
-    vc->initVertexArray(nVertices, false);
+    std::vector<qvVec3f> vertices;
     for (unsigned i = 0; i < nVertices; ++i)
-        vc->m_pVertexArray->pushBack(qvVec3f(float(i), float(i), float(i)));
-    vc->initIndexArray(unsigned(rows.size()));
-    for (unsigned r = 0; r < rows.size(); ++r)
-    {
-        qvDynamicVector<unsigned>& row = vc->m_IndexArrays.initVector(r, unsigned(rows[r].size()));
-        for (unsigned i = 0; i < rows[r].size(); ++i)
-            row[i] = rows[r][i];
-    }
+        vertices.push_back(qvVec3f(float(i), float(i), float(i)));
+    qvFillContainer(vc, vertices, rows);
     return vc;
 }
 

@@ -8,6 +8,7 @@
 
 #include "math/qvvec2f.h"
 #include "render/qvscenegraphstates.h"
+#include "scene/qvvertexcontainertestutil.h"
 #include "support/qvtestsupport.h"
 
 #include <GL/gl.h>
@@ -16,7 +17,7 @@
 
 namespace
 {
-typedef std::vector<std::vector<unsigned>> Rows;
+typedef qvIndexRows Rows;
 
 struct Colour
 {
@@ -74,16 +75,7 @@ protected:
     qvVertexContainer* makeContainer(const std::vector<qvVec3f>& vertices, const Rows& rows)
     {
         qvVertexContainer* vc = hold(new qvVertexContainer);
-        vc->initVertexArray(unsigned(vertices.size()), false);
-        for (const qvVec3f& v : vertices)
-            vc->m_pVertexArray->pushBack(v);
-        vc->initIndexArray(unsigned(rows.size()));
-        for (unsigned r = 0; r < rows.size(); ++r)
-        {
-            qvDynamicVector<unsigned>& row = vc->m_IndexArrays.initVector(r, unsigned(rows[r].size()));
-            for (unsigned i = 0; i < rows[r].size(); ++i)
-                row[i] = rows[r][i];
-        }
+        qvFillContainer(vc, vertices, rows);
         return vc;
     }
 
