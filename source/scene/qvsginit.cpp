@@ -2,6 +2,7 @@
 
 #include "base/qvclassidgenerator.h"
 #include "io/qvscenestorage.h"
+#include "physics/qvcollisionobjectmanager.h"
 #include "scene/qvcamera.h"
 #include "scene/qvlight.h"
 #include "scene/qvsginterface.h"
@@ -19,6 +20,7 @@ void initSceneGraph(qvSGInterface* pInterface)
     qvSGInterface::setInterface(pInterface);
 
     qvClassIDGenerator::instance();
+    qvCollisionObjectManager::instance();
     qvBKSingletons::getFileLocator();
     qvSgSingletons::getSceneStorage();
 
