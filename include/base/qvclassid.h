@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 // Identity of a scene object or entity node: its object type, a numeric
 // object identifier from a process-wide counter and an assembly identifier
@@ -35,7 +36,10 @@ public:
     template <class T>
     bool isKindOf() const
     {
-        return dynamic_cast<const T*>(this) != nullptr;
+        if constexpr (std::is_base_of<T, qvClassID>::value)
+            return true;
+        else
+            return dynamic_cast<const T*>(this) != nullptr;
     }
 
 protected:

@@ -1,8 +1,13 @@
 #include "scene/qvsginit.h"
 
 #include "base/qvclassidgenerator.h"
+#include "io/qvscenestorage.h"
+#include "scene/qvcamera.h"
+#include "scene/qvlight.h"
 #include "scene/qvsginterface.h"
 #include "scene/qvthreadingsystem.h"
+
+#include "qvfilelocator.h"
 
 void initSceneGraph(qvSGInterface* pInterface)
 {
@@ -14,12 +19,17 @@ void initSceneGraph(qvSGInterface* pInterface)
     qvSGInterface::setInterface(pInterface);
 
     qvClassIDGenerator::instance();
+    qvBKSingletons::getFileLocator();
+    qvSgSingletons::getSceneStorage();
+
+    initLightPool();
 
     qvThreadingSystem::startup();
 }
 
 void finishSceneGraph()
 {
+    releaseCameraFont();
     qvSGInterface::deleteInterface();
     qvThreadingSystem::shutdown();
 }

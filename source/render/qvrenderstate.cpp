@@ -1,0 +1,102 @@
+#include "render/qvrenderstate.h"
+
+#include <GL/gl.h>
+
+qvRenderState::qvRenderState()
+    : qvRenderState(nullptr)
+{
+}
+
+qvRenderState::qvRenderState(qvShape* renderNode)
+    : m_bCompileRequested(false), m_bDropRequested(false), m_bCompiled(false), m_bCulling(false),
+      m_nDisplayList(0), m_nFrontFace(GL_CCW), m_pRenderNode(renderNode)
+{
+    setObjectType(QV_RENDER_STATE);
+}
+
+qvRenderState::~qvRenderState()
+{
+    if (m_bCompiled)
+        glDeleteLists(m_nDisplayList, 1);
+}
+
+void qvRenderState::compileShape()
+{
+    m_bCompileRequested = true;
+    // A drop asked for while no list existed must not hit the list this
+    // request builds.
+    if (!m_bCompiled)
+        m_bDropRequested = false;
+}
+
+void qvRenderState::deCompileShape()
+{
+    m_bDropRequested = true;
+}
+
+void qvRenderState::render(qvRenderAction* action)
+{
+    // Seam: completed together with qvShape, whose drawShape (taking the
+    // action) is the drawing step: render(action, [&] { m_pRenderNode->drawShape(action); }).
+    render(action, [] {});
+}
+
+bool qvRenderState::renderBody(const std::function<void()>& draw)
+{
+    if (m_bCompiled)
+    {
+        glCallList(m_nDisplayList);
+        if (m_bDropRequested)
+        {
+            glDeleteLists(m_nDisplayList, 1);
+            m_nDisplayList = 0;
+            m_bCompiled = false;
+            m_bDropRequested = false;
+            return true;
+        }
+        return false;
+    }
+    draw();
+    if (m_bCompileRequested)
+    {
+        m_nDisplayList = glGenLists(1);
+        glNewList(m_nDisplayList, GL_COMPILE);
+        draw();
+        glEndList();
+        m_bCompiled = true;
+        m_bCompileRequested = false;
+    }
+    return false;
+}
+
+void qvRenderState::render(qvRenderAction* /*action*/, const std::function<void()>& draw)
+{
+    GLboolean cullingOn = GL_FALSE;
+    glGetBooleanv(GL_CULL_FACE, &cullingOn);
+    if (!m_bCulling && cullingOn)
+    {
+        glPushAttrib(GL_ENABLE_BIT);
+        glDisable(GL_CULL_FACE);
+        renderBody(draw);
+        glPopAttrib();
+    }
+    else if (m_bCulling && !cullingOn)
+    {
+        // The enable bits do not hold the winding: keep the caller's front
+        // face, or this shape's would stay for every later shape and frame.
+        GLint frontFace = GL_CCW;
+        glGetIntegerv(GL_FRONT_FACE, &frontFace);
+        glPushAttrib(GL_ENABLE_BIT);
+        glEnable(GL_CULL_FACE);
+        glFrontFace(m_nFrontFace);
+        if (renderBody(draw))
+            draw();
+        glPopAttrib();
+        glFrontFace(static_cast<GLenum>(frontFace));
+    }
+    else
+    {
+        if (renderBody(draw))
+            draw();
+    }
+}

@@ -1,0 +1,171 @@
+#include "render/qvscenegraphstates.h"
+
+#include "base/qvarray.h"
+#include "qvgl.h"
+
+#include <GL/gl.h>
+
+#include <vector>
+
+namespace
+{
+qvDCList<qvSceneGraphStates*>& registry()
+{
+    static qvDCList<qvSceneGraphStates*> s_Registry;
+    return s_Registry;
+}
+
+// Makes sure the registry exists from library load on, before any instance.
+const bool g_bRegistryMade = (registry(), true);
+
+// The OpenGL texture units of a texture property's active units, in its
+// active-unit order.
+// Seam: completed together with qvTextureRenderProperty, by mapping each
+// entry of getActiveTextureUnits() through getTextureUnitTable() to the
+// entry's OpenGL unit. Until then no unit is fed texture coordinates.
+std::vector<unsigned> activeGLUnits(const qvTextureRenderProperty* property)
+{
+    (void)property;
+    return {};
+}
+
+bool isTexCoordArrayOn()
+{
+    GLboolean on = GL_FALSE;
+    glGetBooleanv(GL_TEXTURE_COORD_ARRAY, &on);
+    return on == GL_TRUE;
+}
+
+// Switches the texture-coordinate array off on every active unit of property.
+void disableTexCoords(const qvTextureRenderProperty* property)
+{
+    for (unsigned glUnit : activeGLUnits(property))
+    {
+        qvGL::glClientActiveTextureARB(glUnit);
+        if (isTexCoordArrayOn())
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+}
+
+// Brings one client-array switch in line with whether its array is present.
+void switchArray(bool& bOn, bool bPresent, GLenum array)
+{
+    if (bOn == bPresent)
+        return;
+    if (bPresent)
+        glEnableClientState(array);
+    else
+        glDisableClientState(array);
+    bOn = bPresent;
+}
+}
+
+qvSceneGraphStates::qvSceneGraphStates()
+    : m_bVertexArray(false), m_bNormalArray(false), m_bColourArray(false), m_bTexCoords(false),
+      m_pCurrentTexture(nullptr), m_pPreviousTexture(nullptr), m_pCurrentSet(nullptr)
+{
+    m_MatrixStack.pushFront(qvIdentityMatrix4f);
+    registry().pushBack(this);
+}
+
+qvSceneGraphStates::~qvSceneGraphStates()
+{
+    registry().remove(this);
+    reset();
+}
+
+void qvSceneGraphStates::reset()
+{
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    m_bVertexArray = m_bNormalArray = m_bColourArray = m_bTexCoords = false;
+    m_pCurrentTexture = nullptr;
+    m_pPreviousTexture = nullptr;
+    m_pCurrentSet = nullptr;
+    if (m_MatrixStack.getNumberOfElements() != 1)
+    {
+        m_MatrixStack.clear();
+        m_MatrixStack.pushFront(qvIdentityMatrix4f);
+    }
+}
+
+void qvSceneGraphStates::restoreRenderPropertySet(qvRenderAction* action)
+{
+    if (!m_pCurrentSet)
+        return;
+    // Seam: completed together with qvRenderPropertySet, as
+    // m_pCurrentSet->restoreProperties(action).
+    (void)action;
+    m_pCurrentSet = nullptr;
+}
+
+void qvSceneGraphStates::setCurrentTextureProperty(qvTextureRenderProperty* property)
+{
+    m_pPreviousTexture = m_pCurrentTexture;
+    m_pCurrentTexture = property;
+}
+
+void qvSceneGraphStates::update(const qvArray3f* vertices, const qvArray3f* normals,
+    const qvArray3f* colours, const qvArray2f* texCoords)
+{
+    const bool bVertices = vertices && !vertices->isEmpty();
+    const bool bNormals = normals && !normals->isEmpty();
+    const bool bColours = colours && !colours->isEmpty();
+    const bool bTexCoords = texCoords && !texCoords->isEmpty();
+
+    switchArray(m_bVertexArray, bVertices, GL_VERTEX_ARRAY);
+    switchArray(m_bNormalArray, bNormals, GL_NORMAL_ARRAY);
+    switchArray(m_bColourArray, bColours, GL_COLOR_ARRAY);
+
+    if (bVertices)
+        glVertexPointer(3, GL_FLOAT, 0, vertices->getArray());
+    if (bNormals)
+        glNormalPointer(GL_FLOAT, 0, normals->getArray());
+    if (bColours)
+        glColorPointer(3, GL_FLOAT, 0, colours->getArray());
+
+    if (bTexCoords && m_pCurrentTexture)
+    {
+        for (unsigned glUnit : activeGLUnits(m_pCurrentTexture))
+        {
+            qvGL::glClientActiveTextureARB(glUnit);
+            if (!isTexCoordArrayOn())
+                glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexCoordPointer(2, GL_FLOAT, 0, texCoords->getArray());
+        }
+    }
+    else if (m_pPreviousTexture)
+    {
+        disableTexCoords(m_pPreviousTexture);
+    }
+    m_bTexCoords = bTexCoords;
+}
+
+void qvSceneGraphStates::removeTextureProperty(qvTextureRenderProperty* property)
+{
+    if (!property)
+        return;
+    if (property == m_pPreviousTexture)
+    {
+        disableTexCoords(property);
+        m_pPreviousTexture = nullptr;
+    }
+    if (property == m_pCurrentTexture)
+    {
+        disableTexCoords(property);
+        m_pCurrentTexture = nullptr;
+    }
+}
+
+void qvSceneGraphStates::removeTexturePropertyFromAll(qvTextureRenderProperty* property)
+{
+    for (qvDCListNode<qvSceneGraphStates*>* p = registry().getHead(); p; p = p->getNext())
+        p->m_Value->removeTextureProperty(property);
+}
+
+const qvDCList<qvSceneGraphStates*>& qvSceneGraphStates::getRegistry()
+{
+    return registry();
+}

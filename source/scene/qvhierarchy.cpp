@@ -1,0 +1,145 @@
+#include "scene/qvhierarchy.h"
+
+#include "render/qvscenegraphstates.h"
+#include "scene/qvtransform.h"
+
+namespace
+{
+// The scene-graph states of the frame that action draws.
+// Seam: completed together with qvRenderAction, as
+// "return action ? &action->getSceneGraphStates() : nullptr;". Until then
+// hierarchies keep only the OpenGL matrix stack.
+qvSceneGraphStates* statesOf(qvRenderAction* action)
+{
+    (void)action;
+    return nullptr;
+}
+}
+
+qvHierarchy::qvHierarchy()
+    : m_pTransform(nullptr)
+{
+    setObjectType(QV_HIERARCHY);
+}
+
+qvHierarchy::~qvHierarchy()
+{
+    removeAllChildren();
+    if (m_pTransform)
+    {
+        m_pTransform->removeOwner(this);
+        m_pTransform->unref();
+        m_pTransform = nullptr;
+    }
+}
+
+void qvHierarchy::validateCachedData()
+{
+    for (qvDCListNode<qvNode*>* p = m_Children.getHead(); p; p = p->getNext())
+        p->m_Value->validateCachedData();
+    qvNode::validateCachedData();
+}
+
+void qvHierarchy::addChild(qvNode* child)
+{
+    if (!child || child == this)
+        return;
+    child->addParent(this);
+    m_Children.pushBack(child);
+    child->ref();
+    child->validateCachedData();
+}
+
+void qvHierarchy::insertChild(qvNode* child, unsigned nPos)
+{
+    if (nPos >= getChildCount() || child == this || !child)
+        return;
+    child->addParent(this);
+    child->ref();
+    m_Children.insert(child, nPos);
+    child->validateCachedData();
+}
+
+qvNode* qvHierarchy::getChild(unsigned nPos) const
+{
+    if (nPos >= getChildCount())
+        return nullptr;
+    return m_Children[nPos];
+}
+
+void qvHierarchy::removeChild(unsigned nPos)
+{
+    if (nPos >= getChildCount())
+        return;
+    qvNode* child = m_Children[nPos];
+    // The node stays a child of this hierarchy while another entry holds it.
+    unsigned nEntries = 0;
+    for (const qvDCListNode<qvNode*>* p = m_Children.getHead(); p; p = p->getNext())
+        if (p->m_Value == child)
+            ++nEntries;
+    if (nEntries < 2)
+        child->removeParent(this);
+    child->validateCachedData();
+    // The entry goes before the reference, so that a node dying here is no
+    // longer listed when its destructor runs.
+    m_Children.removeAt(nPos);
+    child->unref();
+}
+
+void qvHierarchy::removeChild(qvNode* child)
+{
+    if (!child)
+        return;
+    unsigned nPos = 0;
+    while (nPos < getChildCount())
+    {
+        if (m_Children[nPos] == child)
+            removeChild(nPos);
+        else
+            ++nPos;
+    }
+}
+
+void qvHierarchy::removeAllChildren()
+{
+    while (!m_Children.isEmpty())
+        removeChild(0u);
+}
+
+void qvHierarchy::setTransform(qvTransform* transform)
+{
+    if (transform == m_pTransform)
+        return;
+    if (transform)
+    {
+        transform->ref();
+        transform->addOwner(this);
+    }
+    if (m_pTransform)
+    {
+        m_pTransform->removeOwner(this);
+        m_pTransform->unref();
+    }
+    m_pTransform = transform;
+}
+
+void qvHierarchy::pushTransform(qvRenderAction* action)
+{
+    if (!m_pTransform)
+        return;
+    if (qvSceneGraphStates* states = statesOf(action))
+    {
+        qvDCList<qvMatrix4f>& stack = states->getMatrixStack();
+        stack.pushFront(stack.getFirst() * m_pTransform->getMatrix());
+    }
+    m_pTransform->handleTransformPre();
+}
+
+void qvHierarchy::popTransform(qvRenderAction* action)
+{
+    if (!m_pTransform)
+        return;
+    if (qvSceneGraphStates* states = statesOf(action))
+        states->getMatrixStack().popFront();
+    m_pTransform->handleTransformPost();
+}

@@ -1,0 +1,82 @@
+#include "scene/qvsginit.h"
+#include "scene/qvsginterface.h"
+#include "scene/qvthreadingsystem.h"
+#include "support/qvtestsupport.h"
+
+#include "qvthreadteam.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+TEST(qvSceneGraphStartup, NullInterfaceInstallsTheNullInterface)
+{
+    initSceneGraph(nullptr);
+    ASSERT_TRUE(qvSGInterface::hasInterface());
+    qvSGInterface& host = qvSGInterface::getInterface();
+    EXPECT_NE(dynamic_cast<qvNullSGInterface*>(&host), nullptr);
+    EXPECT_EQ(host.showMessage("title", "text", 14), 0);
+    EXPECT_FALSE(host.isAxisCrossShown());
+    finishSceneGraph();
+    EXPECT_FALSE(qvSGInterface::hasInterface());
+}
+
+TEST(qvSceneGraphStartup, HostInterfaceIsInstalledAndDeletedAtShutdown)
+{
+    bool deleted = false;
+    qvRecordingInterface* host = new qvRecordingInterface(nullptr, &deleted);
+    initSceneGraph(host);
+    EXPECT_EQ(&qvSGInterface::getInterface(), host);
+    host->showAxisCross(true);
+    EXPECT_TRUE(qvSGInterface::getInterface().isAxisCrossShown());
+    host->showAxisCross(false);
+    EXPECT_FALSE(host->isAxisCrossShown());
+    EXPECT_FALSE(deleted);
+    finishSceneGraph();
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(qvSGInterface::getInterfacePtr(), nullptr);
+}
+
+TEST(qvSceneGraphStartup, ThreadPoolLivesBetweenStartupAndShutdown)
+{
+    EXPECT_THROW(qvThreadingSystem::getThreadPool(), std::runtime_error);
+    try
+    {
+        qvThreadingSystem::getThreadPool();
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "Dead subsystem");
+    }
+    initSceneGraph(nullptr);
+    qvThreadTeam* pool = &qvThreadingSystem::getThreadPool();
+    EXPECT_EQ(&qvThreadingSystem::getThreadPool(), pool);
+    EXPECT_EQ(pool->getThreadCount(), 4u);
+    finishSceneGraph();
+    EXPECT_THROW(qvThreadingSystem::getThreadPool(), std::runtime_error);
+}
+
+TEST(qvSceneGraphStartup, RestartAfterShutdownWorks)
+{
+    for (int round = 0; round < 3; ++round)
+    {
+        bool deleted = false;
+        initSceneGraph(new qvRecordingInterface(nullptr, &deleted));
+        EXPECT_TRUE(qvThreadingSystem::isAlive());
+        finishSceneGraph();
+        EXPECT_TRUE(deleted) << "round " << round;
+    }
+}
+
+TEST(qvSceneGraphStartup, SecondStartupReplacesTheInterfaceWithoutLeaking)
+{
+    bool firstDeleted = false;
+    initSceneGraph(new qvRecordingInterface(nullptr, &firstDeleted));
+    bool secondDeleted = false;
+    qvRecordingInterface* second = new qvRecordingInterface(nullptr, &secondDeleted);
+    initSceneGraph(second);
+    EXPECT_TRUE(firstDeleted);
+    EXPECT_EQ(&qvSGInterface::getInterface(), second);
+    finishSceneGraph();
+    EXPECT_TRUE(secondDeleted);
+}
