@@ -3,6 +3,20 @@
 #include <cstdio>
 #include <cstring>
 
+namespace
+{
+// Reads the unsigned value of the same width and reinterprets it (two's complement).
+template <typename Signed, typename Unsigned>
+bool readSigned(qvByteReader& reader, bool (qvByteReader::*read)(Unsigned&), Signed& out)
+{
+    Unsigned value;
+    if (!(reader.*read)(value))
+        return false;
+    out = static_cast<Signed>(value);
+    return true;
+}
+}
+
 qvByteReader::qvByteReader() = default;
 
 qvByteReader::qvByteReader(const void* data, size_t size)
@@ -64,11 +78,7 @@ bool qvByteReader::readUInt8(uint8_t& out)
 
 bool qvByteReader::readInt8(int8_t& out)
 {
-    uint8_t value;
-    if (!readUInt8(value))
-        return false;
-    out = static_cast<int8_t>(value);
-    return true;
+    return readSigned(*this, &qvByteReader::readUInt8, out);
 }
 
 bool qvByteReader::readUInt16(uint16_t& out)
@@ -83,11 +93,7 @@ bool qvByteReader::readUInt16(uint16_t& out)
 
 bool qvByteReader::readInt16(int16_t& out)
 {
-    uint16_t value;
-    if (!readUInt16(value))
-        return false;
-    out = static_cast<int16_t>(value);
-    return true;
+    return readSigned(*this, &qvByteReader::readUInt16, out);
 }
 
 bool qvByteReader::readUInt32(uint32_t& out)
@@ -103,11 +109,7 @@ bool qvByteReader::readUInt32(uint32_t& out)
 
 bool qvByteReader::readInt32(int32_t& out)
 {
-    uint32_t value;
-    if (!readUInt32(value))
-        return false;
-    out = static_cast<int32_t>(value);
-    return true;
+    return readSigned(*this, &qvByteReader::readUInt32, out);
 }
 
 bool qvByteReader::readFloat(float& out)
