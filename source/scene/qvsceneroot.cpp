@@ -105,7 +105,7 @@ void qvSceneRoot::setWorldRoot(qvGroup* group)
 void qvSceneRoot::setEnableCollision(bool enable)
 {
 #ifdef QV_SCENE_HAS_COLLISION
-    qvCollisionObjectManager::setEnable(enable);
+    qvCollisionObjectManager::instance().setEnable(enable);
 #else
     (void)enable;
 #endif
