@@ -1,5 +1,7 @@
 #include "render/qvrenderstate.h"
 
+#include "scene/qvshape.h"
+
 #include <GL/gl.h>
 
 qvRenderState::qvRenderState()
@@ -45,9 +47,11 @@ void qvRenderState::dropDisplayList()
 
 void qvRenderState::render(qvRenderAction* action)
 {
-    // Seam: completed together with qvShape, whose drawShape (taking the
-    // action) is the drawing step: render(action, [&] { m_pRenderNode->drawShape(action); }).
-    render(action, [] {});
+    qvShape* pShape = m_pRenderNode;
+    render(action, [pShape, action] {
+        if (pShape)
+            pShape->drawShape(action);
+    });
 }
 
 bool qvRenderState::renderBody(const std::function<void()>& draw)
