@@ -8,10 +8,7 @@
 #include "render/qvrenderstate.h"
 #include "scene/qvblendingrenderproperty.h"
 #include "scene/qvcamera.h"
-#if __has_include("scene/qvcustomshape.h")
 #include "scene/qvcustomshape.h"
-#define QV_TMP_SHAPES 1
-#endif
 #include "scene/qvdirectionallight.h"
 #include "scene/qvdrawitem.h"
 #include "scene/qvfogrenderproperty.h"
@@ -26,9 +23,7 @@
 #include "scene/qvsceneobjectfactory.h"
 #include "scene/qvscenemanager.h"
 #include "scene/qvsceneroot.h"
-#ifdef QV_TMP_SHAPES
 #include "scene/qvshape.h"
-#endif
 #include "scene/qvspotlight.h"
 #include "scene/qvswitch.h"
 #include "scene/qvtransform.h"
@@ -524,14 +519,11 @@ void qvQSALoader::readSwitch(const qvXMLElement* pElement, qvSwitch* pSwitch)
 void qvQSALoader::readDrawItem(const qvXMLElement* pElement, qvDrawItem* pDrawItem)
 {
     readCollisionProperty(pElement, static_cast<qvCollisionProperty*>(pDrawItem));
-#ifdef QV_TMP_SHAPES
     if (qvShape* pShape = dynamic_cast<qvShape*>(pDrawItem))
         readShape(pElement, pShape);
     else
-#endif
         QV_ASSERT(!"Unknown derived type.");
 }
-#ifdef QV_TMP_SHAPES
 
 void qvQSALoader::readShape(const qvXMLElement* pElement, qvShape* pShape)
 {
@@ -562,7 +554,6 @@ void qvQSALoader::readCustomShape(const qvXMLElement* pElement, qvCustomShape* p
         pShape->setGeometry(dynamic_cast<qvGeometry*>(pObject));
 }
 
-#endif
 
 void qvQSALoader::readLight(const qvXMLElement* pElement, qvLight* pLight)
 {

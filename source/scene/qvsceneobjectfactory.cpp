@@ -3,10 +3,7 @@
 #include "render/qvrenderstate.h"
 #include "scene/qvblendingrenderproperty.h"
 #include "scene/qvcamera.h"
-#if __has_include("scene/qvcustomshape.h")
 #include "scene/qvcustomshape.h"
-#define QV_TMP_SHAPES 1
-#endif
 #include "scene/qvdirectionallight.h"
 #include "scene/qvfogrenderproperty.h"
 #include "scene/qvgroup.h"
@@ -31,12 +28,10 @@ qvObject* create()
     return new T;
 }
 
-#ifdef QV_TMP_SHAPES
 qvObject* createCustomShape()
 {
     return new qvCustomShape(BOUNDINGSPHERE, PASSIVE);
 }
-#endif
 }
 
 qvSceneObjectFactory::qvSceneObjectFactory()
@@ -44,9 +39,7 @@ qvSceneObjectFactory::qvSceneObjectFactory()
     Register(qvCamera::getClassType(), create<qvCamera>);
     Register(qvGroup::getClassType(), create<qvGroup>);
     Register(qvSwitch::getClassType(), create<qvSwitch>);
-#ifdef QV_TMP_SHAPES
     Register(qvCustomShape::getClassType(), createCustomShape);
-#endif
     Register(qvBlendingRenderProperty::getClassType(), create<qvBlendingRenderProperty>);
     Register(qvMaterialRenderProperty::getClassType(), create<qvMaterialRenderProperty>);
     Register(qvFogRenderProperty::getClassType(), create<qvFogRenderProperty>);

@@ -23,6 +23,8 @@
 #include "scene/qvvertexcontainer.h"
 #include "support/qvtestsupport.h"
 
+#include "qvfilelocator.h"
+
 #include <GL/gl.h>
 
 #include <cstdlib>
