@@ -3,6 +3,7 @@
 #include "base/qvassert.h"
 #include "io/qvscenestorage.h"
 #include "physics/qvcollisionobjectmanager.h"
+#include "render/qvrenderaction.h"
 #include "render/qvrenderstate.h"
 #include "scene/qvblendingrenderproperty.h"
 #include "scene/qvcamera.h"
@@ -607,4 +608,44 @@ TEST_F(qvQSALoaderTest, FileNamesAreFoundBesideTheSceneFirst)
     EXPECT_TRUE(fs::equivalent(qvQSALoader::locateSceneFile(scene, "only.png"), only));
     EXPECT_EQ(qvQSALoader::locateSceneFile(scene, "missing.png"), "missing.png");
     EXPECT_EQ(qvQSALoader::locateSceneFile(scene, ""), "");
+}
+
+TEST_F(qvQSALoaderTest, TheSampleSceneLoadsAndDraws)
+{
+    const std::string file = qvSourcePath("scenes/sample.qsa");
+    EXPECT_TRUE(m_loader.isReadable(file));
+    qvSceneRoot* pRoot = m_loader.load(file);
+    ASSERT_NE(pRoot, nullptr);
+    m_loaded.push_back(pRoot);
+    ASSERT_NE(pRoot->getWorldRoot(), nullptr);
+    ASSERT_NE(pRoot->getSceneCamera(), nullptr);
+    EXPECT_EQ(pRoot->getSceneCamera()->getName(), "Viewer");
+
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    qvRenderAction action;
+    action.getViewPort().setViewPort(0, 0, qvTestGL::width(), qvTestGL::height());
+    action.setScene(pRoot);
+    action.setEnableLighting(true);
+    action.setEnableDepthTest(true);
+    action.applyPhysics(0.0f);
+    action.applyRender();
+    glFinish();
+
+    // Most of the picture is floor, and the red cube and the green pyramid show.
+    unsigned drawn = 0, red = 0, green = 0;
+    for (int y = 0; y < qvTestGL::height(); ++y)
+        for (int x = 0; x < qvTestGL::width(); ++x)
+        {
+            unsigned char p[4];
+            qvTestGL::readPixel(x, y, p);
+            drawn += p[0] + p[1] + p[2] > 0;
+            red += p[0] > 2 * p[1] && p[0] > 2 * p[2];
+            green += p[1] > p[0] + 40 && p[1] > p[2] + 40;
+        }
+    const unsigned pixels = unsigned(qvTestGL::width() * qvTestGL::height());
+    EXPECT_GT(drawn, pixels / 2);
+    EXPECT_GT(red, 50u);
+    EXPECT_GT(green, 20u);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
