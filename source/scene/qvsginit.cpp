@@ -1,6 +1,8 @@
 #include "scene/qvsginit.h"
 
 #include "base/qvclassidgenerator.h"
+#include "io/qvscenestorage.h"
+#include "physics/qvcollisionobjectmanager.h"
 #include "scene/qvcamera.h"
 #include "scene/qvlight.h"
 #include "scene/qvsginterface.h"
@@ -18,7 +20,9 @@ void initSceneGraph(qvSGInterface* pInterface)
     qvSGInterface::setInterface(pInterface);
 
     qvClassIDGenerator::instance();
+    qvCollisionObjectManager::instance();
     qvBKSingletons::getFileLocator();
+    qvSgSingletons::getSceneStorage();
 
     initLightPool();
 
