@@ -49,6 +49,23 @@ private:
     bool* m_pDestroyed;
 };
 
+// Draws one frame on black and counts the pixels it lit.
+int litPixelsOfFrame(qvRenderAction& action)
+{
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    action.applyRender();
+    glFinish();
+    const unsigned char* px = qvTestGL::colorBuffer();
+    int lit = 0;
+    for (int i = 0; i < qvTestGL::width() * qvTestGL::height(); ++i)
+        if (px[i * 4] || px[i * 4 + 1] || px[i * 4 + 2])
+            ++lit;
+    return lit;
+}
+
 class qvSceneRootTest : public qvSceneGraphTest
 {
 protected:
@@ -257,13 +274,13 @@ TEST_F(qvSceneRootTest, AFrameAfterShutDownDoesNotCrash)
     qvRenderAction action;
     action.getViewPort().setViewPort(0, 0, qvTestGL::width(), qvTestGL::height());
     action.setScene(root);
-    action.applyRender();
+    EXPECT_GT(litPixelsOfFrame(action), 0); // the axis cross
     journal.clear();
 
     // The interface and the cameras' font are gone, the root is not.
     finishSceneGraph();
     action.applyPhysics(0.1f);
-    action.applyRender();
+    EXPECT_EQ(0, litPixelsOfFrame(action));
     const std::vector<std::string> expected = {"animate a", "animate b", "draw a", "draw b"};
     EXPECT_EQ(expected, journal);
     GLint depth = 0;
