@@ -1,6 +1,7 @@
 #include "render/qvscenegraphstates.h"
 
 #include "base/qvarray.h"
+#include "qvgl.h"
 
 #include <GL/gl.h>
 
@@ -28,11 +29,6 @@ std::vector<unsigned> activeGLUnits(const qvTextureRenderProperty* property)
     return {};
 }
 
-void selectClientUnit(unsigned glUnit)
-{
-    glClientActiveTexture(glUnit);
-}
-
 bool isTexCoordArrayOn()
 {
     GLboolean on = GL_FALSE;
@@ -45,7 +41,7 @@ void disableTexCoords(const qvTextureRenderProperty* property)
 {
     for (unsigned glUnit : activeGLUnits(property))
     {
-        selectClientUnit(glUnit);
+        qvGL::glClientActiveTextureARB(glUnit);
         if (isTexCoordArrayOn())
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
@@ -134,7 +130,7 @@ void qvSceneGraphStates::update(const qvArray3f* vertices, const qvArray3f* norm
     {
         for (unsigned glUnit : activeGLUnits(m_pCurrentTexture))
         {
-            selectClientUnit(glUnit);
+            qvGL::glClientActiveTextureARB(glUnit);
             if (!isTexCoordArrayOn())
                 glEnableClientState(GL_TEXTURE_COORD_ARRAY);
             glTexCoordPointer(2, GL_FLOAT, 0, texCoords->getArray());

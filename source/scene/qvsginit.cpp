@@ -1,6 +1,7 @@
 #include "scene/qvsginit.h"
 
 #include "base/qvclassidgenerator.h"
+#include "io/qvscenestorage.h"
 #include "scene/qvcamera.h"
 #include "scene/qvlight.h"
 #include "scene/qvscenemanager.h"
@@ -21,6 +22,7 @@ void initSceneGraph(qvSGInterface* pInterface)
     qvClassIDGenerator::instance();
     qvSgSingletons::getSceneManager();
     qvBKSingletons::getFileLocator();
+    qvSgSingletons::getSceneStorage();
 
     initLightPool();
 

@@ -1,0 +1,9 @@
+#include "animator/qvanimator.h"
+
+qvAnimator::qvAnimator()
+{
+}
+
+qvAnimator::~qvAnimator()
+{
+}
