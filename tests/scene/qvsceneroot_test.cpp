@@ -1,6 +1,7 @@
 #include "scene/qvsceneroot.h"
 
 #include "entitynet/qventitynet.h"
+#include "physics/qvcollisionobjectmanager.h"
 #include "render/qvrenderaction.h"
 #include "scene/qvcamera.h"
 #include "scene/qvgroup.h"
@@ -287,4 +288,16 @@ TEST_F(qvSceneRootTest, AFrameAfterShutDownDoesNotCrash)
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
     EXPECT_EQ(1, depth);
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
+
+TEST_F(qvSceneRootTest, CollisionSwitchActsOnEveryScene)
+{
+    qvCollisionObjectManager& manager = qvCollisionObjectManager::instance();
+    const bool before = manager.isEnabled();
+    for (bool enable : {false, true, false})
+    {
+        root->setEnableCollision(enable);
+        EXPECT_EQ(enable, manager.isEnabled());
+    }
+    manager.setEnable(before);
 }
