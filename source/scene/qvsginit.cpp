@@ -2,6 +2,7 @@
 
 #include "base/qvclassidgenerator.h"
 #include "io/qvscenestorage.h"
+#include "physics/qvcollisionobjectmanager.h"
 #include "scene/qvcamera.h"
 #include "scene/qvlight.h"
 #include "scene/qvscenemanager.h"
@@ -21,6 +22,7 @@ void initSceneGraph(qvSGInterface* pInterface)
 
     qvClassIDGenerator::instance();
     qvSgSingletons::getSceneManager();
+    qvCollisionObjectManager::instance();
     qvBKSingletons::getFileLocator();
     qvSgSingletons::getSceneStorage();
 
