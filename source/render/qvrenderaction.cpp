@@ -122,40 +122,33 @@ void qvRenderAction::setFrontFaceMode(FrontFaceMode mode)
     m_bSettingsChanged = true;
 }
 
-void qvRenderAction::setHintMode(HintType target, HintValue value)
+unsigned* qvRenderAction::hintField(HintType target)
 {
     switch (target)
     {
     case QV_PERSPECTIVE_CORRECTION_HINT:
-        m_nPerspectiveHint = value;
-        break;
+        return &m_nPerspectiveHint;
     case QV_LINE_SMOOTH_HINT:
-        m_nLineSmoothHint = value;
-        break;
+        return &m_nLineSmoothHint;
     case QV_POINT_SMOOTH_HINT:
-        m_nPointSmoothHint = value;
-        break;
+        return &m_nPointSmoothHint;
     case QV_POLYGON_SMOOTH_HINT:
-        m_nPolygonSmoothHint = value;
-        break;
+        return &m_nPolygonSmoothHint;
     }
+    return nullptr;
+}
+
+void qvRenderAction::setHintMode(HintType target, HintValue value)
+{
+    if (unsigned* field = hintField(target))
+        *field = value;
     m_bSettingsChanged = true;
 }
 
 unsigned qvRenderAction::getHintMode(HintType target) const
 {
-    switch (target)
-    {
-    case QV_PERSPECTIVE_CORRECTION_HINT:
-        return m_nPerspectiveHint;
-    case QV_LINE_SMOOTH_HINT:
-        return m_nLineSmoothHint;
-    case QV_POINT_SMOOTH_HINT:
-        return m_nPointSmoothHint;
-    case QV_POLYGON_SMOOTH_HINT:
-        return m_nPolygonSmoothHint;
-    }
-    return 0;
+    const unsigned* field = const_cast<qvRenderAction*>(this)->hintField(target);
+    return field ? *field : 0;
 }
 
 void qvRenderAction::updateSGStates(qvVertexContainer* container)
