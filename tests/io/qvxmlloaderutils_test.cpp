@@ -220,29 +220,60 @@ TEST(qvXMLParse, VectorListsOneItemPerBraceGroup)
 namespace
 {
 // Records what the reader sets through the virtual setters.
-class RecordingPlacement : public qvPositioningProperty
+template <class Base> class RecordingPlacementOf : public Base
 {
 public:
     void setPosition(const qvVec3f& v) override
     {
         calls.push_back("position");
-        qvPositioningProperty::setPosition(v);
+        Base::setPosition(v);
     }
     void setPivot(const qvVec3f& v) override
     {
         calls.push_back("pivot");
-        qvPositioningProperty::setPivot(v);
+        Base::setPivot(v);
     }
     std::vector<std::string> calls;
 };
+typedef RecordingPlacementOf<qvPositioningProperty> RecordingPlacement;
+
+// Also records the collision setters; starts away from every reading
+// default: ACTIVE, BOUNDINGBOX, enabled, moved.
+class RecordingCollisionObject : public RecordingPlacementOf<qvCollisionProperty>
+{
+public:
+    RecordingCollisionObject()
+    {
+        setDetectionType(BOUNDINGBOX);
+        setDetectionState(ACTIVE);
+        setPosition(qvVec3f(9, 9, 9));
+        setLastPosition(qvVec3f(8, 8, 8));
+        setPivot(qvVec3f(7, 7, 7));
+        calls.clear();
+    }
+    void setLastPosition(const qvVec3f& v) override
+    {
+        calls.push_back("last position");
+        qvCollisionProperty::setLastPosition(v);
+    }
+    void setEnableDetection(bool enable) override
+    {
+        calls.push_back("enable");
+        qvCollisionProperty::setEnableDetection(enable);
+    }
+};
+
+void setXYZ(qvXMLElement* pElement, const char* x, const char* y, const char* z)
+{
+    pElement->setAttribute("X", x);
+    pElement->setAttribute("Y", y);
+    pElement->setAttribute("Z", z);
+}
 }
 
 TEST_F(qvXMLReadTest, PositioningPropertyThroughVirtualSetters)
 {
-    qvXMLElement* pPos = child("Position");
-    pPos->setAttribute("X", "1");
-    pPos->setAttribute("Y", "2");
-    pPos->setAttribute("Z", "3");
+    setXYZ(child("Position"), "1", "2", "3");
 
     RecordingPlacement placement;
     placement.setPivot(qvVec3f(9, 9, 9));
@@ -255,51 +286,10 @@ TEST_F(qvXMLReadTest, PositioningPropertyThroughVirtualSetters)
     readPositioningProperty(m_pTop, nullptr);
 }
 
-namespace
-{
-// Records the order in which the collision reader calls the virtual setters.
-class RecordingCollisionObject : public qvCollisionProperty
-{
-public:
-    RecordingCollisionObject()
-        : qvCollisionProperty(BOUNDINGBOX, ACTIVE)
-    {
-        setPosition(qvVec3f(9, 9, 9));
-        setLastPosition(qvVec3f(8, 8, 8));
-        setPivot(qvVec3f(7, 7, 7));
-        calls.clear();
-    }
-    void setPosition(const qvVec3f& v) override
-    {
-        calls.push_back("position");
-        qvCollisionProperty::setPosition(v);
-    }
-    void setPivot(const qvVec3f& v) override
-    {
-        calls.push_back("pivot");
-        qvCollisionProperty::setPivot(v);
-    }
-    void setLastPosition(const qvVec3f& v) override
-    {
-        calls.push_back("last position");
-        qvCollisionProperty::setLastPosition(v);
-    }
-    void setEnableDetection(bool enable) override
-    {
-        calls.push_back("enable");
-        qvCollisionProperty::setEnableDetection(enable);
-    }
-    std::vector<std::string> calls;
-};
-}
-
 TEST_F(qvXMLReadTest, CollisionGroupReadsInOrderThroughVirtualSetters)
 {
-    qvXMLElement* pPos = child("Position");
-    pPos->setAttribute("X", "1");
-    pPos->setAttribute("Y", "2");
-    pPos->setAttribute("Z", "3");
-    child("Pivot")->setAttribute("Z", "0.5");
+    setXYZ(child("Position"), "1", "2", "3");
+    setXYZ(child("Pivot"), "0", "", "0.5");
     m_pTop->setAttribute("EnableCollision", "true");
     qvXMLElement* pCollision = child("Collision");
     pCollision->setAttribute("State", "PASSIVE");
@@ -322,7 +312,6 @@ TEST_F(qvXMLReadTest, CollisionGroupReadsInOrderThroughVirtualSetters)
 
 TEST_F(qvXMLReadTest, CollisionGroupAbsentPartsGiveDefaults)
 {
-    // Preset away from every default: ACTIVE, BOUNDINGBOX, enabled, moved.
     RecordingCollisionObject object;
     readCollisionProperty(m_pTop, &object);
     EXPECT_FALSE(object.isDetectionEnable());
