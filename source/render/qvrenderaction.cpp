@@ -4,10 +4,7 @@
 #include "scene/qvgroup.h"
 #include "scene/qvsceneroot.h"
 
-#if __has_include("scene/qvvertexcontainer.h")
 #include "scene/qvvertexcontainer.h"
-#define QV_HAS_VERTEX_CONTAINERS 1
-#endif
 
 qvRenderAction::qvRenderAction()
     : m_pScene(nullptr), m_bSettingsChanged(false), m_bLighting(false), m_bDepthTest(false),
@@ -153,11 +150,7 @@ unsigned qvRenderAction::getHintMode(HintType target) const
 
 void qvRenderAction::updateSGStates(qvVertexContainer* container)
 {
-#ifdef QV_HAS_VERTEX_CONTAINERS
     if (container)
         m_SGStates.update(container->m_pVertexArray, container->m_pNormalsArray, container->m_pColorArray,
             container->m_pTextureCoordinateArray);
-#else
-    (void)container;
-#endif
 }
