@@ -58,7 +58,7 @@ public:
     void transformVector(qvVec3f& v) const;
 
     // r is three columns of three floats, t the translation; the last row
-    // becomes (0, 0, 0, 1).
+    // (elements 3, 7, 11, 15) stays as it was.
     void setMatrix(float* r, float* t);
     // The rotation part becomes m; no translation, last row (0, 0, 0, 1).
     void setMatrix(const qvMatrix3f& m);

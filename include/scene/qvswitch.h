@@ -8,7 +8,8 @@
 class qvSwitch : public qvHierarchy
 {
 public:
-    enum VISIBLE_TYPE
+    // Fixed to int so that any stored value is a valid one (unknown values hide).
+    enum VISIBLE_TYPE : int
     {
         QV_SWITCH_ACTIVE = 0, // only the child at the visible index
         QV_SWITCH_HIDE = 1,   // no child (also any unknown value)

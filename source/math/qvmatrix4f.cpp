@@ -147,12 +147,8 @@ void qvMatrix4f::setMatrix(float* r, float* t)
             m_fMatrix[c * 4 + i] = r[c * 3 + i];
         m_fMatrix[12 + c] = t[c];
     }
-    // A placement needs the homogeneous last row; leaving the old one (from
-    // an unset or projective matrix) would skew every transformed point.
-    m_fMatrix[3] = 0.0f;
-    m_fMatrix[7] = 0.0f;
-    m_fMatrix[11] = 0.0f;
-    m_fMatrix[15] = 1.0f;
+    // Like translate and the axis rotations, this writes only its own
+    // elements: the last row (3, 7, 11, 15) is left as it was.
 }
 
 void qvMatrix4f::setMatrix(const qvMatrix3f& m)

@@ -1,6 +1,8 @@
 #include "scene/qvsginit.h"
 
 #include "base/qvclassidgenerator.h"
+#include "io/qvscenestorage.h"
+#include "physics/qvcollisionobjectmanager.h"
 #include "scene/qvcamera.h"
 #include "scene/qvlight.h"
 #include "scene/qvscenemanager.h"
@@ -20,7 +22,9 @@ void initSceneGraph(qvSGInterface* pInterface)
 
     qvClassIDGenerator::instance();
     qvSgSingletons::getSceneManager();
+    qvCollisionObjectManager::instance();
     qvBKSingletons::getFileLocator();
+    qvSgSingletons::getSceneStorage();
 
     initLightPool();
 

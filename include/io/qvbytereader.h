@@ -1,0 +1,68 @@
+#ifndef QVBYTEREADER_H
+#define QVBYTEREADER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Bounded reading of little-endian binary data held in memory: a copy of a
+// caller's buffer or a whole file loaded at once. Every read checks the bytes
+// left first; a read that does not fit reads nothing, leaves its output
+// unchanged and sets the failure flag, which stays set (and makes every later
+// read fail) until clearFailure or a new load. The reader owns its copy of
+// the bytes.
+class qvByteReader
+{
+public:
+    qvByteReader();
+    // Copies size bytes from data (none when data is null).
+    qvByteReader(const void* data, size_t size);
+
+    // Replaces the content with a copy of the buffer and rewinds.
+    void assign(const void* data, size_t size);
+    // Replaces the content with the whole file and rewinds; false (content
+    // empty, failure flag set) when the file cannot be opened or read.
+    bool loadFile(const std::string& fileName);
+
+    bool readUInt8(uint8_t& out);
+    bool readInt8(int8_t& out);
+    bool readUInt16(uint16_t& out);
+    bool readInt16(int16_t& out);
+    bool readUInt32(uint32_t& out);
+    bool readInt32(int32_t& out);
+    // IEEE-754 single precision, little-endian.
+    bool readFloat(float& out);
+    // Copies size bytes into destination.
+    bool readBytes(void* destination, size_t size);
+    // Reads a fixed-length field of length bytes; the string ends at the
+    // first zero byte inside the field (the whole field is consumed).
+    bool readString(std::string& out, size_t length);
+    // Moves forward over size bytes.
+    bool skip(size_t size);
+    // Moves to an absolute position (at most size()).
+    bool seek(size_t position);
+
+    size_t size() const { return m_data.size(); }
+    size_t tell() const { return m_position; }
+    size_t remaining() const { return m_data.size() - m_position; }
+    bool hasRemaining(size_t count) const { return remaining() >= count; }
+    bool atEnd() const { return m_position == m_data.size(); }
+    // The bytes themselves (null when empty).
+    const uint8_t* data() const { return m_data.empty() ? nullptr : m_data.data(); }
+
+    // True once any read, skip, seek or load has failed.
+    bool failed() const { return m_failed; }
+    bool good() const { return !m_failed; }
+    void clearFailure() { m_failed = false; }
+
+private:
+    // Checks that count bytes can be taken; sets the failure flag if not.
+    bool take(size_t count);
+
+    std::vector<uint8_t> m_data;
+    size_t m_position = 0;
+    bool m_failed = false;
+};
+
+#endif

@@ -1,0 +1,33 @@
+#ifndef QVXMLFSTREAM_H
+#define QVXMLFSTREAM_H
+
+#include <string>
+
+class qvXMLDocument;
+
+// Reads XML files into documents and writes documents to files, under the
+// file name the document carries. Failures are thrown as qvXMLException
+// (derived from std::exception); nothing is returned. A failed read leaves
+// the document as it was; a successful one replaces its whole content.
+class qvXMLFStream
+{
+public:
+    qvXMLFStream();
+    virtual ~qvXMLFStream();
+
+    // Throws when the file cannot be opened or read or holds malformed XML
+    // (more than one top-level element counts as malformed). A document
+    // without any element reads as one without top element.
+    void readDocument(qvXMLDocument& document);
+    void readDocument(qvXMLDocument* pDocument);
+    // Writes the declaration, then the document node's children in order,
+    // indented with tabs. Throws when the file cannot be created or written.
+    void writeDocument(const qvXMLDocument& document);
+    void writeDocument(const qvXMLDocument* pDocument);
+
+    // The same reading and writing on a text in memory.
+    void readDocumentFromString(qvXMLDocument& document, const std::string& text);
+    std::string writeDocumentToString(const qvXMLDocument& document);
+};
+
+#endif

@@ -1,0 +1,102 @@
+#ifndef QVXMLNODE_H
+#define QVXMLNODE_H
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+class qvXMLElement;
+class qvXMLDocument;
+
+// One node of an XML document tree: the document node, an element, a comment
+// or a run of element text. A node owns its children; every node lives until
+// it is removed from its parent or its document is cleared or destroyed, so
+// callers may keep plain pointers to nodes for that long. Only the document
+// node and elements have children; the document node holds comments and at
+// most one element (the top-level element).
+class qvXMLNode
+{
+public:
+    // The kind of a node; callers test for ELEMENT (1) before they treat a
+    // node as an element.
+    enum TType
+    {
+        DOCUMENT = 0,
+        ELEMENT = 1,
+        COMMENT = 2,
+        TEXT = 3
+    };
+
+    // An index that means "at the end".
+    static const size_t npos = static_cast<size_t>(-1);
+
+    virtual ~qvXMLNode();
+
+    qvXMLNode(const qvXMLNode&) = delete;
+    qvXMLNode& operator=(const qvXMLNode&) = delete;
+
+    TType getElementType() const { return m_type; }
+    // The element name; empty for the other kinds.
+    const std::string& getName() const { return m_name; }
+    qvXMLNode* getParent() const { return m_pParent; }
+
+    // Element: its text, the text children joined in order. Comment and text
+    // node: their content. Document node: empty.
+    std::string getValue() const;
+    // Element: replaces every text child by one text child in front (none for
+    // an empty text). Comment and text node: replaces the content. Ignored on
+    // the document node.
+    void setValue(const std::string& text);
+
+    // The child elements in document order (comments and texts are not counted).
+    size_t getChildCount() const { return m_elements.size(); }
+    // The i-th child element, null when i is out of range.
+    qvXMLElement* getChild(size_t i) const;
+    // The first child element of that name (case-sensitive), null when none.
+    qvXMLElement* getChild(const std::string& name) const;
+
+    // Every child node (elements, comments, texts) in document order.
+    size_t getNodeCount() const { return m_nodes.size(); }
+    qvXMLNode* getNode(size_t i) const;
+
+    // Inserts a new child element before the child node at index (npos or an
+    // index past the end appends). Null when this node takes no element
+    // children (comments, texts, a document node that has its top element) or
+    // the name is no valid XML name.
+    qvXMLElement* addElement(const std::string& name, size_t index = npos);
+    // Inserts a new comment before the child node at index. Null on a comment
+    // or text node.
+    qvXMLNode* addComment(const std::string& text, size_t index = npos);
+    // Inserts a text child before the child node at index. Null unless this
+    // is an element.
+    qvXMLNode* addText(const std::string& text, size_t index = npos);
+    // Removes and deletes a direct child (and its subtree); false when the
+    // node is not a child of this one.
+    bool removeNode(qvXMLNode* pChild);
+    // Removes and deletes every child.
+    void clearChildren();
+
+    // True for a name that XML accepts as an element or attribute name.
+    static bool isValidName(const std::string& name);
+
+protected:
+    qvXMLNode(TType type, const std::string& name);
+
+private:
+    qvXMLNode* insertNode(std::unique_ptr<qvXMLNode> pNode, size_t index);
+    void rebuildElementIndex();
+
+    TType m_type;
+    std::string m_name;
+    // Content of a comment or text node.
+    std::string m_text;
+    qvXMLNode* m_pParent = nullptr;
+    std::vector<std::unique_ptr<qvXMLNode>> m_nodes;
+    // The element children of m_nodes in order, for indexed access.
+    std::vector<qvXMLElement*> m_elements;
+
+    friend class qvXMLDocument;
+};
+
+#endif

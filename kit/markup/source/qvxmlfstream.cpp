@@ -1,0 +1,315 @@
+#include "qvxmlfstream.h"
+
+#include "qvxmldocument.h"
+#include "qvxmlelement.h"
+#include "qvxmlexception.h"
+#include "qvxmlnode.h"
+
+#include <pugixml.hpp>
+
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// Whitespace between elements is layout, but an element whose only content
+// is whitespace keeps it as its text. Parsing as a fragment shows the text
+// outside the top element, which a document may not have.
+const unsigned int kParseOptions =
+    pugi::parse_default | pugi::parse_comments | pugi::parse_declaration | pugi::parse_ws_pcdata_single |
+    pugi::parse_fragment;
+
+std::string describe(const std::string& fileName)
+{
+    return fileName.empty() ? std::string("<memory>") : "\"" + fileName + "\"";
+}
+
+[[noreturn]] void throwReadError(const std::string& fileName, const std::string& cause)
+{
+    throw qvXMLException("XML document " + describe(fileName) + " cannot be read: " + cause);
+}
+
+void throwParseError(const std::string& fileName, const pugi::xml_parse_result& result, const std::string& text)
+{
+    std::ostringstream cause;
+    cause << result.description();
+    if (result.offset >= 0)
+    {
+        long line = 1;
+        for (size_t i = 0; i < text.size() && static_cast<ptrdiff_t>(i) < result.offset; ++i)
+            if (text[i] == '\n')
+                ++line;
+        cause << " (line " << line << ")";
+    }
+    throwReadError(fileName, cause.str());
+}
+
+// Copies a parsed tree into the document; pugixml's nodes never leave this file.
+void importTree(const pugi::xml_document& source, qvXMLDocument& target, const std::string& fileName)
+{
+    qvXMLNode* pRoot = target.getRoot();
+    std::vector<std::pair<pugi::xml_node, qvXMLElement*>> pending;
+    for (pugi::xml_node child = source.first_child(); child; child = child.next_sibling())
+    {
+        switch (child.type())
+        {
+        case pugi::node_declaration:
+            // Files in other encodings have been converted to UTF-8 on reading;
+            // a refused version leaves the document's own header.
+            target.setHeader(child.attribute("version").value(), "utf-8");
+            break;
+        case pugi::node_comment:
+            pRoot->addComment(child.value());
+            break;
+        case pugi::node_pcdata:
+        case pugi::node_cdata:
+            for (const char* p = child.value(); *p; ++p)
+                if (!std::isspace(static_cast<unsigned char>(*p)))
+                    throwReadError(fileName, "text outside the top-level element");
+            break;
+        case pugi::node_element:
+        {
+            qvXMLElement* pElement = pRoot->addElement(child.name());
+            if (!pElement)
+                throwReadError(fileName, "more than one top-level element");
+            pending.emplace_back(child, pElement);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    // Depth first without recursion: deeply nested files must not exhaust the stack.
+    while (!pending.empty())
+    {
+        pugi::xml_node element = pending.back().first;
+        qvXMLElement* pTarget = pending.back().second;
+        pending.pop_back();
+        for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
+             attribute = attribute.next_attribute())
+            pTarget->setAttribute(attribute.name(), attribute.value());
+        for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling())
+        {
+            switch (child.type())
+            {
+            case pugi::node_element:
+                pending.emplace_back(child, pTarget->addElement(child.name()));
+                break;
+            case pugi::node_pcdata:
+            case pugi::node_cdata:
+                pTarget->addText(child.value());
+                break;
+            case pugi::node_comment:
+                pTarget->addComment(child.value());
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
+void parseInto(qvXMLDocument& document, const std::string& text, const std::string& fileName)
+{
+    pugi::xml_document parsed;
+    pugi::xml_parse_result result = parsed.load_buffer(text.data(), text.size(), kParseOptions);
+    // A document without any element is accepted: it has no top element.
+    if (!result && result.status != pugi::status_no_document_element)
+        throwParseError(fileName, result, text);
+    // Build aside and swap, so that a failed read leaves the document as it was.
+    qvXMLDocument fresh;
+    importTree(parsed, fresh, fileName);
+    document.swapContent(fresh);
+}
+
+void escapeInto(std::string& out, const std::string& text, bool attribute)
+{
+    for (char c : text)
+    {
+        unsigned char u = static_cast<unsigned char>(c);
+        switch (c)
+        {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"':
+            out += attribute ? "&quot;" : "\"";
+            break;
+        default:
+            // A reader normalises whitespace in attributes and every carriage
+            // return; character references keep them as they are.
+            if (u < 0x20 && (attribute || (c != '\n' && c != '\t')))
+            {
+                out += "&#";
+                out += std::to_string(u);
+                out += ';';
+            }
+            else
+                out += c;
+        }
+    }
+}
+
+void commentInto(std::string& out, const std::string& text)
+{
+    // "--" and a final '-' are not allowed in a comment: a blank splits them.
+    out += "<!--";
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        out += text[i];
+        if (text[i] == '-' && (i + 1 == text.size() || text[i + 1] == '-'))
+            out += ' ';
+    }
+    out += "-->";
+}
+
+bool hasText(const qvXMLNode* pNode)
+{
+    for (size_t i = 0; i < pNode->getNodeCount(); ++i)
+        if (pNode->getNode(i)->getElementType() == qvXMLNode::TEXT)
+            return true;
+    return false;
+}
+
+// The document as indented XML, declaration first. An element whose content
+// holds text is written on one line without added blanks, so that its text
+// reads back as it was; the others get one child per line, indented by tabs.
+// Iterative, so that depth costs no stack.
+std::string serialise(const qvXMLDocument& document)
+{
+    std::string out =
+        "<?xml version=\"" + document.getVersion() + "\" encoding=\"" + document.getEncoding() + "\"?>\n";
+    struct Frame
+    {
+        const qvXMLNode* pNode;
+        size_t next;
+        bool inlineContent;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({document.getRoot(), 0, false});
+    while (!stack.empty())
+    {
+        const size_t depth = stack.size() - 1; // indentation of the frame's children
+        Frame& frame = stack.back();
+        if (frame.next == frame.pNode->getNodeCount())
+        {
+            const qvXMLNode* pDone = frame.pNode;
+            const bool wasInline = frame.inlineContent;
+            stack.pop_back();
+            if (pDone->getElementType() != qvXMLNode::ELEMENT)
+                continue;
+            if (!wasInline)
+                out.append(depth - 1, '\t');
+            out += "</" + pDone->getName() + ">";
+            if (!stack.back().inlineContent)
+                out += '\n';
+            continue;
+        }
+        const qvXMLNode* pChild = frame.pNode->getNode(frame.next++);
+        const bool inlineHere = frame.inlineContent;
+        if (!inlineHere && pChild->getElementType() != qvXMLNode::TEXT)
+            out.append(depth, '\t');
+        switch (pChild->getElementType())
+        {
+        case qvXMLNode::COMMENT:
+            commentInto(out, pChild->getValue());
+            if (!inlineHere)
+                out += '\n';
+            break;
+        case qvXMLNode::TEXT:
+            escapeInto(out, pChild->getValue(), false);
+            break;
+        case qvXMLNode::ELEMENT:
+        {
+            const qvXMLElement* pElement = static_cast<const qvXMLElement*>(pChild);
+            out += "<" + pElement->getName();
+            for (size_t a = 0; a < pElement->getAttributeCount(); ++a)
+            {
+                const auto* pAttribute = pElement->getAttributeAt(a);
+                out += " " + pAttribute->first + "=\"";
+                escapeInto(out, pAttribute->second, true);
+                out += '"';
+            }
+            if (pElement->getNodeCount() == 0)
+            {
+                out += "/>";
+                if (!inlineHere)
+                    out += '\n';
+                break;
+            }
+            out += '>';
+            const bool childInline = inlineHere || hasText(pElement);
+            if (!childInline)
+                out += '\n';
+            stack.push_back({pElement, 0, childInline});
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return out;
+}
+}
+
+qvXMLFStream::qvXMLFStream() = default;
+qvXMLFStream::~qvXMLFStream() = default;
+
+void qvXMLFStream::readDocument(qvXMLDocument& document)
+{
+    const std::string fileName = document.getFileName();
+    std::FILE* pFile = fileName.empty() ? nullptr : std::fopen(fileName.c_str(), "rb");
+    if (!pFile)
+        throw qvXMLException("XML document " + describe(fileName) + " cannot be opened");
+    std::string text;
+    char buffer[65536];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof(buffer), pFile)) > 0)
+        text.append(buffer, count);
+    const bool failed = std::ferror(pFile) != 0;
+    std::fclose(pFile);
+    if (failed)
+        throwReadError(fileName, "read error");
+    parseInto(document, text, fileName);
+}
+
+void qvXMLFStream::readDocument(qvXMLDocument* pDocument)
+{
+    if (!pDocument)
+        throw qvXMLException("No XML document given to read into");
+    readDocument(*pDocument);
+}
+
+void qvXMLFStream::readDocumentFromString(qvXMLDocument& document, const std::string& text)
+{
+    parseInto(document, text, std::string());
+}
+
+void qvXMLFStream::writeDocument(const qvXMLDocument& document)
+{
+    const std::string fileName = document.getFileName();
+    const std::string text = serialise(document);
+    std::FILE* pFile = fileName.empty() ? nullptr : std::fopen(fileName.c_str(), "wb");
+    if (!pFile)
+        throw qvXMLException("XML document " + describe(fileName) + " cannot be created");
+    bool ok = std::fwrite(text.data(), 1, text.size(), pFile) == text.size();
+    ok = std::fflush(pFile) == 0 && ok;
+    ok = std::fclose(pFile) == 0 && ok;
+    if (!ok)
+        throw qvXMLException("XML document " + describe(fileName) + " cannot be written");
+}
+
+void qvXMLFStream::writeDocument(const qvXMLDocument* pDocument)
+{
+    if (!pDocument)
+        throw qvXMLException("No XML document given to write");
+    writeDocument(*pDocument);
+}
+
+std::string qvXMLFStream::writeDocumentToString(const qvXMLDocument& document)
+{
+    return serialise(document);
+}

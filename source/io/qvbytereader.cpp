@@ -1,0 +1,163 @@
+#include "io/qvbytereader.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+// Reads the unsigned value of the same width and reinterprets it (two's complement).
+template <typename Signed, typename Unsigned>
+bool readSigned(qvByteReader& reader, bool (qvByteReader::*read)(Unsigned&), Signed& out)
+{
+    Unsigned value;
+    if (!(reader.*read)(value))
+        return false;
+    out = static_cast<Signed>(value);
+    return true;
+}
+}
+
+qvByteReader::qvByteReader() = default;
+
+qvByteReader::qvByteReader(const void* data, size_t size)
+{
+    assign(data, size);
+}
+
+void qvByteReader::assign(const void* data, size_t size)
+{
+    const uint8_t* pBytes = static_cast<const uint8_t*>(data);
+    if (pBytes)
+        m_data.assign(pBytes, pBytes + size);
+    else
+        m_data.clear();
+    m_position = 0;
+    m_failed = false;
+}
+
+bool qvByteReader::loadFile(const std::string& fileName)
+{
+    m_data.clear();
+    m_position = 0;
+    m_failed = true;
+    std::FILE* pFile = fileName.empty() ? nullptr : std::fopen(fileName.c_str(), "rb");
+    if (!pFile)
+        return false;
+    uint8_t buffer[65536];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof(buffer), pFile)) > 0)
+        m_data.insert(m_data.end(), buffer, buffer + count);
+    const bool readError = std::ferror(pFile) != 0;
+    std::fclose(pFile);
+    if (readError)
+    {
+        m_data.clear();
+        return false;
+    }
+    m_failed = false;
+    return true;
+}
+
+bool qvByteReader::take(size_t count)
+{
+    if (m_failed || count > remaining())
+    {
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
+bool qvByteReader::readUInt8(uint8_t& out)
+{
+    if (!take(1))
+        return false;
+    out = m_data[m_position++];
+    return true;
+}
+
+bool qvByteReader::readInt8(int8_t& out)
+{
+    return readSigned(*this, &qvByteReader::readUInt8, out);
+}
+
+bool qvByteReader::readUInt16(uint16_t& out)
+{
+    if (!take(2))
+        return false;
+    const uint8_t* p = &m_data[m_position];
+    out = static_cast<uint16_t>(p[0] | (p[1] << 8));
+    m_position += 2;
+    return true;
+}
+
+bool qvByteReader::readInt16(int16_t& out)
+{
+    return readSigned(*this, &qvByteReader::readUInt16, out);
+}
+
+bool qvByteReader::readUInt32(uint32_t& out)
+{
+    if (!take(4))
+        return false;
+    const uint8_t* p = &m_data[m_position];
+    out = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+          (static_cast<uint32_t>(p[3]) << 24);
+    m_position += 4;
+    return true;
+}
+
+bool qvByteReader::readInt32(int32_t& out)
+{
+    return readSigned(*this, &qvByteReader::readUInt32, out);
+}
+
+bool qvByteReader::readFloat(float& out)
+{
+    static_assert(sizeof(float) == 4, "files hold 32-bit floats");
+    uint32_t bits;
+    if (!readUInt32(bits))
+        return false;
+    std::memcpy(&out, &bits, sizeof out);
+    return true;
+}
+
+bool qvByteReader::readBytes(void* destination, size_t size)
+{
+    if (!take(size))
+        return false;
+    if (size > 0)
+        std::memcpy(destination, &m_data[m_position], size);
+    m_position += size;
+    return true;
+}
+
+bool qvByteReader::readString(std::string& out, size_t length)
+{
+    if (!take(length))
+        return false;
+    const char* pBegin = reinterpret_cast<const char*>(m_data.data()) + m_position;
+    const void* pZero = length > 0 ? std::memchr(pBegin, 0, length) : nullptr;
+    out.assign(pBegin, pZero ? static_cast<const char*>(pZero) - pBegin : length);
+    m_position += length;
+    return true;
+}
+
+bool qvByteReader::skip(size_t size)
+{
+    if (!take(size))
+        return false;
+    m_position += size;
+    return true;
+}
+
+bool qvByteReader::seek(size_t position)
+{
+    if (m_failed || position > m_data.size())
+    {
+        m_failed = true;
+        return false;
+    }
+    m_position = position;
+    return true;
+}

@@ -1,0 +1,5 @@
+#include "io/qvmodelloader.h"
+
+qvModelLoader::~qvModelLoader()
+{
+}

@@ -1,0 +1,186 @@
+#include "io/qvxmlloaderutils.h"
+
+#include "qvglenumnames.h"
+
+#include "base/qvarray.h"
+#include "base/qvassert.h"
+#include "physics/qvpositioningproperty.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace
+{
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+const char* skipBlanks(const char* p, const char* end)
+{
+    while (p < end && isBlank(*p))
+        ++p;
+    return p;
+}
+
+// One number at p (leading blanks and a '+' allowed), independent of the
+// C locale; advances p past it. False, p unchanged, when none stands there.
+bool readNumber(const char*& p, const char* end, float& out)
+{
+    const char* q = skipBlanks(p, end);
+    if (q < end && *q == '+' && q + 1 < end && *(q + 1) != '-')
+        ++q;
+    float value = 0.0f;
+    const std::from_chars_result result = std::from_chars(q, end, value, std::chars_format::general);
+    if (result.ec != std::errc() || result.ptr == q)
+        return false;
+    out = value;
+    p = result.ptr;
+    return true;
+}
+
+// Reads up to n numbers with one separator character between each two into
+// out and returns how many it read; the rest of out is left as it was. The
+// separator is any one non-blank character with blanks allowed around it,
+// or a run of blanks alone when a number follows them.
+size_t readNumbers(const std::string& text, float* out, size_t n)
+{
+    const char* p = text.data();
+    const char* end = p + text.size();
+    size_t count = 0;
+    while (count < n)
+    {
+        if (count > 0)
+        {
+            const char* afterBlanks = skipBlanks(p, end);
+            const char* q = afterBlanks;
+            if (afterBlanks > p && readNumber(q, end, out[count]))
+            {
+                p = q;
+                ++count;
+                continue;
+            }
+            if (afterBlanks >= end)
+                break;
+            p = afterBlanks + 1;
+        }
+        if (!readNumber(p, end, out[count]))
+            break;
+        ++count;
+    }
+    return count;
+}
+
+// Calls parse on the text inside each brace group, in text order, at most
+// count times.
+template <class Parse> void forEachBraceGroup(const std::string& text, unsigned count, Parse parse)
+{
+    std::string::size_type pos = 0;
+    unsigned found = 0;
+    while (pos < text.size() && found < count)
+    {
+        const std::string::size_type open = text.find('{', pos);
+        if (open == std::string::npos)
+            break;
+        const std::string::size_type close = text.find('}', open + 1);
+        parse(text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
+        ++found;
+        if (close == std::string::npos)
+            break;
+        pos = close + 1;
+    }
+}
+}
+
+namespace qvXMLLoaderUtils
+{
+qvVec3f readVec3f(const qvXMLNode* pParent, const std::string& name)
+{
+    return readVec3f(firstChild(pParent, name));
+}
+
+qvVec3f readVec3f(const qvXMLNode* pElement)
+{
+    qvVec3f vector(0.0f, 0.0f, 0.0f);
+    readAttribute<float>(pElement, "X", vector.x);
+    readAttribute<float>(pElement, "Y", vector.y);
+    readAttribute<float>(pElement, "Z", vector.z);
+    return vector;
+}
+
+qvVec2f readVec2f(const qvXMLNode* pParent, const std::string& name)
+{
+    return readVec2f(firstChild(pParent, name));
+}
+
+qvVec2f readVec2f(const qvXMLNode* pElement)
+{
+    qvVec2f vector(0.0f, 0.0f);
+    readAttribute<float>(pElement, "X", vector.x);
+    readAttribute<float>(pElement, "Y", vector.y);
+    return vector;
+}
+
+qvMatrix4f readMatrix4f(const qvXMLNode* pParent, const std::string& name)
+{
+    return readMatrix4f(firstChild(pParent, name));
+}
+
+qvMatrix4f readMatrix4f(const qvXMLNode* pElement)
+{
+    // A missing element or a short text leaves the identity's values rather
+    // than garbage in a transform.
+    qvMatrix4f matrix;
+    matrix.makeIdentity();
+    std::string text;
+    if (!readValue<std::string>(pElement, text))
+        return matrix;
+    float values[16];
+    std::memcpy(values, matrix.getMatrix(), sizeof(values));
+    readNumbers(text, values, 16);
+    return qvMatrix4f(values);
+}
+
+void readPositioningProperty(const qvXMLNode* pElement, qvPositioningProperty* pProperty)
+{
+    if (!pProperty)
+        return;
+    pProperty->setPosition(readVec3f(pElement, "Position"));
+    pProperty->setPivot(readVec3f(pElement, "Pivot"));
+}
+
+qvVec3f parseVec3f(const std::string& text)
+{
+    float values[3] = {0.0f, 0.0f, 0.0f};
+    readNumbers(text, values, 3);
+    return qvVec3f(values[0], values[1], values[2]);
+}
+
+qvVec2f parseVec2f(const std::string& text)
+{
+    float values[2] = {0.0f, 0.0f};
+    readNumbers(text, values, 2);
+    return qvVec2f(values[0], values[1]);
+}
+
+void parseVec3fList(const std::string& text, unsigned count, qvArray3f& array)
+{
+    array.init(count, false);
+    forEachBraceGroup(text, count, [&array](const std::string& item) { array.pushBack(parseVec3f(item)); });
+}
+
+void parseVec2fList(const std::string& text, unsigned count, qvArray2f& array)
+{
+    array.init(count, false);
+    forEachBraceGroup(text, count, [&array](const std::string& item) { array.pushBack(parseVec2f(item)); });
+}
+
+GLenum stringToGLEnum(const std::string& name)
+{
+    for (const qvGLEnumNames::Entry& entry : qvGLEnumNames::kTable)
+        if (name == entry.name)
+            return entry.value;
+    qvAssert::fail("Unknown GL enum", __FILE__, __LINE__);
+    return 0;
+}
+}

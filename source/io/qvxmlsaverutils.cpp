@@ -1,0 +1,66 @@
+#include "io/qvxmlsaverutils.h"
+
+#include "qvglenumnames.h"
+
+#include "base/qvassert.h"
+#include "physics/qvpositioningproperty.h"
+
+#include <charconv>
+
+namespace qvXMLSaverUtils
+{
+void writeVec3f(const qvVec3f& vector, const std::string& name, qvXMLNode* pParent, bool createNew)
+{
+    qvXMLElement* pElement = qvMarkup::setElement(pParent, name, createNew, qvXMLNode::npos);
+    writeAttribute<float>(pElement, "X", vector.x);
+    writeAttribute<float>(pElement, "Y", vector.y);
+    writeAttribute<float>(pElement, "Z", vector.z);
+}
+
+void writeVec2f(const qvVec2f& vector, const std::string& name, qvXMLNode* pParent, bool createNew)
+{
+    qvXMLElement* pElement = qvMarkup::setElement(pParent, name, createNew, qvXMLNode::npos);
+    writeAttribute<float>(pElement, "X", vector.x);
+    writeAttribute<float>(pElement, "Y", vector.y);
+}
+
+std::string matrixToString(const qvMatrix4f& matrix)
+{
+    std::string text;
+    for (unsigned i = 0; i < 16; ++i)
+    {
+        // The general format with 8 significant digits, as "%.8g" writes it
+        // but independent of the C locale's decimal point.
+        char number[32];
+        const std::to_chars_result result =
+            std::to_chars(number, number + sizeof(number), matrix[i], std::chars_format::general, 8);
+        if (i > 0)
+            text += ',';
+        text.append(number, result.ptr);
+    }
+    return text;
+}
+
+void writeMatrix4f(const qvMatrix4f& matrix, const std::string& name, qvXMLNode* pParent, bool createNew)
+{
+    qvXMLElement* pElement = qvMarkup::setElement(pParent, name, createNew, qvXMLNode::npos);
+    writeValue<std::string>(pElement, matrixToString(matrix));
+}
+
+void writePositioningProperty(const qvPositioningProperty* pProperty, qvXMLNode* pElement)
+{
+    if (!pProperty)
+        return;
+    writeVec3f(pProperty->getPosition(), "Position", pElement, false);
+    writeVec3f(pProperty->getPivot(), "Pivot", pElement, false);
+}
+
+std::string glEnumToString(GLenum value)
+{
+    for (const qvGLEnumNames::Entry& entry : qvGLEnumNames::kTable)
+        if (value == entry.value)
+            return entry.name;
+    qvAssert::fail("Unknown GL enum", __FILE__, __LINE__);
+    return "invalid";
+}
+}

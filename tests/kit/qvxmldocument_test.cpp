@@ -1,0 +1,346 @@
+#include "qvmarkup.h"
+#include "qvxmldocument.h"
+#include "qvxmlelement.h"
+#include "qvxmlexception.h"
+#include "qvxmlfstream.h"
+#include "qvxmlnode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A fresh directory for the files of one test, removed afterwards.
+class XMLFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qvxmlXXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    std::string path(const std::string& name) const { return (m_dir / name).string(); }
+    void writeFile(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(path(name), std::ios::binary) << text;
+    }
+    std::string readFile(const std::string& name) const
+    {
+        std::ifstream in(path(name), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::filesystem::path m_dir;
+};
+
+// Builds the frame every writer of the system makes: header, top comment,
+// top element.
+qvXMLElement* buildFrame(qvXMLDocument& document, const std::string& comment, const std::string& top)
+{
+    document.setHeader("1.0", "utf-8");
+    qvMarkup::setComment(document.getRoot(), comment, 0);
+    return qvMarkup::setElement(document.getRoot(), top, false, qvXMLNode::npos);
+}
+
+std::vector<std::string> childNames(const qvXMLNode* pNode)
+{
+    std::vector<std::string> names;
+    for (size_t i = 0; i < pNode->getChildCount(); ++i)
+        names.push_back(pNode->getChild(i)->getName());
+    return names;
+}
+}
+
+TEST(qvXMLTree, ChildrenAreFoundCreatedAndOrderedByTheMarkupFunctions)
+{
+    qvXMLDocument document;
+    qvXMLElement* pTop = buildFrame(document, "made by a test", "qvSceneRoot");
+    ASSERT_NE(pTop, nullptr);
+    EXPECT_EQ(document.getTopLevelElement(), pTop);
+    EXPECT_EQ(pTop->getElementType(), 1);
+    EXPECT_EQ(document.getRoot()->getElementType(), qvXMLNode::DOCUMENT);
+
+    qvXMLElement* pA = qvMarkup::setElement(pTop, "A");
+    EXPECT_EQ(qvMarkup::setElement(pTop, "A", false), pA);
+    qvXMLElement* pA2 = qvMarkup::setElement(pTop, "A", true);
+    EXPECT_NE(pA2, pA);
+    qvXMLElement* pB = qvMarkup::createNode(pTop, qvXMLNode::ELEMENT, "B", 0);
+    qvXMLElement* pC = qvMarkup::getSaveChild(pTop, 1, "C", qvXMLNode::npos);
+    EXPECT_EQ(qvMarkup::getSaveChild(pTop, 1, "C", 0), pC);
+    qvXMLElement* pD = qvMarkup::createNode(pTop, 1, "D", 99); // past the end appends
+    EXPECT_EQ(pTop->getChild(4), pD);
+
+    EXPECT_EQ(childNames(pTop), (std::vector<std::string>{"B", "A", "A", "C", "D"}));
+    EXPECT_EQ(pTop->getChild("A"), pA);
+    EXPECT_EQ(qvMarkup::getElementAsFirst(pTop, "A"), pA);
+    EXPECT_EQ(qvMarkup::getElements(pTop, "A"), (std::list<qvXMLElement*>{pA, pA2}));
+    EXPECT_EQ(pTop->getChild(5), nullptr);
+    EXPECT_EQ(pTop->getChild("a"), nullptr); // names are case-sensitive
+    EXPECT_EQ(pB->getParent(), pTop);
+
+    // Nothing is made for a null parent, a non-element type, a bad name or a
+    // second top-level element.
+    EXPECT_EQ(qvMarkup::setElement(nullptr, "X"), nullptr);
+    EXPECT_EQ(qvMarkup::getElementAsFirst(nullptr, "X"), nullptr);
+    EXPECT_TRUE(qvMarkup::getElements(nullptr, "X").empty());
+    EXPECT_EQ(qvMarkup::createNode(pTop, qvXMLNode::COMMENT, "X"), nullptr);
+    EXPECT_EQ(qvMarkup::createNode(pTop, 1, "1st"), nullptr);
+    EXPECT_EQ(qvMarkup::createNode(pTop, 1, ""), nullptr);
+    EXPECT_EQ(qvMarkup::setElement(document.getRoot(), "Second", true), nullptr);
+    EXPECT_EQ(pTop->getChildCount(), 5u);
+}
+
+TEST(qvXMLTree, CommentsAndTextsAreNodesButNotChildElements)
+{
+    qvXMLDocument document;
+    qvXMLElement* pTop = buildFrame(document, "first", "Top");
+    qvXMLNode* pComment = document.getRoot()->getNode(0);
+    ASSERT_NE(pComment, nullptr);
+    EXPECT_EQ(pComment->getElementType(), qvXMLNode::COMMENT);
+    EXPECT_EQ(pComment->getValue(), "first");
+    // Setting the comment again replaces it instead of stacking a second one.
+    EXPECT_EQ(qvMarkup::setComment(document.getRoot(), "second", 0), pComment);
+    EXPECT_EQ(document.getRoot()->getNodeCount(), 2u);
+    EXPECT_EQ(pComment->getValue(), "second");
+    EXPECT_EQ(document.getRoot()->getChildCount(), 1u);
+
+    qvMarkup::setComment(pTop, "inside", 0);
+    qvMarkup::setElement(pTop, "Child");
+    pTop->setValue("text");
+    EXPECT_EQ(pTop->getValue(), "text");
+    EXPECT_EQ(pTop->getNodeCount(), 3u);
+    EXPECT_EQ(pTop->getNode(0)->getElementType(), qvXMLNode::TEXT);
+    EXPECT_EQ(pTop->getChildCount(), 1u);
+    pTop->setValue("other");
+    EXPECT_EQ(pTop->getValue(), "other");
+    EXPECT_EQ(pTop->getNodeCount(), 3u);
+    pTop->setValue("");
+    EXPECT_EQ(pTop->getNodeCount(), 2u);
+    EXPECT_EQ(pTop->getChild(0)->getName(), "Child");
+    // Comments and texts take no children.
+    EXPECT_EQ(qvMarkup::setElement(pComment, "X"), nullptr);
+    EXPECT_EQ(qvMarkup::setComment(pComment, "X"), nullptr);
+}
+
+TEST(qvXMLTree, AttributesAreReplacedInPlaceAndAbsentOnesLeaveTheOutputAlone)
+{
+    qvXMLDocument document;
+    qvXMLElement* pTop = buildFrame(document, "c", "Top");
+    EXPECT_TRUE(pTop->setAttribute("X", "1"));
+    EXPECT_TRUE(pTop->setAttribute("Y", "2"));
+    EXPECT_TRUE(pTop->setAttribute("X", "3"));
+    EXPECT_FALSE(pTop->setAttribute("bad name", "4"));
+    ASSERT_EQ(pTop->getAttributeCount(), 2u);
+    EXPECT_EQ(pTop->getAttributeAt(0)->first, "X");
+    EXPECT_EQ(pTop->getAttributeAt(0)->second, "3");
+    std::string out = "preset";
+    EXPECT_FALSE(pTop->getAttribute("Z", out));
+    EXPECT_EQ(out, "preset");
+    EXPECT_TRUE(pTop->getAttribute("Y", out));
+    EXPECT_EQ(out, "2");
+    EXPECT_TRUE(pTop->removeAttribute("X"));
+    EXPECT_FALSE(pTop->hasAttribute("X"));
+}
+
+TEST(qvXMLTree, ElementPointersStayValidWhileTheTreeGrows)
+{
+    qvXMLDocument document;
+    qvXMLElement* pTop = buildFrame(document, "c", "Top");
+    qvXMLElement* pFirst = qvMarkup::setElement(pTop, "First");
+    pFirst->setAttribute("Kept", "yes");
+    std::vector<qvXMLElement*> elements;
+    for (int i = 0; i < 2000; ++i)
+        elements.push_back(qvMarkup::createNode(pTop, 1, "E", i % 2 ? 0 : qvXMLNode::npos));
+    std::string out;
+    EXPECT_TRUE(pFirst->getAttribute("Kept", out));
+    EXPECT_EQ(pFirst->getParent(), pTop);
+    EXPECT_EQ(pTop->getChildCount(), 2001u);
+    EXPECT_EQ(pTop->getChild(1000), pFirst);
+    EXPECT_TRUE(pTop->removeNode(elements[1])); // one inserted in front
+    EXPECT_EQ(pTop->getChild(999), pFirst);
+}
+
+TEST_F(XMLFiles, WrittenDocumentStartsWithTheDeclarationThenTheCommentAndReadsBackTheSame)
+{
+    const std::string awkward = "a & b < c > d \"q\" 'a'\n\tline\r2  ";
+    {
+        qvXMLDocument document(path("scene.qsa"));
+        qvXMLElement* pTop = buildFrame(document, " a comment ", "qvSceneRoot");
+        qvXMLElement* pHeader = qvMarkup::setElement(pTop, "Header");
+        qvMarkup::setElement(pHeader, "Version")->setValue("###mark###1.0b");
+        qvXMLElement* pData = qvMarkup::setElement(pTop, "Data");
+        pData->setAttribute("Text", awkward);
+        pData->setAttribute("Empty", "");
+        qvMarkup::setElement(pData, "Blank")->setValue("   ");
+        qvMarkup::setElement(pData, "Lines")->setValue("{1,2,3}{4,5,6}\n{7,8,9}");
+        qvMarkup::setElement(pData, "Special")->setValue(awkward);
+        qvMarkup::setElement(pData, "Empty");
+        qvMarkup::setComment(pData, "inner comment", qvXMLNode::npos);
+        qvXMLFStream().writeDocument(document);
+    }
+    const std::string text = readFile("scene.qsa");
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- a comment -->\n<qvSceneRoot>", 0), 0u)
+        << text;
+
+    qvXMLDocument document;
+    document.setFileName(path("scene.qsa"));
+    qvXMLFStream().readDocument(document);
+    EXPECT_EQ(document.getFileName(), path("scene.qsa"));
+    EXPECT_EQ(document.getVersion(), "1.0");
+    EXPECT_EQ(document.getEncoding(), "utf-8");
+    ASSERT_EQ(document.getRoot()->getNodeCount(), 2u);
+    EXPECT_EQ(document.getRoot()->getNode(0)->getValue(), " a comment ");
+    qvXMLElement* pTop = document.getTopLevelElement();
+    ASSERT_NE(pTop, nullptr);
+    EXPECT_EQ(pTop->getName(), "qvSceneRoot");
+    EXPECT_EQ(childNames(pTop), (std::vector<std::string>{"Header", "Data"}));
+    EXPECT_EQ(pTop->getChild("Header")->getChild("Version")->getValue(), "###mark###1.0b");
+    qvXMLElement* pData = pTop->getChild("Data");
+    std::string out;
+    EXPECT_TRUE(pData->getAttribute("Text", out));
+    EXPECT_EQ(out, awkward);
+    EXPECT_TRUE(pData->getAttribute("Empty", out));
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(pData->getChild("Blank")->getValue(), "   ");
+    EXPECT_EQ(pData->getChild("Lines")->getValue(), "{1,2,3}{4,5,6}\n{7,8,9}");
+    EXPECT_EQ(pData->getChild("Special")->getValue(), awkward);
+    EXPECT_EQ(pData->getChild("Empty")->getValue(), "");
+    EXPECT_EQ(pData->getChild("Empty")->getNodeCount(), 0u);
+    EXPECT_EQ(pData->getNode(pData->getNodeCount() - 1)->getValue(), "inner comment");
+}
+
+TEST_F(XMLFiles, MixedContentAndForeignFilesAreRead)
+{
+    writeFile("mixed.xml", "<?xml version=\"1.0\"?>\n<!--c1--><!--c2-->\n<Top a=\"1\">before<X/>after<![CDATA[<raw>]]></Top>");
+    qvXMLDocument document(path("mixed.xml"));
+    qvXMLFStream().readDocument(document);
+    EXPECT_EQ(document.getEncoding(), "utf-8");
+    EXPECT_EQ(document.getRoot()->getNodeCount(), 3u);
+    qvXMLElement* pTop = document.getTopLevelElement();
+    EXPECT_EQ(pTop->getValue(), "beforeafter<raw>");
+    EXPECT_EQ(pTop->getChildCount(), 1u);
+
+    // The mixed content survives a write and a read.
+    document.setFileName(path("mixed2.xml"));
+    qvXMLFStream().writeDocument(document);
+    qvXMLDocument again(path("mixed2.xml"));
+    qvXMLFStream().readDocument(&again);
+    EXPECT_EQ(again.getTopLevelElement()->getValue(), "beforeafter<raw>");
+    EXPECT_EQ(again.getTopLevelElement()->getChildCount(), 1u);
+}
+
+TEST_F(XMLFiles, DocumentsWithoutElementReadWithoutTopElement)
+{
+    for (const char* text : {"", "<?xml version=\"1.0\" encoding=\"utf-8\"?>", "<!-- only a comment -->"})
+    {
+        writeFile("empty.xml", text);
+        qvXMLDocument document(path("empty.xml"));
+        EXPECT_NO_THROW(qvXMLFStream().readDocument(document)) << text;
+        EXPECT_EQ(document.getTopLevelElement(), nullptr) << text;
+    }
+}
+
+TEST_F(XMLFiles, ReadFailuresThrowStandardExceptionsAndLeaveTheDocumentAlone)
+{
+    const char* malformed[] = {
+        "<Top>",
+        "<Top></Bottom>",
+        "<Top a=\"1\" a2=1/>",
+        "<A/><B/>",
+        "<Top><",
+        "garbage",
+    };
+    for (const char* text : malformed)
+    {
+        writeFile("bad.xml", text);
+        qvXMLDocument document(path("bad.xml"));
+        qvXMLElement* pKept = buildFrame(document, "kept", "Kept");
+        try
+        {
+            qvXMLFStream().readDocument(document);
+            ADD_FAILURE() << "no exception for " << text;
+        }
+        catch (const std::exception& error)
+        {
+            EXPECT_NE(std::string(error.what()).find("bad.xml"), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(document.getTopLevelElement(), pKept) << text;
+    }
+
+    qvXMLDocument missing(path("missing.xml"));
+    EXPECT_THROW(qvXMLFStream().readDocument(missing), std::exception);
+    qvXMLDocument unnamed;
+    EXPECT_THROW(qvXMLFStream().readDocument(unnamed), qvXMLException);
+    EXPECT_THROW(qvXMLFStream().readDocument(static_cast<qvXMLDocument*>(nullptr)), std::exception);
+}
+
+TEST_F(XMLFiles, WriteFailuresThrowStandardExceptions)
+{
+    qvXMLDocument document;
+    buildFrame(document, "c", "Top");
+    for (const std::string& name : {path("no/such/dir/file.xml"), m_dir.string(), std::string()})
+    {
+        document.setFileName(name);
+        EXPECT_THROW(qvXMLFStream().writeDocument(document), std::exception) << name;
+    }
+    // A file that opens but cannot take the bytes.
+    if (std::filesystem::exists("/dev/full"))
+    {
+        document.setFileName("/dev/full");
+        EXPECT_THROW(qvXMLFStream().writeDocument(document), qvXMLException);
+    }
+}
+
+TEST(qvXMLTree, HeaderAcceptsOnlyXML10InUTF8)
+{
+    qvXMLDocument document;
+    EXPECT_TRUE(document.setHeader("1.0", "UTF-8"));
+    EXPECT_FALSE(document.setHeader("1.1", "utf-8"));
+    EXPECT_FALSE(document.setHeader("1.0", "latin1"));
+    EXPECT_EQ(document.getVersion(), "1.0");
+    EXPECT_EQ(document.getEncoding(), "UTF-8");
+    document.clear();
+    EXPECT_EQ(document.getEncoding(), "utf-8");
+    EXPECT_EQ(document.getRoot()->getNodeCount(), 0u);
+}
+
+TEST(qvXMLTree, DeeplyNestedDocumentsAreReadWrittenAndFreedWithoutRecursion)
+{
+    const int depth = 200000;
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<e>";
+    for (int i = 0; i < depth; ++i)
+        text += "</e>";
+    qvXMLFStream stream;
+    qvXMLDocument document;
+    stream.readDocumentFromString(document, text);
+    const qvXMLNode* pNode = document.getTopLevelElement();
+    int levels = 0;
+    while (pNode)
+    {
+        ++levels;
+        pNode = pNode->getChild(0);
+    }
+    EXPECT_EQ(levels, depth);
+
+    // Indented output grows with the square of the depth: write a shallower one.
+    qvXMLDocument shallow;
+    qvXMLNode* pParent = shallow.getRoot();
+    for (int i = 0; i < 3000; ++i)
+        pParent = qvMarkup::setElement(pParent, "e");
+    qvXMLDocument back;
+    stream.readDocumentFromString(back, stream.writeDocumentToString(shallow));
+    EXPECT_EQ(back.getTopLevelElement()->getName(), "e");
+}
