@@ -100,10 +100,11 @@ qvMatrix4f readMatrix4f(const qvXMLNode* pElement);
 // virtual setters, so that overrides see them; nothing for a null property.
 void readPositioningProperty(const qvXMLNode* pElement, qvPositioningProperty* pProperty);
 
-// The collision group: the positioning group, "EnableCollision" (false when
-// absent) into the detection switch, the position again as the last
-// position, and "State" and "Type" of the child "Collision" (PASSIVE and
-// BOUNDINGSPHERE for absent or unknown names); nothing for a null property.
+// Reads the collision group into the property: the positioning group, the
+// attribute "EnableCollision" (off when absent), "Position" again as the last
+// position, and the "Collision" child's "State" (PASSIVE unless "ACTIVE") and
+// "Type" (BOUNDINGSPHERE unless another known name); the type is set before
+// the state. Nothing for a null property.
 void readCollisionProperty(const qvXMLNode* pElement, qvCollisionProperty* pProperty);
 
 // Two or three numbers separated by one character each; components that

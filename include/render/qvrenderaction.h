@@ -97,6 +97,8 @@ public:
 private:
     // Sends the global state after a setting changed.
     void applySettings();
+    // The field of a hint target, null for any other target.
+    unsigned* hintField(HintType target);
 
     qvSceneGraphStates m_SGStates;
     qvViewPort m_ViewPort;

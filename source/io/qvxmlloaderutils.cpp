@@ -1,5 +1,6 @@
 #include "io/qvxmlloaderutils.h"
 
+#include "qvcollisionnames.h"
 #include "qvglenumnames.h"
 
 #include "base/qvarray.h"
@@ -155,24 +156,21 @@ void readCollisionProperty(const qvXMLNode* pElement, qvCollisionProperty* pProp
     if (!pProperty)
         return;
     readPositioningProperty(pElement, pProperty);
-    bool enable = false;
-    readAttribute<bool>(pElement, "EnableCollision", enable);
-    pProperty->setEnableDetection(enable);
+    bool enabled = false;
+    readAttribute<bool>(pElement, "EnableCollision", enabled);
+    pProperty->setEnableDetection(enabled);
+    // A loaded object has not moved yet.
     pProperty->setLastPosition(readVec3f(pElement, "Position"));
 
-    std::string state;
-    std::string type;
-    readChildAttribute<std::string>(pElement, "Collision", "State", state);
-    readChildAttribute<std::string>(pElement, "Collision", "Type", type);
-    CollisionType eType = BOUNDINGSPHERE;
-    if (type == "BOUNDINGBOX")
-        eType = BOUNDINGBOX;
-    else if (type == "BOUNDINGFACESET")
-        eType = BOUNDINGFACESET;
-    else if (type == "TERRAINCOLLISIONSET")
-        eType = TERRAINCOLLISIONSET;
-    pProperty->setDetectionType(eType);
-    pProperty->setDetectionState(state == "ACTIVE" ? ACTIVE : PASSIVE);
+    std::string stateName;
+    std::string typeName;
+    readChildAttribute<std::string>(pElement, "Collision", "State", stateName);
+    readChildAttribute<std::string>(pElement, "Collision", "Type", typeName);
+    // Only an explicit "ACTIVE" makes an object that moves and runs tests.
+    const ObjectState state = qvCollisionNames::toValue(qvCollisionNames::kStates, stateName, PASSIVE);
+    const CollisionType type = qvCollisionNames::toValue(qvCollisionNames::kTypes, typeName, BOUNDINGSPHERE);
+    pProperty->setDetectionType(type);
+    pProperty->setDetectionState(state);
 }
 
 qvVec3f parseVec3f(const std::string& text)

@@ -4,10 +4,7 @@
 #include "scene/qvgroup.h"
 #include "scene/qvsceneroot.h"
 
-#if __has_include("scene/qvvertexcontainer.h")
 #include "scene/qvvertexcontainer.h"
-#define QV_HAS_VERTEX_CONTAINERS 1
-#endif
 
 qvRenderAction::qvRenderAction()
     : m_pScene(nullptr), m_bSettingsChanged(false), m_bLighting(false), m_bDepthTest(false),
@@ -122,49 +119,38 @@ void qvRenderAction::setFrontFaceMode(FrontFaceMode mode)
     m_bSettingsChanged = true;
 }
 
-void qvRenderAction::setHintMode(HintType target, HintValue value)
+unsigned* qvRenderAction::hintField(HintType target)
 {
     switch (target)
     {
     case QV_PERSPECTIVE_CORRECTION_HINT:
-        m_nPerspectiveHint = value;
-        break;
+        return &m_nPerspectiveHint;
     case QV_LINE_SMOOTH_HINT:
-        m_nLineSmoothHint = value;
-        break;
+        return &m_nLineSmoothHint;
     case QV_POINT_SMOOTH_HINT:
-        m_nPointSmoothHint = value;
-        break;
+        return &m_nPointSmoothHint;
     case QV_POLYGON_SMOOTH_HINT:
-        m_nPolygonSmoothHint = value;
-        break;
+        return &m_nPolygonSmoothHint;
     }
+    return nullptr;
+}
+
+void qvRenderAction::setHintMode(HintType target, HintValue value)
+{
+    if (unsigned* field = hintField(target))
+        *field = value;
     m_bSettingsChanged = true;
 }
 
 unsigned qvRenderAction::getHintMode(HintType target) const
 {
-    switch (target)
-    {
-    case QV_PERSPECTIVE_CORRECTION_HINT:
-        return m_nPerspectiveHint;
-    case QV_LINE_SMOOTH_HINT:
-        return m_nLineSmoothHint;
-    case QV_POINT_SMOOTH_HINT:
-        return m_nPointSmoothHint;
-    case QV_POLYGON_SMOOTH_HINT:
-        return m_nPolygonSmoothHint;
-    }
-    return 0;
+    const unsigned* field = const_cast<qvRenderAction*>(this)->hintField(target);
+    return field ? *field : 0;
 }
 
 void qvRenderAction::updateSGStates(qvVertexContainer* container)
 {
-#ifdef QV_HAS_VERTEX_CONTAINERS
     if (container)
         m_SGStates.update(container->m_pVertexArray, container->m_pNormalsArray, container->m_pColorArray,
             container->m_pTextureCoordinateArray);
-#else
-    (void)container;
-#endif
 }

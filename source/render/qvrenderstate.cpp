@@ -84,8 +84,9 @@ bool qvRenderState::renderBody(const std::function<void()>& draw)
 
 void qvRenderState::render(qvRenderAction* /*action*/, const std::function<void()>& draw)
 {
-    GLboolean cullingOn = GL_FALSE;
-    glGetBooleanv(GL_CULL_FACE, &cullingOn);
+    // glIsEnabled reads the same flag as glGetBooleanv without the generic
+    // state look-up: this runs once per shape and frame.
+    const GLboolean cullingOn = glIsEnabled(GL_CULL_FACE);
     if (!m_bCulling && cullingOn)
     {
         glPushAttrib(GL_ENABLE_BIT);

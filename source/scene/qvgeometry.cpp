@@ -9,7 +9,8 @@
 
 namespace
 {
-// Points the action's scene-graph states at the container's arrays.
+// Points the action's scene-graph states at the container's arrays; without
+// an action the caller has set the client arrays up.
 void updateStates(qvRenderAction* action, qvVertexContainer* container)
 {
     if (action)

@@ -5,15 +5,13 @@
 #include "scene/qvgroup.h"
 #include "scene/qvlight.h"
 
-// Player entities and the collision manager are parts of their own; until
-// they are in the build, a scene has no player and no collision switch.
+#include "physics/qvcollisionobjectmanager.h"
+
+// Player entities are a part of their own; until they are in the build, a
+// scene has no player.
 #if __has_include("entitynet/qvplayernode.h")
 #include "entitynet/qvplayernode.h"
 #define QV_SCENE_HAS_PLAYERS 1
-#endif
-#if __has_include("physics/qvcollisionobjectmanager.h")
-#include "physics/qvcollisionobjectmanager.h"
-#define QV_SCENE_HAS_COLLISION 1
 #endif
 
 namespace
@@ -104,11 +102,7 @@ void qvSceneRoot::setWorldRoot(qvGroup* group)
 
 void qvSceneRoot::setEnableCollision(bool enable)
 {
-#ifdef QV_SCENE_HAS_COLLISION
     qvCollisionObjectManager::instance().setEnable(enable);
-#else
-    (void)enable;
-#endif
 }
 
 bool qvSceneRoot::existsPlayerEntity() const

@@ -1,6 +1,7 @@
 #include "scene/qvsceneroot.h"
 
 #include "entitynet/qventitynet.h"
+#include "physics/qvcollisionobjectmanager.h"
 #include "render/qvrenderaction.h"
 #include "scene/qvcamera.h"
 #include "scene/qvgroup.h"
@@ -48,6 +49,23 @@ private:
     std::vector<std::string>* m_pJournal;
     bool* m_pDestroyed;
 };
+
+// Draws one frame on black and counts the pixels it lit.
+int litPixelsOfFrame(qvRenderAction& action)
+{
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    action.applyRender();
+    glFinish();
+    const unsigned char* px = qvTestGL::colorBuffer();
+    int lit = 0;
+    for (int i = 0; i < qvTestGL::width() * qvTestGL::height(); ++i)
+        if (px[i * 4] || px[i * 4 + 1] || px[i * 4 + 2])
+            ++lit;
+    return lit;
+}
 
 class qvSceneRootTest : public qvSceneGraphTest
 {
@@ -257,17 +275,29 @@ TEST_F(qvSceneRootTest, AFrameAfterShutDownDoesNotCrash)
     qvRenderAction action;
     action.getViewPort().setViewPort(0, 0, qvTestGL::width(), qvTestGL::height());
     action.setScene(root);
-    action.applyRender();
+    EXPECT_GT(litPixelsOfFrame(action), 0); // the axis cross
     journal.clear();
 
     // The interface and the cameras' font are gone, the root is not.
     finishSceneGraph();
     action.applyPhysics(0.1f);
-    action.applyRender();
+    EXPECT_EQ(0, litPixelsOfFrame(action));
     const std::vector<std::string> expected = {"animate a", "animate b", "draw a", "draw b"};
     EXPECT_EQ(expected, journal);
     GLint depth = 0;
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
     EXPECT_EQ(1, depth);
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
+
+TEST_F(qvSceneRootTest, CollisionSwitchActsOnEveryScene)
+{
+    qvCollisionObjectManager& manager = qvCollisionObjectManager::instance();
+    const bool before = manager.isEnabled();
+    for (bool enable : {false, true, false})
+    {
+        root->setEnableCollision(enable);
+        EXPECT_EQ(enable, manager.isEnabled());
+    }
+    manager.setEnable(before);
 }
