@@ -99,15 +99,22 @@ unsigned glEnumAttribute(const qvXMLElement* pElement, const std::string& name)
     return text.empty() ? 0u : static_cast<unsigned>(stringToGLEnum(text));
 }
 
-qvLight::qvLightAttenuation attenuationOf(const std::string& text)
+// The "Attenuation" of point and spot lights: factor 0 and kind NONE when
+// absent, NONE also for an unknown kind.
+void readAttenuation(const qvXMLElement* pElement, float& value, qvLight::qvLightAttenuation& kind)
 {
+    std::string text;
+    const qvXMLElement* pAttenuation = childOf(pElement, "Attenuation");
+    readAttribute<float>(pAttenuation, "Value", value);
+    readAttribute<std::string>(pAttenuation, "Type", text);
     if (text == "CONSTANT")
-        return qvLight::CONSTANT;
-    if (text == "LINEAR")
-        return qvLight::LINEAR;
-    if (text == "QUADRATIC")
-        return qvLight::QUADRATIC;
-    return qvLight::NONE;
+        kind = qvLight::CONSTANT;
+    else if (text == "LINEAR")
+        kind = qvLight::LINEAR;
+    else if (text == "QUADRATIC")
+        kind = qvLight::QUADRATIC;
+    else
+        kind = qvLight::NONE;
 }
 
 // True when pNode is pHierarchy or one of its ancestors, so that adding
@@ -583,21 +590,17 @@ void qvQSALoader::readLight(const qvXMLElement* pElement, qvLight* pLight)
 void qvQSALoader::readPointLight(const qvXMLElement* pElement, qvPointLight* pLight)
 {
     float value = 0.0f;
-    std::string kind;
-    const qvXMLElement* pAttenuation = childOf(pElement, "Attenuation");
-    readAttribute<float>(pAttenuation, "Value", value);
-    readAttribute<std::string>(pAttenuation, "Type", kind);
-    pLight->setLightAttenuation(value, attenuationOf(kind));
+    qvLight::qvLightAttenuation kind = qvLight::NONE;
+    readAttenuation(pElement, value, kind);
+    pLight->setLightAttenuation(value, kind);
 }
 
 void qvQSALoader::readSpotLight(const qvXMLElement* pElement, qvSpotLight* pLight)
 {
     float value = 0.0f;
-    std::string kind;
-    const qvXMLElement* pAttenuation = childOf(pElement, "Attenuation");
-    readAttribute<float>(pAttenuation, "Value", value);
-    readAttribute<std::string>(pAttenuation, "Type", kind);
-    pLight->setLightAttenuation(value, attenuationOf(kind));
+    qvLight::qvLightAttenuation kind = qvLight::NONE;
+    readAttenuation(pElement, value, kind);
+    pLight->setLightAttenuation(value, kind);
 
     float exponent = 0.0f;
     float cutOff = 0.0f;
