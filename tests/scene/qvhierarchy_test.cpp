@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,29 @@ TEST_F(qvHierarchyTest, RemovingOneOfTwoEntriesKeepsTheParent)
     EXPECT_TRUE(node->getParents().empty());
     EXPECT_EQ(1u, node->getRefCount());
     node->unref();
+}
+
+// Positions of any integer type remove by position, never by node.
+TEST_F(qvHierarchyTest, RemoveChildTakesPositionsOfAnyIntegerType)
+{
+    qvTestNode* a = held(new qvTestNode);
+    qvTestNode* b = held(new qvTestNode);
+    qvTestNode* c = held(new qvTestNode);
+    for (qvTestNode* node : {a, b, c, a})
+        group->addChild(node);
+
+    group->removeChild(std::size_t(3));
+    group->removeChild(1L);
+    group->removeChild(short(0));
+    ASSERT_EQ(1u, group->getChildCount());
+    EXPECT_EQ(c, group->getChild(0));
+    EXPECT_EQ(1u, a->getRefCount());
+    EXPECT_TRUE(a->getParents().empty());
+    EXPECT_EQ(1u, b->getRefCount());
+    group->removeChild(std::size_t(1));
+    EXPECT_EQ(1u, group->getChildCount());
+    for (qvTestNode* node : {a, b, c})
+        node->unref();
 }
 
 TEST_F(qvHierarchyTest, NodeUnderTwoHierarchiesKeepsTheOtherParent)
