@@ -98,9 +98,14 @@ qvTGALoader::tgaInfo* qvTGALoader::tgaLoad(const char* file)
         info->status = TGA_ERROR_INDEXED_COLOR;
         return info;
     }
-    // Any depth is read as width * height * (depth / 8) bytes, so that every
-    // image this class writes (16-bit grey included) loads back.
-    if ((info->type != 2 && info->type != 3) || info->width < 0 || info->height < 0)
+    // The depth must suit the type: true colour has 16, 24 or 32 bits a
+    // pixel, grey 8 or 16 (what tgaSave writes for those depths). Any other
+    // pairing would make the pixel size and the channel swap disagree with
+    // what the file holds.
+    const bool depthFits = info->type == 2
+        ? (info->pixelDepth == 16 || info->pixelDepth == 24 || info->pixelDepth == 32)
+        : (info->pixelDepth == 8 || info->pixelDepth == 16);
+    if ((info->type != 2 && info->type != 3) || !depthFits || info->width < 0 || info->height < 0)
     {
         info->status = TGA_ERROR_FILE_TYPE;
         return info;

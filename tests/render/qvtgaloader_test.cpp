@@ -109,11 +109,14 @@ TEST_F(qvTGALoaderTest, LoadsTrueColourAndGreyImagesAndRefusesTheRestWithoutData
         {"no pixels", tgaFile(2, 0, 0, 24, {}), 0, {}},
         {"colour-mapped", tgaFile(1, 2, 1, 8, {1, 2}), -3, {}},
         {"run-length", tgaFile(10, 2, 1, 24, rgb), -1, {}},
-        // The depth decides the pixel size and the swap, whatever the type.
+        // The depth must suit the type.
         {"true colour with 16 bits", tgaFile(2, 3, 1, 16, rgb), 0, rgb},
-        {"true colour with 8 bits", tgaFile(2, 6, 1, 8, rgb), 0, rgb},
+        {"true colour with 8 bits", tgaFile(2, 6, 1, 8, rgb), -1, {}},
+        {"true colour with 12 bits", tgaFile(2, 6, 1, 12, rgb), -1, {}},
+        {"true colour with 0 bits", tgaFile(2, 6, 1, 0, rgb), -1, {}},
         {"grey with 16 bits", tgaFile(3, 3, 1, 16, rgb), 0, rgb},
-        {"grey with 24 bits", tgaFile(3, 2, 1, 24, rgb), 0, {3, 2, 1, 6, 5, 4}},
+        {"grey with 24 bits", tgaFile(3, 2, 1, 24, rgb), -1, {}},
+        {"grey with 32 bits", tgaFile(3, 1, 1, 32, {1, 2, 3, 4}), -1, {}},
         {"type 0", tgaFile(0, 2, 1, 24, rgb), -1, {}},
         {"wider than a short", tgaFile(2, 40000, 1, 24, rgb), -1, {}},
         {"header cut short", truncatedHeader, -4, {}},
