@@ -13,6 +13,7 @@
 
 #include <GL/gl.h>
 
+#include <string>
 #include <vector>
 
 namespace
@@ -191,6 +192,54 @@ TEST_F(qvGeometryTest, EveryKindDrawsItsFaceSetsInItsMode)
     EXPECT_EQ(qvQuads::getClassType(), QV_QUADS);
     EXPECT_EQ(qvQuadStripSet::getClassType(), QV_QUAD_STRIP_SET);
     EXPECT_EQ(qvGeometry::getClassType(), QV_GEOMETRY);
+}
+
+// The same index row covers different parts of the view in each mode. The
+// view's diagonals cut it into four regions: bottom, right, top and left.
+// A kind drawn in any other mode would cover another set of regions.
+TEST_F(qvGeometryTest, EachKindUsesItsOwnPrimitiveMode)
+{
+    const qvVec3f probes[] = {{0.5f, -0.6f, 0}, {0.6f, 0.5f, 0}, {-0.5f, 0.6f, 0}, {-0.6f, -0.5f, 0}};
+    struct Case
+    {
+        const char* name;
+        qvGeometry* (*make)();
+        std::vector<unsigned> row;
+        const char* covered; // bottom, right, top, left: 'x' drawn, '.' not
+    };
+    const Case cases[] = {
+        // Separate triangles: the fourth index starts no triangle.
+        {"triangles", &newKind<qvTriangles>, {0, 1, 2, 3}, "xx.."},
+        {"triangles", &newKind<qvTriangles>, {0, 1, 3, 2}, "x..x"},
+        {"triangles", &newKind<qvTriangles>, {0, 1, 2}, "xx.."},
+        // Strips: each index after the second adds a triangle on the last edge.
+        {"strips", &newKind<qvTriangleStripSet>, {0, 1, 2, 3}, "xxx."},
+        {"strips", &newKind<qvTriangleStripSet>, {0, 1, 3, 2}, "xxxx"},
+        {"strips", &newKind<qvTriangleStripSet>, {0, 1, 2}, "xx.."},
+        // Fan: every triangle shares the first index.
+        {"fan", &newKind<qvTriangleFan>, {0, 1, 2, 3}, "xxxx"},
+        {"fan", &newKind<qvTriangleFan>, {0, 1, 3, 2}, "x.xx"},
+        {"fan", &newKind<qvTriangleFan>, {0, 1, 2}, "xx.."},
+        // Quads: four indices make one; three make none.
+        {"quads", &newKind<qvQuads>, {0, 1, 2, 3}, "xxxx"},
+        {"quads", &newKind<qvQuads>, {0, 1, 2}, "...."},
+        // Quad strips: pairs of indices make the sides of each quad.
+        {"quad strips", &newKind<qvQuadStripSet>, {0, 1, 3, 2}, "xxxx"},
+        {"quad strips", &newKind<qvQuadStripSet>, {0, 1, 2}, "...."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + " " + c.covered);
+        glClear(GL_COLOR_BUFFER_BIT);
+        qvVertexContainer* vc = makeContainer({kCorners, kCorners + 4}, {c.row});
+        fillColours(vc, 4, qvVec3f(1, 0, 0));
+        qvGeometry* g = hold(c.make());
+        g->setVertexContainer(vc);
+        draw(g);
+        for (unsigned i = 0; i < 4; ++i)
+            expectPixel(probes[i].x, probes[i].y, c.covered[i] == 'x' ? kRed : kBlack);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(qvGeometryTest, EachFaceSetIsDrawnWithItsOwnIndices)
