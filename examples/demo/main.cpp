@@ -1,11 +1,26 @@
 // A small host: owns an off-screen OpenGL context, starts the library with its
-// own host interface, and shuts it down again.
+// own host interface, builds a scene in code (groups with transforms, boxes of
+// its own, a point light and a spot light with their markers, the camera with
+// its axis cross), draws a few frames through a render action and writes the
+// last one as a TGA file (the library's screen grab) and as a PNG file.
 #include "qvscenegraph.h"
+
+#include "render/qvrenderaction.h"
+#include "render/qvtgaloader.h"
+#include "scene/qvcamera.h"
+#include "scene/qvgroup.h"
+#include "scene/qvpointlight.h"
+#include "scene/qvscenemanager.h"
+#include "scene/qvsceneroot.h"
+#include "scene/qvspotlight.h"
+#include "scene/qvtransform.h"
 
 #include <GL/osmesa.h>
 #include <GL/gl.h>
+#include <IL/il.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace
@@ -19,6 +34,81 @@ public:
         return 0;
     }
 };
+
+// A lit box of the host's own, centred on its group's origin.
+class DemoBox : public qvNode
+{
+public:
+    DemoBox(float sx, float sy, float sz, float r, float g, float b) : m_size{sx, sy, sz}, m_colour{r, g, b, 1.0f} {}
+    void load() override {}
+    void doRender(qvRenderAction*) override
+    {
+        if (!isEnabled())
+            return;
+        glPushAttrib(GL_LIGHTING_BIT);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, m_colour);
+        glColor4fv(m_colour);
+        const float x = m_size[0] / 2, y = m_size[1] / 2, z = m_size[2] / 2;
+        glBegin(GL_QUADS);
+        glNormal3f(0, 0, 1);  glVertex3f(-x, -y, z);  glVertex3f(x, -y, z);  glVertex3f(x, y, z);   glVertex3f(-x, y, z);
+        glNormal3f(0, 0, -1); glVertex3f(-x, -y, -z); glVertex3f(-x, y, -z); glVertex3f(x, y, -z);  glVertex3f(x, -y, -z);
+        glNormal3f(0, -1, 0); glVertex3f(-x, -y, -z); glVertex3f(x, -y, -z); glVertex3f(x, -y, z);  glVertex3f(-x, -y, z);
+        glNormal3f(0, 1, 0);  glVertex3f(-x, y, -z);  glVertex3f(-x, y, z);  glVertex3f(x, y, z);   glVertex3f(x, y, -z);
+        glNormal3f(1, 0, 0);  glVertex3f(x, -y, -z);  glVertex3f(x, y, -z);  glVertex3f(x, y, z);   glVertex3f(x, -y, z);
+        glNormal3f(-1, 0, 0); glVertex3f(-x, -y, -z); glVertex3f(-x, -y, z); glVertex3f(-x, y, z);  glVertex3f(-x, y, -z);
+        glEnd();
+        glPopAttrib();
+    }
+
+private:
+    float m_size[3];
+    float m_colour[4];
+};
+
+qvGroup* placedGroup(float x, float y, float z)
+{
+    qvMatrix4f matrix = qvIdentityMatrix4f;
+    matrix.translate(qvVec3f(x, y, z));
+    qvTransform* transform = new qvTransform;
+    transform->setMatrix(matrix);
+    qvGroup* group = new qvGroup;
+    group->setTransform(transform);
+    return group;
+}
+
+qvGroup* buildWorld()
+{
+    qvGroup* world = new qvGroup;
+
+    // Lights first: a light lights only what is drawn after it.
+    qvPointLight* point = new qvPointLight;
+    point->setPosition(qvVec3f(-1.5f, 1.0f, 2.0f));
+    point->setDiffuseIntensity(1.0f, 0.9f, 0.7f, 1.0f);
+    point->setEnableShape(true);
+    world->addChild(point);
+
+    qvSpotLight* spot = new qvSpotLight;
+    spot->setPosition(qvVec3f(1.8f, 0.5f, 2.5f));
+    spot->setDirection(-0.4f, 0.2f, -1.0f);
+    spot->setCutOffAngle(35.0f);
+    spot->setDiffuseIntensity(0.6f, 0.7f, 1.0f, 1.0f);
+    spot->setEnableShape(true);
+    world->addChild(spot);
+
+    world->addChild(new DemoBox(6.0f, 6.0f, 0.1f, 0.5f, 0.5f, 0.5f)); // the floor
+
+    qvGroup* left = placedGroup(-1.2f, 1.0f, 0.5f);
+    left->addChild(new DemoBox(1.0f, 1.0f, 1.0f, 0.9f, 0.2f, 0.2f));
+    qvGroup* stacked = placedGroup(0.0f, 0.0f, 0.85f); // placed within the left group
+    stacked->addChild(new DemoBox(0.7f, 0.7f, 0.7f, 0.9f, 0.8f, 0.2f));
+    left->addChild(stacked);
+    world->addChild(left);
+
+    qvGroup* right = placedGroup(1.3f, 1.5f, 0.4f);
+    right->addChild(new DemoBox(0.8f, 1.6f, 0.8f, 0.2f, 0.5f, 0.9f));
+    world->addChild(right);
+    return world;
+}
 }
 
 int main()
@@ -40,10 +130,73 @@ int main()
     std::printf("OpenGL: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
     initSceneGraph(new DemoInterface);
-    std::printf("scene graph started\n");
+    qvSGInterface::getInterface().showAxisCross(true);
+
+    qvSceneRoot* scene = qvSgSingletons::getSceneManager().createNewScene();
+    scene->init();
+    scene->setWorldRoot(buildWorld());
+    qvSgSingletons::getSceneManager().setActiveScene(scene);
+    qvCamera* camera = scene->getSceneCamera();
+    camera->setRotationMode(qvCamera::QV_STD_MODE);
+    camera->setPosition(qvVec3f(0.0f, -5.0f, 2.5f));
+    camera->setOrientation(0.0f, -25.0f);
+
+    bool ok = true;
+    {
+        qvRenderAction action;
+        action.getViewPort().setViewPort(0, 0, width, height);
+        action.setEnableLighting(true);
+        action.setEnableDepthTest(true);
+        action.setScene(scene);
+
+        const int frames = 5;
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            glViewport(0, 0, width, height);
+            glClearColor(0.05f, 0.05f, 0.1f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            action.applyPhysics(1.0f / 30.0f);
+            action.applyRender();
+        }
+        glFinish();
+        std::printf("drew %d frames of %dx%d\n", frames, width, height);
+
+        const std::string prefix = "qvdemo_frame";
+        const int number = qvTGALoader::getSavedImages();
+        if (qvTGALoader::tgaGrabScreenSeries(prefix.c_str(), 0, 0, width, height) == qvTGALoader::TGA_OK)
+            std::printf("wrote %s%d.tga\n", prefix.c_str(), number);
+        else
+        {
+            std::fprintf(stderr, "cannot write the TGA file\n");
+            ok = false;
+        }
+
+        std::vector<unsigned char> pixels(size_t(width) * height * 4);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        ilInit();
+        ILuint image = 0;
+        ilGenImages(1, &image);
+        ilBindImage(image);
+        ilEnable(IL_FILE_OVERWRITE);
+        // OpenGL rows run bottom up, as DevIL's lower-left origin expects.
+        if (ilTexImage(width, height, 1, 4, IL_RGBA, IL_UNSIGNED_BYTE, pixels.data()) &&
+            ilSave(IL_PNG, "qvdemo_frame.png"))
+            std::printf("wrote qvdemo_frame.png\n");
+        else
+        {
+            std::fprintf(stderr, "cannot write the PNG file\n");
+            ok = false;
+        }
+        ilDeleteImages(1, &image);
+        // The action resets its OpenGL state cache while the context is current.
+    }
+
     finishSceneGraph();
+    qvSgSingletons::getSceneManager().destroyScene(scene);
     std::printf("scene graph finished\n");
 
     OSMesaDestroyContext(context);
-    return 0;
+    return ok ? 0 : 1;
 }

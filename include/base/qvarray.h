@@ -4,13 +4,12 @@
 #include "base/qvassert.h"
 #include "container/qvbasetypehandlingpolicy.h"
 #include "container/qvcontainerdetail.h"
+#include "math/qvvec2f.h"
+#include "math/qvvec3f.h"
 
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
-
-class qvVec2f;
-class qvVec3f;
 
 // Packed array of N-float tuples that is handed to OpenGL as a client array
 // in one piece (vertices, normals, colours, texture coordinates). Positions
@@ -194,8 +193,7 @@ private:
     }
 };
 
-// Texture coordinates: an array of (s, t) pairs, filled from qvVec2f values
-// (math/qvvec2f.h must be included where those operations are used).
+// Texture coordinates: an array of (s, t) pairs, filled from qvVec2f values.
 class qvArray2f : public qvArray<2, float, qvBaseTypeHandlingPolicy>
 {
 public:
@@ -203,11 +201,20 @@ public:
 
     qvArray2f() {}
     ~qvArray2f() override {}
+
+    using Base::insert;
+    using Base::pushBack;
+
+    void pushBack(const qvVec2f& v) { Base::pushBack(v.x, v.y); }
+    void insert(const qvVec2f& v, unsigned nPos)
+    {
+        const float values[2] = {v.x, v.y};
+        Base::insert(values, nPos);
+    }
 };
 
 // Vertices, normals and colours: an array of float triples, filled and read
-// as qvVec3f values (math/qvvec3f.h must be included where those operations
-// are used).
+// as qvVec3f values.
 class qvArray3f : public qvArray<3, float, qvBaseTypeHandlingPolicy>
 {
 public:
@@ -217,10 +224,21 @@ public:
     ~qvArray3f() override {}
 
     using Base::get;
+    using Base::insert;
+    using Base::pushBack;
     using Base::set;
 
+    void pushBack(const qvVec3f& v) { Base::pushBack(v.x, v.y, v.z); }
+    void insert(const qvVec3f& v, unsigned nPos)
+    {
+        const float values[3] = {v.x, v.y, v.z};
+        Base::insert(values, nPos);
+    }
+
     // The tuple at nPos; the zero vector at or past the capacity.
-    template <class V = qvVec3f>
+    qvVec3f get(unsigned nPos) const { return get<qvVec3f>(nPos); }
+
+    template <class V>
     V get(unsigned nPos) const
     {
         if (nPos >= m_nMaxNumberOfValues || m_pValues == nullptr)
@@ -228,6 +246,9 @@ public:
         const float* p = m_pValues + 3 * nPos;
         return V(p[0], p[1], p[2]);
     }
+
+    // Stores the three components of v as tuple nPos (each with its checks).
+    void set(const qvVec3f& v, unsigned nPos) { set<qvVec3f>(v, nPos); }
 
     // Stores the three components of vector as tuple nPos.
     template <class V = qvVec3f, typename = std::enable_if_t<std::is_class_v<V>>>

@@ -17,6 +17,9 @@ public:
     static qvClassIDGenerator& instance();
 
     void getNextID(int32_t& id);
+    // The same for callers that keep identifiers in a long; the value is the
+    // 32-bit identifier.
+    void getNextID(long& id);
     // Writes a new UUID text; leaves the string as it was on any failure.
     void getGUIDString(std::string& guid);
 

@@ -15,6 +15,7 @@
 
 class qvArray2f;
 class qvArray3f;
+class qvCollisionProperty;
 class qvPositioningProperty;
 
 // Typed readers of the attributes and texts of XML elements and of the
@@ -98,6 +99,13 @@ qvMatrix4f readMatrix4f(const qvXMLNode* pElement);
 // Sets position ("Position") and pivot ("Pivot") through the property's
 // virtual setters, so that overrides see them; nothing for a null property.
 void readPositioningProperty(const qvXMLNode* pElement, qvPositioningProperty* pProperty);
+
+// Reads the collision group into the property: the positioning group, the
+// attribute "EnableCollision" (off when absent), "Position" again as the last
+// position, and the "Collision" child's "State" (PASSIVE unless "ACTIVE") and
+// "Type" (BOUNDINGSPHERE unless another known name); the type is set before
+// the state. Nothing for a null property.
+void readCollisionProperty(const qvXMLNode* pElement, qvCollisionProperty* pProperty);
 
 // Two or three numbers separated by one character each; components that
 // cannot be read stay 0.

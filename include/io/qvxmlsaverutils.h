@@ -14,6 +14,7 @@
 
 #include <string>
 
+class qvCollisionProperty;
 class qvPositioningProperty;
 
 // Typed writers of the attributes and texts of XML elements and of the
@@ -94,6 +95,11 @@ std::string matrixToString(const qvMatrix4f& matrix);
 
 // The vector elements "Position" and "Pivot"; nothing for a null property.
 void writePositioningProperty(const qvPositioningProperty* pProperty, qvXMLNode* pElement);
+
+// The positioning group, the attribute "EnableCollision" and the attributes
+// "State" and "Type" of one child "Collision". A state or type without a name
+// is reported and its attribute left out. Nothing for a null property.
+void writeCollisionProperty(const qvCollisionProperty* pProperty, qvXMLNode* pElement);
 
 // The constant name of an OpenGL value of the render properties' table;
 // "invalid" with a diagnostic for a value not in it.

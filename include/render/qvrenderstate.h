@@ -27,6 +27,10 @@ public:
     // cancels a drop requested while no list existed, so the new list is kept.
     void compileShape();
     void deCompileShape();
+    // Deletes the display list now, without drawing through it, and cancels a
+    // drop request; the shape is drawn directly until compiled again. Needs a
+    // current OpenGL context.
+    void dropDisplayList();
 
     void setEnableCulling(bool enable) { m_bCulling = enable; }
     void setFrontFace(unsigned frontFace) { m_nFrontFace = frontFace; }

@@ -34,6 +34,13 @@ void qvClassIDGenerator::getNextID(int32_t& id)
     id = m_nCounter;
 }
 
+void qvClassIDGenerator::getNextID(long& id)
+{
+    int32_t next = 0;
+    getNextID(next);
+    id = next;
+}
+
 void qvClassIDGenerator::getGUIDString(std::string& guid)
 {
     qvUUID uuid;

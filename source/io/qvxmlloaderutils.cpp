@@ -1,9 +1,11 @@
 #include "io/qvxmlloaderutils.h"
 
+#include "qvcollisionnames.h"
 #include "qvglenumnames.h"
 
 #include "base/qvarray.h"
 #include "base/qvassert.h"
+#include "physics/qvcollisionproperty.h"
 #include "physics/qvpositioningproperty.h"
 
 #include <charconv>
@@ -147,6 +149,28 @@ void readPositioningProperty(const qvXMLNode* pElement, qvPositioningProperty* p
         return;
     pProperty->setPosition(readVec3f(pElement, "Position"));
     pProperty->setPivot(readVec3f(pElement, "Pivot"));
+}
+
+void readCollisionProperty(const qvXMLNode* pElement, qvCollisionProperty* pProperty)
+{
+    if (!pProperty)
+        return;
+    readPositioningProperty(pElement, pProperty);
+    bool enabled = false;
+    readAttribute<bool>(pElement, "EnableCollision", enabled);
+    pProperty->setEnableDetection(enabled);
+    // A loaded object has not moved yet.
+    pProperty->setLastPosition(readVec3f(pElement, "Position"));
+
+    std::string stateName;
+    std::string typeName;
+    readChildAttribute<std::string>(pElement, "Collision", "State", stateName);
+    readChildAttribute<std::string>(pElement, "Collision", "Type", typeName);
+    // Only an explicit "ACTIVE" makes an object that moves and runs tests.
+    const ObjectState state = qvCollisionNames::toValue(qvCollisionNames::kStates, stateName, PASSIVE);
+    const CollisionType type = qvCollisionNames::toValue(qvCollisionNames::kTypes, typeName, BOUNDINGSPHERE);
+    pProperty->setDetectionType(type);
+    pProperty->setDetectionState(state);
 }
 
 qvVec3f parseVec3f(const std::string& text)

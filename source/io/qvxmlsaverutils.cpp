@@ -1,8 +1,10 @@
 #include "io/qvxmlsaverutils.h"
 
+#include "qvcollisionnames.h"
 #include "qvglenumnames.h"
 
 #include "base/qvassert.h"
+#include "physics/qvcollisionproperty.h"
 #include "physics/qvpositioningproperty.h"
 
 #include <charconv>
@@ -53,6 +55,24 @@ void writePositioningProperty(const qvPositioningProperty* pProperty, qvXMLNode*
         return;
     writeVec3f(pProperty->getPosition(), "Position", pElement, false);
     writeVec3f(pProperty->getPivot(), "Pivot", pElement, false);
+}
+
+void writeCollisionProperty(const qvCollisionProperty* pProperty, qvXMLNode* pElement)
+{
+    if (!pProperty)
+        return;
+    writePositioningProperty(pProperty, pElement);
+    writeAttribute<bool>(pElement, "EnableCollision", pProperty->isDetectionEnable());
+
+    std::string name;
+    if (qvCollisionNames::toName(qvCollisionNames::kStates, pProperty->getDetectionState(), name))
+        writeChildAttribute<std::string>(pElement, "Collision", "State", name);
+    else
+        qvAssert::fail("Unknown detection state!", __FILE__, __LINE__);
+    if (qvCollisionNames::toName(qvCollisionNames::kTypes, pProperty->getDetectionType(), name))
+        writeChildAttribute<std::string>(pElement, "Collision", "Type", name);
+    else
+        qvAssert::fail("Unknown detection type!", __FILE__, __LINE__);
 }
 
 std::string glEnumToString(GLenum value)

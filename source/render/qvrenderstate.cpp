@@ -34,6 +34,15 @@ void qvRenderState::deCompileShape()
     m_bDropRequested = true;
 }
 
+void qvRenderState::dropDisplayList()
+{
+    if (m_bCompiled)
+        glDeleteLists(m_nDisplayList, 1);
+    m_nDisplayList = 0;
+    m_bCompiled = false;
+    m_bDropRequested = false;
+}
+
 void qvRenderState::render(qvRenderAction* action)
 {
     // Seam: completed together with qvShape, whose drawShape (taking the

@@ -10,24 +10,16 @@
 
 #include <cmath>
 
-// The render action hands its view port to the camera. Until the render
-// action is part of the build, every camera draws for an unset view port.
-#if __has_include("render/qvrenderaction.h")
 #include "render/qvrenderaction.h"
-#define QV_CAMERA_READS_ACTION 1
-#endif
 
 namespace
 {
 const qvViewPort& viewPortOf(qvRenderAction* pAction)
 {
+    // A camera drawn without an action (tests, tools) uses an unset view port.
     static const qvViewPort unset;
-#ifdef QV_CAMERA_READS_ACTION
     if (pAction)
         return pAction->getViewPort();
-#else
-    (void)pAction;
-#endif
     return unset;
 }
 

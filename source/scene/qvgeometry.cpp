@@ -1,23 +1,20 @@
 #include "scene/qvgeometry.h"
 
+#include "render/qvrenderaction.h"
 #include "scene/qvvertexcontainer.h"
 
 #include <GL/gl.h>
 
 #include <vector>
 
-class qvRenderAction;
-
 namespace
 {
-// Points the action's scene-graph states at the container's arrays.
-// Seam: completed together with qvRenderAction, as
-// "if (action) action->updateSGStates(container);". Until then the caller
-// sets the client arrays up before drawGeometry.
+// Points the action's scene-graph states at the container's arrays; without
+// an action the caller has set the client arrays up.
 void updateStates(qvRenderAction* action, qvVertexContainer* container)
 {
-    (void)action;
-    (void)container;
+    if (action)
+        action->updateSGStates(container);
 }
 
 template <class Array>

@@ -1,18 +1,14 @@
 #include "scene/qvhierarchy.h"
 
+#include "render/qvrenderaction.h"
 #include "render/qvscenegraphstates.h"
 #include "scene/qvtransform.h"
 
 namespace
 {
-// The scene-graph states of the frame that action draws.
-// Seam: completed together with qvRenderAction, as
-// "return action ? &action->getSceneGraphStates() : nullptr;". Until then
-// hierarchies keep only the OpenGL matrix stack.
 qvSceneGraphStates* statesOf(qvRenderAction* action)
 {
-    (void)action;
-    return nullptr;
+    return action ? &action->getSceneGraphStates() : nullptr;
 }
 }
 

@@ -5,6 +5,7 @@
 #include "physics/qvcollisionobjectmanager.h"
 #include "scene/qvcamera.h"
 #include "scene/qvlight.h"
+#include "scene/qvscenemanager.h"
 #include "scene/qvsginterface.h"
 #include "scene/qvthreadingsystem.h"
 
@@ -20,6 +21,7 @@ void initSceneGraph(qvSGInterface* pInterface)
     qvSGInterface::setInterface(pInterface);
 
     qvClassIDGenerator::instance();
+    qvSgSingletons::getSceneManager();
     qvCollisionObjectManager::instance();
     qvBKSingletons::getFileLocator();
     qvSgSingletons::getSceneStorage();
@@ -32,6 +34,7 @@ void initSceneGraph(qvSGInterface* pInterface)
 void finishSceneGraph()
 {
     releaseCameraFont();
+    qvSgSingletons::getSceneManager().clearScenes();
     qvSGInterface::deleteInterface();
     qvThreadingSystem::shutdown();
 }

@@ -156,6 +156,8 @@ TEST(qvArrayTest, TakesAndGivesTheLibraryVectors)
     EXPECT_TRUE(last == qvVec3f(7, 8, 9));
     EXPECT_TRUE(a.get(0) == qvVec3f(4, 5, 6));
     EXPECT_TRUE(a.get(2) == qvVec3f());
+    a.pushBack({1, 1, 2});
+    EXPECT_TRUE(a.get(2) == qvVec3f(1, 1, 2));
 
     qvArray2f t;
     t.pushBack(qvVec2f(0.5f, 1));

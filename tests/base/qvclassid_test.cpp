@@ -116,6 +116,12 @@ TEST(qvClassIDGenerator, GUIDStringKeepsOldTextOnlyOnFailure)
     qvClassIDGenerator::instance().getNextID(a);
     qvClassIDGenerator::instance().getNextID(b);
     EXPECT_EQ(b, a + 1);
+    // Callers keeping identifiers in a long draw from the same counter.
+    long c = 0;
+    qvClassIDGenerator::instance().getNextID(c);
+    EXPECT_EQ(c, long(b) + 1);
+    qvClassID next;
+    EXPECT_EQ(next.getObjectID(), c + 1);
 }
 
 TEST(qvObject, FreshObject)

@@ -3,6 +3,7 @@
 
 #include "base/qvarray.h"
 #include "base/qvassert.h"
+#include "physics/qvcollisionproperty.h"
 #include "physics/qvpositioningproperty.h"
 
 #include "qvmarkup.h"
@@ -219,29 +220,60 @@ TEST(qvXMLParse, VectorListsOneItemPerBraceGroup)
 namespace
 {
 // Records what the reader sets through the virtual setters.
-class RecordingPlacement : public qvPositioningProperty
+template <class Base> class RecordingPlacementOf : public Base
 {
 public:
     void setPosition(const qvVec3f& v) override
     {
         calls.push_back("position");
-        qvPositioningProperty::setPosition(v);
+        Base::setPosition(v);
     }
     void setPivot(const qvVec3f& v) override
     {
         calls.push_back("pivot");
-        qvPositioningProperty::setPivot(v);
+        Base::setPivot(v);
     }
     std::vector<std::string> calls;
 };
+typedef RecordingPlacementOf<qvPositioningProperty> RecordingPlacement;
+
+// Also records the collision setters; starts away from every reading
+// default: ACTIVE, BOUNDINGBOX, enabled, moved.
+class RecordingCollisionObject : public RecordingPlacementOf<qvCollisionProperty>
+{
+public:
+    RecordingCollisionObject()
+    {
+        setDetectionType(BOUNDINGBOX);
+        setDetectionState(ACTIVE);
+        setPosition(qvVec3f(9, 9, 9));
+        setLastPosition(qvVec3f(8, 8, 8));
+        setPivot(qvVec3f(7, 7, 7));
+        calls.clear();
+    }
+    void setLastPosition(const qvVec3f& v) override
+    {
+        calls.push_back("last position");
+        qvCollisionProperty::setLastPosition(v);
+    }
+    void setEnableDetection(bool enable) override
+    {
+        calls.push_back("enable");
+        qvCollisionProperty::setEnableDetection(enable);
+    }
+};
+
+void setXYZ(qvXMLElement* pElement, const char* x, const char* y, const char* z)
+{
+    pElement->setAttribute("X", x);
+    pElement->setAttribute("Y", y);
+    pElement->setAttribute("Z", z);
+}
 }
 
 TEST_F(qvXMLReadTest, PositioningPropertyThroughVirtualSetters)
 {
-    qvXMLElement* pPos = child("Position");
-    pPos->setAttribute("X", "1");
-    pPos->setAttribute("Y", "2");
-    pPos->setAttribute("Z", "3");
+    setXYZ(child("Position"), "1", "2", "3");
 
     RecordingPlacement placement;
     placement.setPivot(qvVec3f(9, 9, 9));
@@ -252,6 +284,81 @@ TEST_F(qvXMLReadTest, PositioningPropertyThroughVirtualSetters)
     expectVec3(qvVec3f(0, 0, 0), placement.getPivot(), "absent pivot");
 
     readPositioningProperty(m_pTop, nullptr);
+}
+
+TEST_F(qvXMLReadTest, CollisionGroupReadsInOrderThroughVirtualSetters)
+{
+    setXYZ(child("Position"), "1", "2", "3");
+    setXYZ(child("Pivot"), "0", "", "0.5");
+    m_pTop->setAttribute("EnableCollision", "true");
+    qvXMLElement* pCollision = child("Collision");
+    pCollision->setAttribute("State", "PASSIVE");
+    pCollision->setAttribute("Type", "TERRAINCOLLISIONSET");
+
+    RecordingCollisionObject object;
+    object.setEnableDetection(false);
+    object.calls.clear();
+    readCollisionProperty(m_pTop, &object);
+    EXPECT_EQ((std::vector<std::string>{"position", "pivot", "enable", "last position"}), object.calls);
+    expectVec3(qvVec3f(1, 2, 3), object.getPosition(), "position");
+    expectVec3(qvVec3f(1, 2, 3), object.getLastPosition(), "last position");
+    expectVec3(qvVec3f(0, 0, 0.5f), object.getPivot(), "pivot");
+    EXPECT_TRUE(object.isDetectionEnable());
+    EXPECT_EQ(PASSIVE, object.getDetectionState());
+    EXPECT_EQ(TERRAINCOLLISIONSET, object.getDetectionType());
+
+    readCollisionProperty(m_pTop, nullptr);
+}
+
+TEST_F(qvXMLReadTest, CollisionGroupAbsentPartsGiveDefaults)
+{
+    RecordingCollisionObject object;
+    readCollisionProperty(m_pTop, &object);
+    EXPECT_FALSE(object.isDetectionEnable());
+    EXPECT_EQ(PASSIVE, object.getDetectionState());
+    EXPECT_EQ(BOUNDINGSPHERE, object.getDetectionType());
+    expectVec3(qvVec3f(0, 0, 0), object.getPosition(), "position");
+    expectVec3(qvVec3f(0, 0, 0), object.getLastPosition(), "last position");
+    expectVec3(qvVec3f(0, 0, 0), object.getPivot(), "pivot");
+}
+
+TEST_F(qvXMLReadTest, CollisionKeywordsAreExactOtherwiseDefault)
+{
+    const struct
+    {
+        const char* state; // null: attribute absent
+        const char* type;
+        ObjectState expectedState;
+        CollisionType expectedType;
+    } cases[] = {
+        {"ACTIVE", "BOUNDINGSPHERE", ACTIVE, BOUNDINGSPHERE},
+        {"ACTIVE", "BOUNDINGBOX", ACTIVE, BOUNDINGBOX},
+        {"PASSIVE", "BOUNDINGFACESET", PASSIVE, BOUNDINGFACESET},
+        {"PASSIVE", "TERRAINCOLLISIONSET", PASSIVE, TERRAINCOLLISIONSET},
+        {"active", "boundingbox", PASSIVE, BOUNDINGSPHERE},
+        {"ACTIVE ", " BOUNDINGBOX", PASSIVE, BOUNDINGSPHERE},
+        {"0", "1", PASSIVE, BOUNDINGSPHERE},
+        {"", "", PASSIVE, BOUNDINGSPHERE},
+        {nullptr, "BOUNDINGFACESET", PASSIVE, BOUNDINGFACESET},
+        {"ACTIVE", nullptr, ACTIVE, BOUNDINGSPHERE},
+    };
+    const unsigned failuresBefore = qvAssert::failureCount();
+    for (const auto& c : cases)
+    {
+        qvXMLDocument doc;
+        qvXMLElement* pTop = qvMarkup::setElement(doc.getRoot(), "Object");
+        qvXMLElement* pCollision = qvMarkup::createNode(pTop, 1, "Collision");
+        if (c.state)
+            pCollision->setAttribute("State", c.state);
+        if (c.type)
+            pCollision->setAttribute("Type", c.type);
+        RecordingCollisionObject object;
+        readCollisionProperty(pTop, &object);
+        const std::string what = std::string(c.state ? c.state : "(none)") + " / " + (c.type ? c.type : "(none)");
+        EXPECT_EQ(c.expectedState, object.getDetectionState()) << what;
+        EXPECT_EQ(c.expectedType, object.getDetectionType()) << what;
+    }
+    EXPECT_EQ(failuresBefore, qvAssert::failureCount()) << "readers report nothing";
 }
 
 TEST(qvXMLGLEnums, EveryNameReadsAndWritesBack)

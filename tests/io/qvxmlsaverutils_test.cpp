@@ -1,7 +1,12 @@
 #include "io/qvxmlloaderutils.h"
 #include "io/qvxmlsaverutils.h"
 
+#include "base/qvassert.h"
+#include "physics/qvcollisionfactory.h"
+#include "physics/qvcollisionobjectmanager.h"
+#include "physics/qvcollisionproperty.h"
 #include "physics/qvpositioningproperty.h"
+#include "physics/qvspherecollision.h"
 
 #include "qvmarkup.h"
 #include "qvxmldocument.h"
@@ -148,6 +153,29 @@ TEST_F(qvXMLWriteTest, MatrixTextHasEightSignificantDigits)
         EXPECT_NEAR(values[i], back[i], std::fabs(values[i]) * 1e-7f) << i;
 }
 
+namespace
+{
+// Writes the document to a file and reads it into readBack.
+void throughFile(qvXMLDocument& doc, qvXMLDocument& readBack, const std::string& name)
+{
+    const std::string file = ::testing::TempDir() + name;
+    doc.setFileName(file);
+    qvXMLFStream stream;
+    stream.writeDocument(doc);
+    readBack.setFileName(file);
+    stream.readDocument(readBack);
+    std::remove(file.c_str());
+}
+
+std::string attribute(const qvXMLElement* pElement, const std::string& name)
+{
+    std::string text;
+    if (pElement)
+        pElement->getAttribute(name, text);
+    return text;
+}
+}
+
 TEST_F(qvXMLWriteTest, PositioningGroupRoundTripsThroughAFile)
 {
     qvPositioningProperty placement;
@@ -157,17 +185,119 @@ TEST_F(qvXMLWriteTest, PositioningGroupRoundTripsThroughAFile)
     writePositioningProperty(nullptr, m_pTop);
     EXPECT_EQ(2u, m_pTop->getChildCount());
 
-    const std::string file = ::testing::TempDir() + "qvxmlsaverutils_placement.xml";
-    m_doc.setFileName(file);
-    qvXMLFStream stream;
-    stream.writeDocument(m_doc);
     qvXMLDocument readBack;
-    readBack.setFileName(file);
-    stream.readDocument(readBack);
-    std::remove(file.c_str());
+    throughFile(m_doc, readBack, "qvxmlsaverutils_placement.xml");
 
     qvPositioningProperty loaded;
     qvXMLLoaderUtils::readPositioningProperty(readBack.getTopLevelElement(), &loaded);
     EXPECT_EQ(qvVec3f(1, 2, 3), loaded.getPosition());
     EXPECT_EQ(qvVec3f(0, 0, 0.5f), loaded.getPivot());
+}
+
+TEST(qvXMLCollisionGroup, EveryTypeAndStateRoundTripsThroughAFile)
+{
+    const struct
+    {
+        CollisionType type;
+        ObjectState state;
+        bool enabled;
+        const char* typeName;
+        const char* stateName;
+    } cases[] = {
+        {BOUNDINGSPHERE, ACTIVE, true, "BOUNDINGSPHERE", "ACTIVE"},
+        {BOUNDINGBOX, PASSIVE, false, "BOUNDINGBOX", "PASSIVE"},
+        {BOUNDINGFACESET, ACTIVE, false, "BOUNDINGFACESET", "ACTIVE"},
+        {TERRAINCOLLISIONSET, PASSIVE, true, "TERRAINCOLLISIONSET", "PASSIVE"},
+    };
+    const unsigned failuresBefore = qvAssert::failureCount();
+    for (const auto& c : cases)
+    {
+        qvCollisionProperty written(c.type, c.state);
+        written.setEnableDetection(c.enabled);
+        written.setPosition(qvVec3f(1.5f, -2, 3));
+        written.setLastPosition(qvVec3f(100, 100, 100));
+        written.setPivot(qvVec3f(0, 0.25f, 0));
+
+        qvXMLDocument doc;
+        qvXMLElement* pTop = qvMarkup::setElement(doc.getRoot(), "qvCube");
+        writeCollisionProperty(&written, pTop);
+        writeCollisionProperty(nullptr, pTop);
+        qvXMLDocument readBack;
+        throughFile(doc, readBack, "qvxmlsaverutils_collision.xml");
+
+        const qvXMLElement* pRead = dynamic_cast<const qvXMLElement*>(readBack.getTopLevelElement());
+        ASSERT_NE(nullptr, pRead);
+        ASSERT_EQ(3u, pRead->getChildCount()) << c.typeName << ": Position, Pivot and one Collision";
+        EXPECT_EQ("Position", pRead->getChild(size_t(0))->getName());
+        EXPECT_EQ("Pivot", pRead->getChild(size_t(1))->getName());
+        EXPECT_EQ(c.stateName, attribute(pRead->getChild("Collision"), "State"));
+        EXPECT_EQ(c.typeName, attribute(pRead->getChild("Collision"), "Type"));
+
+        // Read into an object preset with other values.
+        qvCollisionProperty loaded(c.type == BOUNDINGBOX ? BOUNDINGSPHERE : BOUNDINGBOX,
+                                   c.state == ACTIVE ? PASSIVE : ACTIVE);
+        loaded.setEnableDetection(!c.enabled);
+        qvXMLLoaderUtils::readCollisionProperty(pRead, &loaded);
+        EXPECT_EQ(c.type, loaded.getDetectionType()) << c.typeName;
+        EXPECT_EQ(c.state, loaded.getDetectionState()) << c.typeName;
+        EXPECT_EQ(c.enabled, loaded.isDetectionEnable()) << c.typeName;
+        EXPECT_EQ(qvVec3f(1.5f, -2, 3), loaded.getPosition());
+        EXPECT_EQ(qvVec3f(1.5f, -2, 3), loaded.getLastPosition()) << "the last position is the position";
+        EXPECT_EQ(qvVec3f(0, 0.25f, 0), loaded.getPivot());
+    }
+    EXPECT_EQ(failuresBefore, qvAssert::failureCount());
+}
+
+// Values outside the two enumerations have no name: each is reported and its
+// attribute left out, the rest of the group is still written.
+TEST(qvXMLCollisionGroup, UnknownStateAndTypeAreReportedAndLeftOut)
+{
+    const CollisionType strangeType = static_cast<CollisionType>(9);
+    qvCollisionFactory* pFactory = qvCollisionObjectManager::instance().getCollisionFactory();
+    ASSERT_NE(nullptr, pFactory);
+    pFactory->Register(strangeType, createSphereCollision);
+
+    const struct
+    {
+        bool strangeState;
+        bool strangeType;
+        const char* expectedState; // empty: left out
+        const char* expectedType;
+        const char* failure;
+    } cases[] = {
+        {true, false, "", "BOUNDINGBOX", "Unknown detection state!"},
+        {false, true, "ACTIVE", "", "Unknown detection type!"},
+        {true, true, "", "", "Unknown detection type!"},
+    };
+    for (const auto& c : cases)
+    {
+        qvCollisionProperty property(BOUNDINGBOX, ACTIVE);
+        if (c.strangeState)
+            property.setDetectionState(static_cast<ObjectState>(5));
+        if (c.strangeType)
+            property.setDetectionType(strangeType);
+
+        qvXMLDocument doc;
+        qvXMLElement* pTop = qvMarkup::setElement(doc.getRoot(), "qvCube");
+        const unsigned before = qvAssert::failureCount();
+        writeCollisionProperty(&property, pTop);
+        EXPECT_EQ(before + (c.strangeState ? 1u : 0u) + (c.strangeType ? 1u : 0u), qvAssert::failureCount());
+        EXPECT_EQ(c.failure, qvAssert::lastFailure());
+
+        const qvXMLElement* pCollision = pTop->getChild("Collision");
+        EXPECT_EQ(*c.expectedState || *c.expectedType, pCollision != nullptr);
+        if (pCollision)
+        {
+            EXPECT_EQ(*c.expectedState != 0, pCollision->hasAttribute("State"));
+            EXPECT_EQ(*c.expectedType != 0, pCollision->hasAttribute("Type"));
+        }
+        EXPECT_EQ(c.expectedState, attribute(pCollision, "State"));
+        EXPECT_EQ(c.expectedType, attribute(pCollision, "Type"));
+        EXPECT_TRUE(pTop->hasAttribute("EnableCollision"));
+        EXPECT_NE(nullptr, pTop->getChild("Position"));
+        EXPECT_NE(nullptr, pTop->getChild("Pivot"));
+
+        property.setDetectionState(ACTIVE);
+    }
+    pFactory->Unregister(strangeType);
 }

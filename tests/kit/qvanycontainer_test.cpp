@@ -1,3 +1,4 @@
+#include "container/qvanycontainer.h"
 #include "qvanycontainer.h"
 
 #include "base/qvassert.h"

@@ -215,8 +215,14 @@ TEST(qvMatrix4fTest, SetMatrixFromRotationAndTranslation)
     float t[3] = {10, 11, 12};
     qvMatrix4f m = filled();
     m.setMatrix(r, t);
+    // Whatever the last row held before, a placement ends in (0, 0, 0, 1).
     const float expected[16] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 1};
     EXPECT_EQ(0, std::memcmp(expected, m.getMatrix(), sizeof expected));
+
+    qvMatrix4f placed = qvIdentityMatrix4f;
+    placed.setMatrix(r, t);
+    const float expectedPlaced[16] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 1};
+    EXPECT_EQ(0, std::memcmp(expectedPlaced, placed.getMatrix(), sizeof expectedPlaced));
 }
 
 TEST(qvMatrix4fTest, SetMatrixFromMatrix3fAndQuaternion)

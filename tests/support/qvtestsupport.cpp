@@ -42,6 +42,8 @@ public:
     }
     void TearDown() override
     {
+        // Mesa must finish queued drawing before its context goes away.
+        glFinish();
         OSMesaDestroyContext(g_context);
         g_context = nullptr;
     }

@@ -1,0 +1,165 @@
+#include "scene/qvsceneroot.h"
+
+#include "entitynet/qventitynet.h"
+#include "scene/qvcamera.h"
+#include "scene/qvgroup.h"
+#include "scene/qvlight.h"
+
+#include "physics/qvcollisionobjectmanager.h"
+
+// Player entities are a part of their own; until they are in the build, a
+// scene has no player.
+#if __has_include("entitynet/qvplayernode.h")
+#include "entitynet/qvplayernode.h"
+#define QV_SCENE_HAS_PLAYERS 1
+#endif
+
+namespace
+{
+#ifdef QV_SCENE_HAS_PLAYERS
+qvPlayerNode* findPlayer(const qvEntityNet& net)
+{
+    return static_cast<qvPlayerNode*>(net.getFirstEntityByType(typeid(qvPlayerNode)));
+}
+#endif
+}
+
+qvSceneRoot::qvSceneRoot()
+    : m_pSceneCamera(nullptr), m_pActiveCamera(nullptr), m_pEntityNet(new qvEntityNet), m_pWorldRoot(nullptr)
+{
+    setObjectType(QV_SCENE_ROOT);
+}
+
+qvSceneRoot::~qvSceneRoot()
+{
+    m_pActiveCamera = nullptr;
+    if (m_pSceneCamera)
+        m_pSceneCamera->unref();
+    m_pSceneCamera = nullptr;
+    if (m_pWorldRoot)
+        m_pWorldRoot->unref();
+    m_pWorldRoot = nullptr;
+    delete m_pEntityNet;
+}
+
+void qvSceneRoot::animate(float dt)
+{
+    if (m_pSceneCamera)
+        m_pSceneCamera->animate(dt);
+    m_pEntityNet->animate(dt);
+    if (m_pWorldRoot)
+        m_pWorldRoot->animate(dt);
+}
+
+void qvSceneRoot::doRender(qvRenderAction* action)
+{
+    resetLightPool();
+    if (m_pActiveCamera)
+        m_pActiveCamera->doRender(action);
+    if (m_pWorldRoot)
+        m_pWorldRoot->doRender(action);
+    m_pEntityNet->doRender(action);
+}
+
+void qvSceneRoot::init()
+{
+    // Meant for a root without a scene camera: one held before keeps its
+    // reference, as the callers never hand init a root that has one.
+    m_pSceneCamera = new qvCamera;
+    m_pSceneCamera->ref();
+    useSceneCamera();
+}
+
+void qvSceneRoot::setSceneCamera(qvCamera* camera)
+{
+    if (camera == m_pSceneCamera)
+        return;
+    if (camera)
+        camera->ref();
+    qvCamera* old = m_pSceneCamera;
+    m_pSceneCamera = camera;
+    // The active camera holds no reference: it must not outlive the release
+    // below. The new scene camera takes over the view it was used for.
+    if (old && m_pActiveCamera == old)
+        m_pActiveCamera = camera;
+    if (old)
+        old->unref();
+}
+
+void qvSceneRoot::setWorldRoot(qvGroup* group)
+{
+    if (group != m_pWorldRoot)
+    {
+        if (group)
+            group->ref();
+        if (m_pWorldRoot)
+            m_pWorldRoot->unref();
+        m_pWorldRoot = group;
+    }
+    if (m_pWorldRoot)
+        m_pWorldRoot->setName("WorldRoot");
+}
+
+void qvSceneRoot::setEnableCollision(bool enable)
+{
+    qvCollisionObjectManager::instance().setEnable(enable);
+}
+
+bool qvSceneRoot::existsPlayerEntity() const
+{
+#ifdef QV_SCENE_HAS_PLAYERS
+    return findPlayer(*m_pEntityNet) != nullptr;
+#else
+    return false;
+#endif
+}
+
+bool qvSceneRoot::useSceneCamera()
+{
+#ifdef QV_SCENE_HAS_PLAYERS
+    if (qvPlayerNode* player = findPlayer(*m_pEntityNet))
+        player->setEnableInteractive(false);
+#endif
+    m_pActiveCamera = nullptr;
+    if (m_pSceneCamera)
+    {
+        m_pSceneCamera->setEnable(true);
+        m_pActiveCamera = m_pSceneCamera;
+    }
+    return true;
+}
+
+bool qvSceneRoot::usePlayerEntityCamera()
+{
+#ifdef QV_SCENE_HAS_PLAYERS
+    qvPlayerNode* player = findPlayer(*m_pEntityNet);
+    if (!player)
+    {
+        useSceneCamera();
+        return false;
+    }
+    if (m_pSceneCamera)
+        m_pSceneCamera->setEnable(false);
+    player->setEnableInteractive(true);
+    m_pActiveCamera = player->getCamera();
+    return true;
+#else
+    useSceneCamera();
+    return false;
+#endif
+}
+
+bool qvSceneRoot::isPlayerEntityUsed() const
+{
+#ifdef QV_SCENE_HAS_PLAYERS
+    const qvPlayerNode* player = findPlayer(*m_pEntityNet);
+    return player && player->isInteractive();
+#else
+    return false;
+#endif
+}
+
+bool qvSceneRoot::isSceneCameraUsed() const
+{
+    return m_pSceneCamera && m_pSceneCamera->isEnabled();
+}
