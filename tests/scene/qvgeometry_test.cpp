@@ -7,6 +7,7 @@
 #include "scene/qvvertexcontainer.h"
 
 #include "math/qvvec2f.h"
+#include "render/qvrenderaction.h"
 #include "render/qvscenegraphstates.h"
 #include "scene/qvvertexcontainertestutil.h"
 #include "support/qvtestsupport.h"
@@ -324,6 +325,54 @@ TEST_F(qvGeometryTest, AbsentAttributesAreDrawnWithTheCurrentValue)
     EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
     EXPECT_FALSE(m_pStates->isColourArrayOn());
     expectPixel(0, 0, kBlue);
+}
+
+// Drawn with a render action, the geometry itself hands its container to the
+// action's scene-graph states: each client array is on exactly while the
+// container holds that attribute, and vertices announced but not appended
+// yet leave the vertex array off until they are.
+TEST_F(qvGeometryTest, ActionSwitchesTheClientArraysByTheContainer)
+{
+    struct Case
+    {
+        const char* name;
+        bool vertices, normals, colours;
+        Colour seen; // at the centre of the view, glColor being blue
+    };
+    const Case cases[] = {
+        {"all", true, true, true, kRed},
+        {"no normals", true, false, true, kRed},
+        {"no colours", true, true, false, kBlue},
+        {"positions only", true, false, false, kBlue},
+        {"vertices announced only", false, false, false, kBlack},
+    };
+    qvRenderAction* pAction = new qvRenderAction;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor3f(0, 0, 1);
+        qvVertexContainer* vc = makeContainer({}, {{0, 1, 2, 3}});
+        vc->initVertexArray(4, false);
+        if (c.vertices)
+            for (const qvVec3f& v : kCorners)
+                vc->m_pVertexArray->pushBack(v);
+        if (c.normals)
+        {
+            vc->initNormalsArray(4, false);
+            for (unsigned i = 0; i < 4; ++i)
+                vc->m_pNormalsArray->pushBack(qvVec3f(0, 0, 1));
+        }
+        if (c.colours)
+            fillColours(vc, 4, qvVec3f(1, 0, 0));
+        makeGeometry<qvQuads>(vc)->drawGeometry(pAction);
+        EXPECT_EQ(bool(glIsEnabled(GL_VERTEX_ARRAY)), c.vertices);
+        EXPECT_EQ(bool(glIsEnabled(GL_NORMAL_ARRAY)), c.normals);
+        EXPECT_EQ(bool(glIsEnabled(GL_COLOR_ARRAY)), c.colours);
+        expectPixel(0, 0, c.seen);
+    }
+    delete pAction;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(qvGeometryTest, ShortAttributeArraysAreNotRead)
