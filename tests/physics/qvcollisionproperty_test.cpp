@@ -1,5 +1,7 @@
 #include "physics/qvcollisiontestobjects.h"
 
+#include <loki/Singleton.h>
+
 #include <memory>
 #include <typeinfo>
 
@@ -16,6 +18,8 @@ class qvCollisionPropertyTest : public qvCollisionFixture
 TEST_F(qvCollisionPropertyTest, DefaultsAndRegistration)
 {
     const qvCollisionObjectManager& manager = qvCollisionObjectManager::instance();
+    // The one manager is the Loki singleton holder's.
+    EXPECT_EQ(&manager, &Loki::SingletonHolder<qvCollisionObjectManager>::Instance());
     const unsigned passiveBefore = manager.getPassiveObjects().getNumberOfElements();
     const unsigned activeBefore = manager.getActiveObjects().getNumberOfElements();
     {
