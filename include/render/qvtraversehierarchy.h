@@ -108,10 +108,4 @@ void rebuildCompiledShapes(qvNode* world)
     }
 }
 
-#if __has_include("scene/qvshape.h")
-#include "scene/qvshape.h"
-typedef qvCollectCompiledShapesOf<qvShape> qvCollectCompiledShapes;
-#define QV_HAS_SHAPES 1
-#endif
-
 #endif
