@@ -409,6 +409,13 @@ TEST_F(qvQSALoaderTest, CameraChoiceAndWorld)
     pAttached->ref();
     pAttached->unref();
 
+    // A "World" with a child element makes a world root even when that child
+    // names nothing.
+    pRoot = load(document("<Root><World><SceneObject OID=\"7\"/></World></Root>"));
+    ASSERT_NE(pRoot, nullptr);
+    ASSERT_NE(pRoot->getWorldRoot(), nullptr);
+    EXPECT_EQ(pRoot->getWorldRoot()->getChildCount(), 0u);
+
     // A document without "Root" and without sections reads as an empty scene.
     pRoot = load(document(""));
     ASSERT_NE(pRoot, nullptr);
@@ -648,4 +655,322 @@ TEST_F(qvQSALoaderTest, TheSampleSceneLoadsAndDraws)
     EXPECT_GT(red, 50u);
     EXPECT_GT(green, 20u);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(qvQSALoaderTest, ElementsWithoutContentReadTheirDefaults)
+{
+    qvSceneRoot* pRoot = load(document(
+        "<RenderProperties><qvBlendingRenderProperty OID=\"1\"/><qvMaterialRenderProperty OID=\"2\"/>"
+        "<qvFogRenderProperty OID=\"3\"/></RenderProperties>"
+        "<RenderPropertySets><qvRenderPropertySet OID=\"4\"><RenderProperty OID=\"1\"/><RenderProperty OID=\"2\"/>"
+        "<RenderProperty OID=\"3\"/></qvRenderPropertySet></RenderPropertySets>"
+        "<Transforms><qvTransform OID=\"5\"/></Transforms>"
+        "<VextexContainers><qvVertexContainer OID=\"6\"/></VextexContainers>"
+        "<Geometries><qvTriangleFan OID=\"7\"><VertexContainer OID=\"6\"/></qvTriangleFan></Geometries>"
+        "<Lights><qvPointLight OID=\"8\"/><qvSpotLight OID=\"9\"/><qvDirectionalLight OID=\"10\"/></Lights>"
+        "<Shapes><qvCustomShape OID=\"11\"><RenderPropertySet OID=\"4\"/><Geometry OID=\"7\"/></qvCustomShape>"
+        "</Shapes>"
+        "<Hierarchy><qvSwitch OID=\"12\"><Transform OID=\"5\"/><Children><Child OID=\"8\"/><Child OID=\"9\"/>"
+        "<Child OID=\"10\"/><Child OID=\"11\"/></Children></qvSwitch></Hierarchy>"
+        "<Root><Camera><qvCamera OID=\"13\"/></Camera><World><SceneObject OID=\"12\"/></World></Root>"));
+    ASSERT_NE(pRoot, nullptr);
+
+    qvSwitch* pSwitch = dynamic_cast<qvSwitch*>(worldChild(pRoot, 0));
+    ASSERT_NE(pSwitch, nullptr);
+    EXPECT_FALSE(pSwitch->isEnabled());
+    EXPECT_EQ(pSwitch->getVisibleType(), qvSwitch::QV_SWITCH_ALL);
+    EXPECT_EQ(pSwitch->getVisibleChildIndex(), 0u);
+    ASSERT_NE(pSwitch->getTransform(), nullptr);
+    EXPECT_EQ(pSwitch->getTransform()->getMatrix(), qvIdentityMatrix4f);
+    ASSERT_EQ(pSwitch->getChildCount(), 4u);
+
+    float r, g, b, a;
+    auto expectZero = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(r, 0.0f);
+        EXPECT_EQ(g, 0.0f);
+        EXPECT_EQ(b, 0.0f);
+        EXPECT_EQ(a, 0.0f);
+    };
+    for (unsigned i = 0; i < 3; ++i)
+    {
+        qvLight* pLight = dynamic_cast<qvLight*>(pSwitch->getChild(i));
+        ASSERT_NE(pLight, nullptr);
+        SCOPED_TRACE(getStringByObjectType(pLight->getObjectType()));
+        EXPECT_FALSE(pLight->isEnabled());
+        EXPECT_FALSE(pLight->getEnableShape());
+        EXPECT_EQ(pLight->getPivot(), qvVec3f(0, 0, 0));
+        pLight->getAmbientIntensity(r, g, b, a);
+        expectZero("ambient");
+        pLight->getDiffuseIntensity(r, g, b, a);
+        expectZero("diffuse");
+        pLight->getSpecularIntensity(r, g, b, a);
+        expectZero("specular");
+    }
+    float factor = -1;
+    qvLight::qvLightAttenuation kind = qvLight::QUADRATIC;
+    static_cast<qvPointLight*>(pSwitch->getChild(0u))->getLightAttenuation(factor, kind);
+    EXPECT_EQ(factor, 0.0f);
+    EXPECT_EQ(kind, qvLight::NONE);
+    qvSpotLight* pSpot = static_cast<qvSpotLight*>(pSwitch->getChild(1u));
+    factor = -1;
+    kind = qvLight::QUADRATIC;
+    pSpot->getLightAttenuation(factor, kind);
+    EXPECT_EQ(factor, 0.0f);
+    EXPECT_EQ(kind, qvLight::NONE);
+    EXPECT_EQ(pSpot->getExponent(), 0.0f);
+    EXPECT_EQ(pSpot->getCutOffAngle(), 0.0f);
+    EXPECT_EQ(pSpot->getDirection(), qvVec3f(0, 0, 0));
+    EXPECT_EQ(static_cast<qvDirectionalLight*>(pSwitch->getChild(2u))->getDirection(), qvVec3f(0, 0, 0));
+
+    qvCustomShape* pShape = dynamic_cast<qvCustomShape*>(pSwitch->getChild(3u));
+    ASSERT_NE(pShape, nullptr);
+    EXPECT_FALSE(pShape->isEnabled());
+    EXPECT_FALSE(pShape->getRenderState().isCompiled());
+    EXPECT_FALSE(pShape->getRenderState().isCulled());
+    EXPECT_FALSE(pShape->isDetectionEnable());
+    EXPECT_EQ(pShape->getDetectionState(), PASSIVE);
+    EXPECT_EQ(pShape->getDetectionType(), BOUNDINGSPHERE);
+    EXPECT_EQ(pShape->getPosition(), qvVec3f(0, 0, 0));
+    ASSERT_NE(pShape->getGeometry(), nullptr);
+    EXPECT_EQ(pShape->getGeometry()->getObjectType(), QV_TRIANGLE_FAN);
+    qvVertexContainer* pContainer = pShape->getGeometry()->getVertexContainer();
+    ASSERT_NE(pContainer, nullptr);
+    EXPECT_EQ(pContainer->m_pVertexArray->getNumberOfElements(), 0u);
+    EXPECT_EQ(pContainer->m_pNormalsArray->getNumberOfElements(), 0u);
+    EXPECT_EQ(pContainer->m_pColorArray->getNumberOfElements(), 0u);
+    EXPECT_EQ(pContainer->m_pTextureCoordinateArray->getNumberOfElements(), 0u);
+    EXPECT_EQ(pContainer->m_IndexArrays.getNumberOfVectors(), 0u);
+
+    qvRenderPropertySet* pSet = pShape->getRenderPropertySet();
+    ASSERT_NE(pSet, nullptr);
+    ASSERT_EQ(pSet->getNumberOfRenderPropertys(), 3u);
+    auto* pBlending = dynamic_cast<qvBlendingRenderProperty*>(pSet->getRenderProperty(0u));
+    ASSERT_NE(pBlending, nullptr);
+    EXPECT_EQ(pBlending->getSourceFactor(), unsigned(GL_ZERO));
+    EXPECT_EQ(pBlending->getDestinationFactor(), unsigned(GL_ZERO));
+    auto* pMaterial = dynamic_cast<qvMaterialRenderProperty*>(pSet->getRenderProperty(1u));
+    ASSERT_NE(pMaterial, nullptr);
+    pMaterial->getAmbientIntensity(r, g, b, a);
+    expectZero("material ambient");
+    pMaterial->getDiffuseIntensity(r, g, b, a);
+    expectZero("material diffuse");
+    pMaterial->getSpecularIntensity(r, g, b, a);
+    expectZero("material specular");
+    pMaterial->getShininessIntensity(r, g, b, a);
+    expectZero("material shininess");
+    pMaterial->getEmissionIntensity(r, g, b, a);
+    expectZero("material emission");
+    auto* pFog = dynamic_cast<qvFogRenderProperty*>(pSet->getRenderProperty(2u));
+    ASSERT_NE(pFog, nullptr);
+    pFog->getFogColor(r, g, b, a);
+    expectZero("fog colour");
+    float start = -1, end = -1;
+    pFog->getFogRange(start, end);
+    EXPECT_EQ(start, 0.0f);
+    EXPECT_EQ(end, 0.0f);
+    EXPECT_EQ(pFog->getFogDensity(), 0.0f);
+    EXPECT_EQ(pFog->getFogMode(), 0u);
+
+    // The camera keeps its constructed frustum and is made the one in use.
+    qvCamera* pCamera = pRoot->getSceneCamera();
+    ASSERT_NE(pCamera, nullptr);
+    EXPECT_EQ(pRoot->getActiveCamera(), pCamera);
+    EXPECT_EQ(pCamera->getRotationMode(), qvCamera::QV_STD_MODE);
+    EXPECT_EQ(pCamera->getPosition(), qvVec3f(0, 0, 0));
+    float yaw = -1, pitch = -1;
+    pCamera->getOrientation(yaw, pitch);
+    EXPECT_EQ(yaw, 0.0f);
+    EXPECT_EQ(pitch, 0.0f);
+    qvCamera* pReference = new qvCamera;
+    pReference->ref();
+    double fov = 0, expectedFov = 1, nearDist = 0, farDist = 0, expectedNear = 1, expectedFar = 1;
+    pCamera->getFieldOfView(fov);
+    pReference->getFieldOfView(expectedFov);
+    pCamera->getClippingPlane(nearDist, farDist);
+    pReference->getClippingPlane(expectedNear, expectedFar);
+    pReference->unref();
+    EXPECT_EQ(fov, expectedFov);
+    EXPECT_EQ(nearDist, expectedNear);
+    EXPECT_EQ(farDist, expectedFar);
+}
+
+TEST_F(qvQSALoaderTest, SectionsAreReadInTheirOwnOrderWhateverTheDocumentOrder)
+{
+    // The sections stand in reverse order; each reference still names an
+    // object of a section read before its own. The geometry placed in
+    // "Shapes" is read after the shape that names it (the shape stands
+    // first) and after "Geometries", whose triangles name a container that
+    // only "Shapes" defines: neither link is made.
+    const std::string text = document(
+        "<Root><World><SceneObject OID=\"9\"/></World></Root>"
+        "<Hierarchy><qvGroup OID=\"9\"><Transform OID=\"5\"/><Children><Child OID=\"8\"/><Child OID=\"7\"/>"
+        "</Children></qvGroup></Hierarchy>"
+        "<Shapes><qvCustomShape Name=\"first\" OID=\"8\"><RenderPropertySet OID=\"4\"/><Geometry OID=\"6\"/>"
+        "<Geometry OID=\"3\"/></qvCustomShape>"
+        "<qvCustomShape Name=\"second\" OID=\"7\"><Geometry OID=\"3\"/></qvCustomShape>"
+        "<qvTriangles OID=\"3\"/><qvVertexContainer OID=\"2\"/></Shapes>"
+        "<Lights/>"
+        "<Geometries><qvQuads OID=\"6\"><VertexContainer OID=\"2\"/></qvQuads></Geometries>"
+        "<VextexContainers/>"
+        "<Transforms><qvTransform OID=\"5\"/></Transforms>"
+        "<RenderPropertySets><qvRenderPropertySet OID=\"4\"><RenderProperty OID=\"1\"/></qvRenderPropertySet>"
+        "</RenderPropertySets>"
+        "<RenderProperties><qvFogRenderProperty OID=\"1\"/></RenderProperties>");
+    qvSceneRoot* pRoot = load(text);
+    ASSERT_NE(pRoot, nullptr);
+    qvGroup* pGroup = dynamic_cast<qvGroup*>(worldChild(pRoot, 0));
+    ASSERT_NE(pGroup, nullptr);
+    EXPECT_NE(pGroup->getTransform(), nullptr);
+    ASSERT_EQ(pGroup->getChildCount(), 2u);
+    qvCustomShape* pFirst = dynamic_cast<qvCustomShape*>(pGroup->getChild(0u));
+    qvCustomShape* pSecond = dynamic_cast<qvCustomShape*>(pGroup->getChild(1u));
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_EQ(pFirst->getName(), "first");
+    ASSERT_NE(pFirst->getRenderPropertySet(), nullptr);
+    EXPECT_EQ(pFirst->getRenderPropertySet()->getNumberOfRenderPropertys(), 1u);
+    // Only the first "Geometry" counts, and the quads hold no container.
+    ASSERT_NE(pFirst->getGeometry(), nullptr);
+    EXPECT_EQ(pFirst->getGeometry()->getObjectType(), QV_QUADS);
+    EXPECT_EQ(pFirst->getGeometry()->getVertexContainer(), nullptr);
+    EXPECT_EQ(pSecond->getGeometry(), nullptr);
+}
+
+TEST_F(qvQSALoaderTest, TheLastCameraElementGivesTheSceneCamera)
+{
+    struct Case
+    {
+        const char* what;
+        std::string cameras;
+        const char* sceneCamera; // null: a default camera from init
+    } cases[] = {
+        {"no camera", "", nullptr},
+        {"one disabled camera", "<qvCamera Name=\"A\" OID=\"1\" Enable=\"false\"/>", "A"},
+        {"the last of two", "<qvCamera Name=\"A\" OID=\"1\"/><qvCamera Name=\"B\" OID=\"2\"/>", "B"},
+        {"a group after the camera", "<qvCamera Name=\"A\" OID=\"1\"/><qvGroup OID=\"2\"/>", nullptr},
+        {"a camera after a group", "<qvGroup OID=\"2\"/><qvCamera Name=\"A\" OID=\"1\"/>", "A"},
+        {"an identifier of the sections", "<qvCamera Name=\"A\" OID=\"1\"/><qvCamera Name=\"B\" OID=\"7\"/>",
+         nullptr},
+        {"a kind without reader", "<qvCamera Name=\"A\" OID=\"1\"/><qvRenderState OID=\"2\"/>", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        qvSceneRoot* pRoot = load(document("<Hierarchy><qvGroup Name=\"G\" OID=\"7\"><Children><Child OID=\"1\"/>"
+                                           "</Children></qvGroup></Hierarchy><Root><Camera>" +
+                                           c.cameras + "</Camera><World><SceneObject OID=\"7\"/></World></Root>"));
+        ASSERT_NE(pRoot, nullptr);
+        qvCamera* pCamera = pRoot->getSceneCamera();
+        ASSERT_NE(pCamera, nullptr);
+        EXPECT_EQ(pRoot->getActiveCamera(), pCamera);
+        EXPECT_TRUE(pCamera->isEnabled());
+        EXPECT_EQ(pCamera->getName(), c.sceneCamera ? c.sceneCamera : "");
+        // The group names camera 1 as its child, but cameras are read after
+        // the children are linked.
+        qvGroup* pGroup = dynamic_cast<qvGroup*>(worldChild(pRoot, 0));
+        ASSERT_NE(pGroup, nullptr);
+        EXPECT_EQ(pGroup->getChildCount(), 0u);
+        EXPECT_EQ(pCamera->getRefCount(), 1u);
+    }
+}
+
+// Through the library's front door: the storage picks the ASCII loader by the
+// file ending in any letter case, and the scene it returns draws.
+TEST_F(qvQSALoaderTest, TheSceneStorageLoadsAndTheSceneDraws)
+{
+    auto quad = [](const char* oid, const char* colour) {
+        std::string c = std::string("{") + colour + "}";
+        return std::string("<qvVertexContainer OID=\"") + oid + "\">" +
+               "<Vertices Count=\"4\">{-0.5,0,-0.5}{0.5,0,-0.5}{0.5,0,0.5}\n{-0.5,0,0.5}</Vertices>"
+               "<Colors Count=\"4\">" + c + c + c + c + "</Colors>"
+               "<IndexVecs Count=\"1\">{Size: 4;0,1,2,3}</IndexVecs></qvVertexContainer>";
+    };
+    auto shape = [](const char* name, const char* oid, const char* geometry) {
+        return std::string("<qvCustomShape Name=\"") + name + "\" OID=\"" + oid +
+               "\" Enable=\"true\"><Geometry OID=\"" + geometry + "\"/></qvCustomShape>";
+    };
+    // A red quad in the middle, a green one to the right under a group, the
+    // same green one to the left as the visible child of a switch, and a
+    // blue one in front of the red under a switch that hides it.
+    const std::string text = document(
+        "<Transforms><qvTransform OID=\"1\"><Matrix>1,0,0,0,0,1,0,0,0,0,1,0,1.2,0,0,1</Matrix></qvTransform>"
+        "<qvTransform OID=\"2\"><Matrix>1,0,0,0,0,1,0,0,0,0,1,0,-1.2,0,0,1</Matrix></qvTransform>"
+        "<qvTransform OID=\"3\"><Matrix>1,0,0,0,0,1,0,0,0,0,1,0,0,-1,0,1</Matrix></qvTransform></Transforms>"
+        "<VextexContainers>" + quad("10", "1,0,0") + quad("11", "0,1,0") + quad("12", "0,0,1") +
+        "</VextexContainers>"
+        "<Geometries><qvQuads OID=\"20\"><VertexContainer OID=\"10\"/></qvQuads>"
+        "<qvQuads OID=\"21\"><VertexContainer OID=\"11\"/></qvQuads>"
+        "<qvQuads OID=\"22\"><VertexContainer OID=\"12\"/></qvQuads></Geometries>"
+        "<Shapes>" + shape("Red", "30", "20") + shape("Green", "31", "21") + shape("Blue", "32", "22") + "</Shapes>"
+        "<Hierarchy><qvGroup Name=\"Right\" OID=\"40\" Enable=\"true\"><Transform OID=\"1\"/><Children>"
+        "<Child OID=\"31\"/></Children></qvGroup>"
+        "<qvSwitch Name=\"Left\" OID=\"41\" Enable=\"true\"><Transform OID=\"2\"/><Children><Child OID=\"32\"/>"
+        "<Child OID=\"31\"/></Children><SwitchProperties Type=\"QV_SWITCH_ACTIVE\" ActiveChildIndex=\"1\"/>"
+        "</qvSwitch>"
+        "<qvSwitch Name=\"Hidden\" OID=\"42\" Enable=\"true\"><Transform OID=\"3\"/><Children><Child OID=\"32\"/>"
+        "</Children><SwitchProperties Type=\"QV_SWITCH_HIDE\"/></qvSwitch></Hierarchy>"
+        "<Root><Camera><qvCamera Name=\"Eye\" OID=\"50\" Enable=\"true\"><Position X=\"0\" Y=\"-5\" Z=\"0\"/>"
+        "<Pivot X=\"0\" Y=\"0\" Z=\"0\"/><Frustrum Fov=\"45\" Near=\"0.1\" Far=\"100\"/>"
+        "<Orientation Yaw=\"0\" Pitch=\"0\" RotationMode=\"QV_STD_MODE\"/></qvCamera></Camera><Entities/>"
+        "<World><SceneObject OID=\"30\"/><SceneObject OID=\"40\"/><SceneObject OID=\"41\"/>"
+        "<SceneObject OID=\"42\"/></World></Root>");
+
+    for (const char* name : {"front.qsa", "Front.QSA"})
+    {
+        SCOPED_TRACE(name);
+        qvSceneRoot* pRoot = qvSgSingletons::getSceneStorage().loadScene(write(name, text));
+        ASSERT_NE(pRoot, nullptr);
+        m_loaded.push_back(pRoot);
+        EXPECT_EQ(qvSgSingletons::getSceneManager().getSceneCount(), m_scenes + m_loaded.size());
+        ASSERT_NE(pRoot->getSceneCamera(), nullptr);
+        EXPECT_EQ(pRoot->getSceneCamera()->getName(), "Eye");
+        EXPECT_EQ(pRoot->getActiveCamera(), pRoot->getSceneCamera());
+        ASSERT_NE(pRoot->getWorldRoot(), nullptr);
+        ASSERT_EQ(pRoot->getWorldRoot()->getChildCount(), 4u);
+        const char* names[] = {"Red", "Right", "Left", "Hidden"};
+        for (unsigned i = 0; i < 4; ++i)
+            EXPECT_EQ(worldChild(pRoot, i)->getName(), names[i]);
+        qvSwitch* pLeft = dynamic_cast<qvSwitch*>(worldChild(pRoot, 2));
+        ASSERT_NE(pLeft, nullptr);
+        ASSERT_NE(pLeft->getVisibleChild(), nullptr);
+        EXPECT_EQ(pLeft->getVisibleChild()->getName(), "Green");
+
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        qvRenderAction action;
+        action.getViewPort().setViewPort(0, 0, qvTestGL::width(), qvTestGL::height());
+        action.setScene(pRoot);
+        action.setEnableLighting(false);
+        action.setEnableDepthTest(true);
+        // As a host does, the frame starts with the identity beneath the view.
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        action.applyPhysics(0.0f);
+        action.applyRender();
+        glFinish();
+        const int w = qvTestGL::width();
+        const int h = qvTestGL::height();
+        struct Probe
+        {
+            int x;
+            int y;
+            unsigned char rgb[3];
+        } probes[] = {
+            {w / 2, h / 2, {255, 0, 0}},                  // red in the middle, the hidden blue not drawn
+            {w / 2 + w * 58 / 200, h / 2, {0, 255, 0}},   // green to the right
+            {w / 2 - w * 58 / 200, h / 2, {0, 255, 0}},   // green to the left
+            {w / 2, h / 2 + h * 3 / 8, {0, 0, 0}},        // nothing above
+        };
+        for (const Probe& p : probes)
+        {
+            unsigned char px[4];
+            qvTestGL::readPixel(p.x, p.y, px);
+            SCOPED_TRACE(::testing::Message() << "pixel " << p.x << "," << p.y);
+            EXPECT_EQ(px[0], p.rgb[0]);
+            EXPECT_EQ(px[1], p.rgb[1]);
+            EXPECT_EQ(px[2], p.rgb[2]);
+        }
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
 }

@@ -4,7 +4,9 @@
 #include "scene/qvdrawitem.h"
 #include "support/qvtestsupport.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -71,6 +73,52 @@ TEST_F(qvSceneObjectFactoryTest, UnregisteredTypesThrowUnknownType)
         {
             EXPECT_STREQ(e.what(), "Unknown Type");
         }
+    }
+}
+
+TEST_F(qvSceneObjectFactoryTest, RegistersExactlyTheKindsBuiltUnderTheirCodes)
+{
+    // The codes as the scene files carry them, in the order the constructor
+    // registers them.
+    const struct
+    {
+        unsigned code;
+        const char* name;
+    } kCodes[] = {
+        {0x301, "qvCamera"},
+        {0x1002, "qvGroup"},
+        {0x1003, "qvSwitch"},
+        {0x2202, "qvCustomShape"},
+        {0x201, "qvBlendingRenderProperty"},
+        {0x203, "qvMaterialRenderProperty"},
+        {0x205, "qvFogRenderProperty"},
+        {0x16, "qvRenderPropertySet"},
+        {0x14, "qvRenderState"},
+        {0x103, "qvTriangleFan"},
+        {0x101, "qvTriangles"},
+        {0x102, "qvTriangleStripSet"},
+        {0x104, "qvQuads"},
+        {0x105, "qvQuadStripSet"},
+        {0x13, "qvTransform"},
+        {0x12, "qvVertexContainer"},
+        {0x3003, "qvPointLight"},
+        {0x3002, "qvSpotLight"},
+        {0x3001, "qvDirectionalLight"},
+    };
+    qvSceneObjectFactory factory;
+    std::vector<qvObjectType> ids = factory.RegisteredIds();
+    EXPECT_EQ(ids.size(), sizeof(kCodes) / sizeof(kCodes[0]));
+    for (const auto& c : kCodes)
+    {
+        SCOPED_TRACE(c.name);
+        const qvObjectType type = static_cast<qvObjectType>(c.code);
+        EXPECT_EQ(getStringByObjectType(type), c.name);
+        EXPECT_EQ(getObjectTypeByString(c.name), type);
+        EXPECT_NE(std::find(ids.begin(), ids.end(), type), ids.end());
+        qvObject* pObject = factory.CreateObject(type);
+        ASSERT_NE(pObject, nullptr);
+        EXPECT_EQ(static_cast<unsigned>(pObject->getObjectType()), c.code);
+        dispose(pObject);
     }
 }
 
