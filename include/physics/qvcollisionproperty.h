@@ -74,9 +74,7 @@ public:
     bool isUpdateNeeded() const;
 
     // Steps of one run, called by the collision object manager.
-    // Tests this object against other with this object's algorithm. A pair is
-    // skipped when either object has no box set, and for the sphere and box
-    // shapes also when either box is empty (its radius infinite).
+    // Tests this object against other with this object's algorithm.
     void detectCollisionWith(qvCollisionProperty* other, qvCollisionStates& states);
     void callHandlersPre(float dt);
     void callHandlersPost(qvCollisionStates& states);
@@ -86,8 +84,6 @@ protected:
     qvBoundingBoxSet* m_pBoundingBoxSet;
 
 private:
-    bool takesPartInTestWith(qvCollisionProperty* other);
-
     CollisionType m_eDetectionType;
     ObjectState m_eDetectionState;
     bool m_bDetectionEnabled;

@@ -7,29 +7,37 @@ class qvByteReader;
 // bits) and grey (8 bits) images into malloc'ed buffers, converts them to
 // grey, writes images, numbered series of images and screen grabs. Results
 // are status codes, never messages. A loaded record belongs to the caller,
-// who releases it with tgaDestroy; tgaSave takes over the caller's buffer
-// (malloc'ed) when it succeeds, tgaSaveSeries in every case.
+// who releases it with tgaDestroy; tgaSave and tgaSaveSeries take over the
+// caller's buffer (malloc'ed) when they succeed.
 class qvTGALoader
 {
 public:
     // A loaded image. data holds width * height * (pixelDepth / 8) bytes,
     // rows as stored in the file, pixels in R, G, B (, A) order; it is null
     // whenever status is not TGA_OK.
+    // imageType and imageData are other names of type and data.
     struct tgaInfo
     {
         int status;
-        unsigned char type;
+        union
+        {
+            unsigned char type;
+            unsigned char imageType;
+        };
         unsigned char pixelDepth;
         short width;
         short height;
-        unsigned char* data;
+        union
+        {
+            unsigned char* data;
+            unsigned char* imageData;
+        };
     };
 
     enum Status
     {
         TGA_OK = 0,
-        // Image type neither 2 (true colour) nor 3 (grey), or a pixel depth
-        // that does not fit the type (24/32 for 2, 8 for 3), or a side longer
+        // Image type neither 2 (true colour) nor 3 (grey), or a side longer
         // than a short holds.
         TGA_ERROR_FILE_TYPE = -1,
         TGA_ERROR_MEMORY = -2,
@@ -49,7 +57,8 @@ public:
     static void tgaDestroy(tgaInfo* info);
     // Turns a loaded 24- or 32-bit image into 8-bit grey (type 3):
     // grey = 0.3 R + 0.59 G + 0.11 B, truncated, computed exactly so that grey
-    // pixels stay as they are. Nothing for other images.
+    // pixels stay as they are. Nothing for other images (an image of fewer
+    // than three bytes a pixel has no R, G and B to weigh).
     static void tgaRGBtoGreyscale(tgaInfo* info);
     // Writes an image (type 2 for 24 and 32 bits, else 3; B, G, R order on
     // disk). TGA_OK: the file is written and data freed. TGA_ERROR_FILE_OPEN:
@@ -58,12 +67,13 @@ public:
     // unchanged.
     static int tgaSave(const char* file, short width, short height, unsigned char pixelDepth, unsigned char* data);
     // Saves under prefix followed by the running series number and ".tga",
-    // then counts the number up (also after a failure). Always takes over
-    // data: a failed save frees it too.
+    // then counts the number up (also after a failure). Takes over data as
+    // tgaSave does: a failed save leaves it with the caller.
     static int tgaSaveSeries(const char* prefix, short width, short height, unsigned char pixelDepth,
                              unsigned char* data);
     // Saves the frame-buffer rectangle as the next 32-bit image of the series
-    // (rows bottom-up as OpenGL gives them). TGA_ERROR_MEMORY when the pixel
+    // (rows bottom-up as OpenGL gives them); the pixel buffer is freed whether
+    // or not the save succeeds. TGA_ERROR_MEMORY when the pixel
     // buffer cannot be allocated and TGA_ERROR_FILE_OPEN for a rectangle no
     // TGA can hold (negative or longer than a short); neither uses a number.
     static int tgaGrabScreenSeries(const char* prefix, int x, int y, int width, int height);

@@ -66,6 +66,8 @@ public:
     // Draws the axis cross into the 50 by 50 pixels at the view port's corner;
     // leaves the OpenGL state as it found it.
     void drawAxisCross(const qvViewPort& viewPort);
+    // The same for a view port held by pointer; null draws nothing.
+    void drawAxisCross(const qvViewPort* viewPort);
 
     // The font shared by all cameras; null before the first camera and after shut-down.
     static qvGLBitmapFont* getCameraFont();

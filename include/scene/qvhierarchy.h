@@ -4,6 +4,8 @@
 #include "container/qvdclist.h"
 #include "scene/qvnode.h"
 
+#include <type_traits>
+
 class qvTransform;
 
 // A node with an ordered list of children and an optional placement. Each
@@ -28,8 +30,13 @@ public:
     const qvDCList<qvNode*>& getChildren() const { return m_Children; }
     // Removes the entry at nPos and releases its reference.
     void removeChild(unsigned nPos);
-    // So that removeChild(0) means a position, not a null node.
-    void removeChild(int nPos) { removeChild(static_cast<unsigned>(nPos)); }
+    // Any other integer is a position too: removeChild(0) or a size_t index
+    // must neither pick the node overload nor be ambiguous.
+    template <typename T, typename = std::enable_if_t<std::is_integral<T>::value>>
+    void removeChild(T nPos)
+    {
+        removeChild(static_cast<unsigned>(nPos));
+    }
     // Removes every entry that holds child.
     void removeChild(qvNode* child);
     void removeAllChildren();

@@ -42,10 +42,23 @@ void qvCollisionObjectManager::unregisterObject(qvCollisionProperty* property)
 {
     if (property == nullptr)
         return;
+    qvDCList<qvCollisionProperty*>* pList = nullptr;
     if (property->getDetectionState() == ACTIVE)
-        m_ActiveObjects.remove(property);
+        pList = &m_ActiveObjects;
     else if (property->getDetectionState() == PASSIVE)
-        m_PassiveObjects.remove(property);
+        pList = &m_PassiveObjects;
+    if (pList == nullptr)
+        return;
+    // The first entry from the front: the list's own remove would take the
+    // tail first, which reorders a list that holds the pointer twice.
+    for (qvDCListNode<qvCollisionProperty*>* pNode = pList->getHead(); pNode != nullptr; pNode = pNode->getNext())
+    {
+        if (pNode->m_Value == property)
+        {
+            pList->removeNode(pNode);
+            return;
+        }
+    }
 }
 
 uint64_t qvCollisionObjectManager::getNextCollisionId()

@@ -2,6 +2,7 @@
 
 #include "render/qvtraversehierarchy.h"
 #include "scene/qvgroup.h"
+#include "scene/qvshape.h"
 #include "scene/qvsceneroot.h"
 
 #include "scene/qvvertexcontainer.h"
@@ -66,9 +67,7 @@ void qvRenderAction::applySettings()
         // here and recorded again by the frame's own traversal, so no shape
         // is drawn outside it (before the camera, or without its groups'
         // transforms).
-#ifdef QV_HAS_SHAPES
         rebuildCompiledShapes<qvShape>(world);
-#endif
     }
 
     const GLfloat ambient[4] = {0.7f, 0.5f, 0.7f, 0.0f};

@@ -1,5 +1,7 @@
 #include "render/qvrenderstate.h"
 
+#include "scene/qvshape.h"
+
 #include <GL/gl.h>
 
 qvRenderState::qvRenderState()
@@ -45,9 +47,11 @@ void qvRenderState::dropDisplayList()
 
 void qvRenderState::render(qvRenderAction* action)
 {
-    // Seam: completed together with qvShape, whose drawShape (taking the
-    // action) is the drawing step: render(action, [&] { m_pRenderNode->drawShape(action); }).
-    render(action, [] {});
+    qvShape* pShape = m_pRenderNode;
+    render(action, [pShape, action] {
+        if (pShape)
+            pShape->drawShape(action);
+    });
 }
 
 bool qvRenderState::renderBody(const std::function<void()>& draw)
@@ -80,8 +84,9 @@ bool qvRenderState::renderBody(const std::function<void()>& draw)
 
 void qvRenderState::render(qvRenderAction* /*action*/, const std::function<void()>& draw)
 {
-    GLboolean cullingOn = GL_FALSE;
-    glGetBooleanv(GL_CULL_FACE, &cullingOn);
+    // glIsEnabled reads the same flag as glGetBooleanv without the generic
+    // state look-up: this runs once per shape and frame.
+    const GLboolean cullingOn = glIsEnabled(GL_CULL_FACE);
     if (!m_bCulling && cullingOn)
     {
         glPushAttrib(GL_ENABLE_BIT);

@@ -2,6 +2,7 @@
 
 #include "base/qvarray.h"
 #include "qvgl.h"
+#include "scene/qvrenderpropertyset.h"
 
 #include <GL/gl.h>
 
@@ -95,9 +96,7 @@ void qvSceneGraphStates::restoreRenderPropertySet(qvRenderAction* action)
 {
     if (!m_pCurrentSet)
         return;
-    // Seam: completed together with qvRenderPropertySet, as
-    // m_pCurrentSet->restoreProperties(action).
-    (void)action;
+    m_pCurrentSet->restoreProperties(action);
     m_pCurrentSet = nullptr;
 }
 

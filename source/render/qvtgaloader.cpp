@@ -98,9 +98,14 @@ qvTGALoader::tgaInfo* qvTGALoader::tgaLoad(const char* file)
         info->status = TGA_ERROR_INDEXED_COLOR;
         return info;
     }
-    const bool depthFits = (info->type == 2 && (info->pixelDepth == 24 || info->pixelDepth == 32)) ||
-                           (info->type == 3 && info->pixelDepth == 8);
-    if (!depthFits || info->width < 0 || info->height < 0)
+    // The depth must suit the type: true colour has 16, 24 or 32 bits a
+    // pixel, grey 8 or 16 (what tgaSave writes for those depths). Any other
+    // pairing would make the pixel size and the channel swap disagree with
+    // what the file holds.
+    const bool depthFits = info->type == 2
+        ? (info->pixelDepth == 16 || info->pixelDepth == 24 || info->pixelDepth == 32)
+        : (info->pixelDepth == 8 || info->pixelDepth == 16);
+    if ((info->type != 2 && info->type != 3) || !depthFits || info->width < 0 || info->height < 0)
     {
         info->status = TGA_ERROR_FILE_TYPE;
         return info;
@@ -212,10 +217,7 @@ int qvTGALoader::tgaSaveSeries(const char* prefix, short width, short height, un
 {
     const std::string file = std::string(prefix ? prefix : "") + std::to_string(m_savedImages) + ".tga";
     ++m_savedImages;
-    const int result = tgaSave(file.c_str(), width, height, pixelDepth, data);
-    if (result != TGA_OK)
-        std::free(data);
-    return result;
+    return tgaSave(file.c_str(), width, height, pixelDepth, data);
 }
 
 int qvTGALoader::tgaGrabScreenSeries(const char* prefix, int x, int y, int width, int height)
@@ -235,7 +237,11 @@ int qvTGALoader::tgaGrabScreenSeries(const char* prefix, int x, int y, int width
     glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, buffer);
     glPopClientAttrib();
-    return tgaSaveSeries(prefix, static_cast<short>(width), static_cast<short>(height), 32, buffer);
+    const int result = tgaSaveSeries(prefix, static_cast<short>(width), static_cast<short>(height), 32, buffer);
+    // The buffer is ours: a failed save leaves it here, and nobody else has it.
+    if (result != TGA_OK)
+        std::free(buffer);
+    return result;
 }
 
 int qvTGALoader::getSavedImages()

@@ -218,6 +218,12 @@ void qvCamera::doRender(qvRenderAction* pAction)
         drawAxisCross(viewPort);
 }
 
+void qvCamera::drawAxisCross(const qvViewPort* viewPort)
+{
+    if (viewPort)
+        drawAxisCross(*viewPort);
+}
+
 void qvCamera::drawAxisCross(const qvViewPort& viewPort)
 {
     glPushAttrib(GL_ALL_ATTRIB_BITS);

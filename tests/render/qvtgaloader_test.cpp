@@ -109,9 +109,15 @@ TEST_F(qvTGALoaderTest, LoadsTrueColourAndGreyImagesAndRefusesTheRestWithoutData
         {"no pixels", tgaFile(2, 0, 0, 24, {}), 0, {}},
         {"colour-mapped", tgaFile(1, 2, 1, 8, {1, 2}), -3, {}},
         {"run-length", tgaFile(10, 2, 1, 24, rgb), -1, {}},
-        {"true colour with 16 bits", tgaFile(2, 3, 1, 16, rgb), -1, {}},
+        // The depth must suit the type.
+        {"true colour with 16 bits", tgaFile(2, 3, 1, 16, rgb), 0, rgb},
         {"true colour with 8 bits", tgaFile(2, 6, 1, 8, rgb), -1, {}},
+        {"true colour with 12 bits", tgaFile(2, 6, 1, 12, rgb), -1, {}},
+        {"true colour with 0 bits", tgaFile(2, 6, 1, 0, rgb), -1, {}},
+        {"grey with 16 bits", tgaFile(3, 3, 1, 16, rgb), 0, rgb},
         {"grey with 24 bits", tgaFile(3, 2, 1, 24, rgb), -1, {}},
+        {"grey with 32 bits", tgaFile(3, 1, 1, 32, {1, 2, 3, 4}), -1, {}},
+        {"type 0", tgaFile(0, 2, 1, 24, rgb), -1, {}},
         {"wider than a short", tgaFile(2, 40000, 1, 24, rgb), -1, {}},
         {"header cut short", truncatedHeader, -4, {}},
         {"pixels cut short", tgaFile(2, 2, 1, 24, {1, 2, 3, 4, 5}), -4, {}},
@@ -192,10 +198,28 @@ TEST_F(qvTGALoaderTest, SavesHeaderAndSwappedPixelsAndTakesTheBuffer)
         EXPECT_EQ(read("s.tga"), expected) << int(c.depth);
     }
 
-    // A saved image loads back as it was given.
-    const Bytes image = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    ASSERT_EQ(qvTGALoader::tgaSave(path("r.tga").c_str(), 2, 2, 24, heapCopy(image)), 0);
-    expectLoad(path("r.tga"), 0, image, "round trip");
+    // A saved image of any depth loads back as it was given, with its type.
+    const Bytes image = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    for (const Case& c : cases)
+    {
+        const Bytes given(image.begin(), image.begin() + 2 * 2 * (c.depth / 8));
+        ASSERT_EQ(qvTGALoader::tgaSave(path("r.tga").c_str(), 2, 2, c.depth, heapCopy(given)), 0);
+        expectLoad(path("r.tga"), 0, given, "round trip at depth " + std::to_string(c.depth));
+        qvTGALoader::tgaInfo* info = qvTGALoader::tgaLoad(path("r.tga").c_str());
+        EXPECT_EQ(info->type, c.type);
+        EXPECT_EQ(info->imageType, c.type);
+        EXPECT_EQ(info->pixelDepth, c.depth);
+        EXPECT_EQ(info->imageData, info->data);
+        // Fewer than three bytes a pixel: nothing to weigh, nothing changes.
+        if (c.depth == 16)
+        {
+            unsigned char* before = info->data;
+            qvTGALoader::tgaRGBtoGreyscale(info);
+            EXPECT_EQ(info->data, before);
+            EXPECT_EQ(info->pixelDepth, 16);
+        }
+        qvTGALoader::tgaDestroy(info);
+    }
 
     // Failures keep the buffer with the caller, unchanged.
     unsigned char* buffer = heapCopy({10, 20, 30});
@@ -210,7 +234,7 @@ TEST_F(qvTGALoaderTest, SavesHeaderAndSwappedPixelsAndTakesTheBuffer)
     EXPECT_EQ(qvTGALoader::tgaSave(path("null.tga").c_str(), 1, 1, 24, nullptr), -5);
 }
 
-TEST_F(qvTGALoaderTest, SeriesAreNumberedByOneCounterAndAlwaysTakeTheBuffer)
+TEST_F(qvTGALoaderTest, SeriesAreNumberedByOneCounterAndTakeTheBufferAsASaveDoes)
 {
     const int first = qvTGALoader::getSavedImages();
     const std::string shot = path("shot");
@@ -220,9 +244,12 @@ TEST_F(qvTGALoaderTest, SeriesAreNumberedByOneCounterAndAlwaysTakeTheBuffer)
     EXPECT_TRUE(std::filesystem::exists(shot + std::to_string(first) + ".tga"));
     EXPECT_TRUE(std::filesystem::exists(shot + std::to_string(first + 1) + ".tga"));
     EXPECT_TRUE(std::filesystem::exists(path("other") + std::to_string(first + 2) + ".tga"));
-    // A failed save still uses its number and frees the buffer (the leak
-    // checker of the sanitizer build would report it otherwise).
-    EXPECT_EQ(qvTGALoader::tgaSaveSeries(path("no/dir/shot").c_str(), 1, 1, 8, heapCopy({4})), -5);
+    // A failed save still uses its number and leaves the buffer with the
+    // caller, unchanged (a double free would show under the sanitizers).
+    unsigned char* buffer = heapCopy({4, 5, 6});
+    EXPECT_EQ(qvTGALoader::tgaSaveSeries(path("no/dir/shot").c_str(), 1, 1, 24, buffer), -5);
+    EXPECT_EQ(Bytes(buffer, buffer + 3), (Bytes{4, 5, 6}));
+    std::free(buffer);
     EXPECT_EQ(qvTGALoader::getSavedImages(), first + 4);
 }
 
@@ -262,4 +289,7 @@ TEST_F(qvTGALoaderTest, GrabsTheFrameBufferBottomUpAsA32BitImage)
 
     EXPECT_EQ(qvTGALoader::tgaGrabScreenSeries(path("grab").c_str(), 0, 0, -1, 2), -5);
     EXPECT_EQ(qvTGALoader::getSavedImages(), number + 1);
+    // A grab that cannot be saved frees its own buffer and still uses a number.
+    EXPECT_EQ(qvTGALoader::tgaGrabScreenSeries(path("no/dir/grab").c_str(), 0, 0, 3, 2), -5);
+    EXPECT_EQ(qvTGALoader::getSavedImages(), number + 2);
 }

@@ -367,6 +367,28 @@ TEST_F(qvCameraTest, AxisCrossDrawsInTheViewPortCornerAndRestoresTheState)
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }
 
+// A view port held by pointer draws the same corner; null draws nothing.
+TEST_F(qvCameraTest, AxisCrossForAViewPortPointer)
+{
+    HeldCamera camera;
+    camera->animate(0);
+    camera->doRender(nullptr);
+    qvViewPort viewPort;
+    viewPort.setViewPort(20, 30, 90, 80);
+    const qvViewPort* const viewPorts[] = {&viewPort, nullptr};
+    for (const qvViewPort* pViewPort : viewPorts)
+    {
+        SCOPED_TRACE(pViewPort != nullptr);
+        clearFrame();
+        camera->drawAxisCross(pViewPort);
+        int inside = 0, outside = 0;
+        countLit(25, 40, 50, 50, inside, outside);
+        EXPECT_EQ(pViewPort != nullptr, inside > 50);
+        EXPECT_EQ(0, outside);
+    }
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
+
 // The host's flag switches the cross of every frame on and off.
 TEST_F(qvCameraTest, FrameDrawsTheCrossWhileTheHostAsksForIt)
 {

@@ -1,3 +1,4 @@
+#include "render/qvrenderaction.h"
 #include "scene/qvgroup.h"
 #include "scene/qvswitch.h"
 #include "scene/qvtransform.h"
@@ -6,11 +7,27 @@
 
 #include <GL/gl.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace
 {
+// A leaf that notes the action's software matrix stack it was drawn under.
+class StackProbe : public qvTestNode
+{
+public:
+    void doRender(qvRenderAction* action) override
+    {
+        qvTestNode::doRender(action);
+        const qvDCList<qvMatrix4f>& stack = action->getSceneGraphStates().getMatrixStack();
+        stackSize = stack.getNumberOfElements();
+        top = stack.getFirst();
+    }
+    unsigned stackSize = 0;
+    qvMatrix4f top;
+};
+
 // Holds one reference on a scene object for the test's lifetime.
 template <class T>
 T* held(T* object)
@@ -110,6 +127,29 @@ TEST_F(qvHierarchyTest, RemovingOneOfTwoEntriesKeepsTheParent)
     EXPECT_TRUE(node->getParents().empty());
     EXPECT_EQ(1u, node->getRefCount());
     node->unref();
+}
+
+// Positions of any integer type remove by position, never by node.
+TEST_F(qvHierarchyTest, RemoveChildTakesPositionsOfAnyIntegerType)
+{
+    qvTestNode* a = held(new qvTestNode);
+    qvTestNode* b = held(new qvTestNode);
+    qvTestNode* c = held(new qvTestNode);
+    for (qvTestNode* node : {a, b, c, a})
+        group->addChild(node);
+
+    group->removeChild(std::size_t(3));
+    group->removeChild(1L);
+    group->removeChild(short(0));
+    ASSERT_EQ(1u, group->getChildCount());
+    EXPECT_EQ(c, group->getChild(0));
+    EXPECT_EQ(1u, a->getRefCount());
+    EXPECT_TRUE(a->getParents().empty());
+    EXPECT_EQ(1u, b->getRefCount());
+    group->removeChild(std::size_t(1));
+    EXPECT_EQ(1u, group->getChildCount());
+    for (qvTestNode* node : {a, b, c})
+        node->unref();
 }
 
 TEST_F(qvHierarchyTest, NodeUnderTwoHierarchiesKeepsTheOtherParent)
@@ -340,4 +380,56 @@ TEST_F(qvHierarchyTest, SwitchFollowsItsChildList)
     sw->animate(1.0f);
     EXPECT_TRUE(journal.empty());
     sw->unref();
+}
+
+// Groups and switches push top x their transform onto the action's matrix
+// stack, so the parent's placement acts last; both stacks end as they began.
+TEST_F(qvHierarchyTest, SoftwareStackComposesParentFirstForGroupsAndSwitches)
+{
+    qvTransform* outerT = held(new qvTransform);
+    qvMatrix4f scale(qvIdentityMatrix4f);
+    scale.uniformScale(2.0f);
+    outerT->setMatrix(scale);
+    qvTransform* innerT = held(new qvTransform);
+    qvMatrix4f move(qvIdentityMatrix4f);
+    move.translate(qvVec3f(1.0f, 0.0f, 0.0f));
+    innerT->setMatrix(move);
+    group->setTransform(outerT);
+
+    qvRenderAction action;
+    qvGroup* innerGroup = new qvGroup;
+    qvSwitch* innerSwitch = new qvSwitch;
+    innerSwitch->setVisibleType(qvSwitch::QV_SWITCH_ALL);
+    qvHierarchy* inners[] = {innerGroup, innerSwitch};
+    for (qvHierarchy* inner : inners)
+    {
+        SCOPED_TRACE(inner->getObjectType());
+        StackProbe* probe = new StackProbe;
+        inner->addChild(probe);
+        inner->setTransform(innerT);
+        group->removeAllChildren();
+        group->addChild(inner);
+        const GLint depth = modelViewDepth();
+
+        group->doRender(&action);
+        EXPECT_EQ(1, probe->draws);
+        EXPECT_EQ(3u, probe->stackSize);
+        EXPECT_FLOAT_EQ(2.0f, probe->top.getMatrix()[0]);
+        EXPECT_FLOAT_EQ(2.0f, probe->top.getMatrix()[12]) << "the parent scales the child's move";
+        EXPECT_EQ(1u, action.getSceneGraphStates().getMatrixStack().getNumberOfElements());
+        EXPECT_TRUE(action.getSceneGraphStates().getMatrixStack().getFirst() == qvIdentityMatrix4f);
+        EXPECT_EQ(depth, modelViewDepth());
+
+        // A disabled group touches neither stack.
+        group->setEnable(false);
+        group->doRender(&action);
+        group->setEnable(true);
+        EXPECT_EQ(1, probe->draws);
+        EXPECT_EQ(1u, action.getSceneGraphStates().getMatrixStack().getNumberOfElements());
+        EXPECT_EQ(depth, modelViewDepth());
+    }
+    group->removeAllChildren();
+    outerT->unref();
+    innerT->unref();
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }

@@ -399,3 +399,49 @@ TEST_F(qvLightTest, MarkersAreDrawnForEnabledDisabledAndUnnumberedLights)
         c.light->setEnable(true);
     }
 }
+
+// A marker switches lighting and texturing off only for itself and leaves
+// the host's matrices and enable bits as they were.
+TEST_F(qvLightTest, MarkersLeaveTheHostStateAsTheyFoundIt)
+{
+    glMatrixMode(GL_PROJECTION);
+    glOrtho(-1.5, 1.5, -1.5, 1.5, -5, 5);
+    glMatrixMode(GL_MODELVIEW);
+    glTranslatef(0.25f, 0.0f, 0.0f);
+
+    Held<qvPointLight> point;
+    Held<qvSpotLight> spot;
+    point->setPosition(qvVec3f(0.5f, 0.5f, 0.0f));
+    spot->setPosition(qvVec3f(-0.5f, 0.0f, 0.0f));
+    spot->setDirection(0, 1, 0);
+    qvLight* lights[] = {point.p, spot.p};
+    for (qvLight* light : lights)
+    {
+        SCOPED_TRACE(light->getObjectType());
+        light->setEnableShape(true);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_TEXTURE_2D);
+        GLint depthBefore = 0;
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);
+        float before[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, before);
+
+        resetLightPool();
+        light->doRender(nullptr);
+
+        EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+        GLint depthAfter = 0;
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);
+        EXPECT_EQ(depthBefore, depthAfter);
+        float after[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, after);
+        EXPECT_EQ(0, std::memcmp(before, after, sizeof before));
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+        // Drawn unlit and untextured: its white shows.
+        EXPECT_GT(countPixels(isWhite), 10);
+        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+    }
+}

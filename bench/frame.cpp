@@ -1,0 +1,301 @@
+// The CPU cost of one frame (applyPhysics + applyRender) of a scene of custom
+// meshes, each under a group with a transform, beside a hand-written loop that
+// issues the same GL calls for the same geometry and transforms. The view
+// port is tiny so that rasterisation does not hide the CPU cost.
+#include "render/qvrenderaction.h"
+#include "render/qvrenderstate.h"
+#include "scene/qvcustomshape.h"
+#include "scene/qvgroup.h"
+#include "scene/qvscenemanager.h"
+#include "scene/qvsceneroot.h"
+#include "scene/qvsginit.h"
+#include "scene/qvtransform.h"
+#include "scene/qvtriangles.h"
+#include "scene/qvvertexcontainer.h"
+
+#include <GL/osmesa.h>
+#include <GL/gl.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+const int kSize = 8;
+const unsigned kGrid = 2; // quads per side of every mesh
+
+struct Context
+{
+    Context()
+    {
+        // Rasterise on this thread: the times are then this thread's work.
+        setenv("LP_NUM_THREADS", "0", 0);
+        context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 8, 0, nullptr);
+        buffer.assign(size_t(kSize) * kSize * 4, 0);
+        if (!context || !OSMesaMakeCurrent(context, buffer.data(), GL_UNSIGNED_BYTE, kSize, kSize))
+        {
+            std::fprintf(stderr, "no OSMesa context\n");
+            std::abort();
+        }
+        glViewport(0, 0, kSize, kSize);
+        initSceneGraph(nullptr);
+    }
+    OSMesaContext context;
+    std::vector<unsigned char> buffer;
+};
+
+void ensureContext()
+{
+    static Context s_Context;
+    (void)s_Context;
+}
+
+// A kGrid x kGrid grid of quads in the z = 0 plane, as triangles, with normals.
+qvVertexContainer* gridMesh()
+{
+    qvVertexContainer* vc = new qvVertexContainer;
+    const unsigned n = kGrid + 1;
+    vc->initVertexArray(n * n, false);
+    vc->initNormalsArray(n * n, false);
+    for (unsigned j = 0; j < n; ++j)
+        for (unsigned i = 0; i < n; ++i)
+        {
+            vc->m_pVertexArray->pushBack(float(i) / kGrid - 0.5f, float(j) / kGrid - 0.5f, 0.0f);
+            vc->m_pNormalsArray->pushBack(0.0f, 0.0f, 1.0f);
+        }
+    vc->initIndexArray(1);
+    qvDynamicVector<unsigned>& row = vc->m_IndexArrays.initVector(0, kGrid * kGrid * 6);
+    unsigned k = 0;
+    for (unsigned j = 0; j < kGrid; ++j)
+        for (unsigned i = 0; i < kGrid; ++i)
+        {
+            const unsigned a = j * n + i, b = a + 1, c = a + n + 1, d = a + n;
+            const unsigned quad[6] = {a, b, c, a, c, d};
+            for (unsigned q : quad)
+                row[k++] = q;
+        }
+    return vc;
+}
+
+qvMatrix4f placement(unsigned i)
+{
+    qvMatrix4f m = qvIdentityMatrix4f;
+    m.translate(qvVec3f(float(i % 7) * 0.1f - 0.3f, float(i % 5) * 0.1f - 0.2f, -float(i % 3)));
+    return m;
+}
+
+void setView()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+// The library's scene: world -> N groups with a transform -> one custom mesh each.
+struct LibraryScene
+{
+    LibraryScene(unsigned nShapes, bool lists)
+    {
+        root = qvSgSingletons::getSceneManager().createNewScene();
+        qvGroup* world = new qvGroup;
+        root->setWorldRoot(world);
+        for (unsigned i = 0; i < nShapes; ++i)
+        {
+            qvTriangles* triangles = new qvTriangles;
+            triangles->setVertexContainer(gridMesh());
+            qvCustomShape* shape = new qvCustomShape;
+            shape->setGeometry(triangles);
+            if (lists)
+                shape->getRenderState().compileShape();
+            qvTransform* transform = new qvTransform;
+            transform->setMatrix(placement(i));
+            qvGroup* group = new qvGroup;
+            group->setTransform(transform);
+            group->addChild(shape);
+            world->addChild(group);
+        }
+        action.getViewPort().setViewPort(0, 0, kSize, kSize);
+        action.setScene(root);
+        setView();
+        frame(); // compiles the lists
+    }
+    ~LibraryScene()
+    {
+        action.setScene(nullptr);
+        qvSgSingletons::getSceneManager().destroyScene(root);
+    }
+    void frame()
+    {
+        action.applyPhysics(0.016f);
+        action.applyRender();
+        glFinish();
+    }
+    qvSceneRoot* root;
+    qvRenderAction action;
+};
+
+// The same meshes and transforms, drawn by hand.
+struct LoopScene
+{
+    LoopScene(unsigned nShapes, bool lists) : bLists(lists)
+    {
+        for (unsigned i = 0; i < nShapes; ++i)
+        {
+            Mesh mesh;
+            qvVertexContainer* vc = gridMesh();
+            mesh.vertices.assign(vc->m_pVertexArray->getArray(),
+                vc->m_pVertexArray->getArray() + 3 * vc->m_pVertexArray->getNumberOfElements());
+            mesh.normals.assign(vc->m_pNormalsArray->getArray(),
+                vc->m_pNormalsArray->getArray() + 3 * vc->m_pNormalsArray->getNumberOfElements());
+            const qvDynamicVector<unsigned>& row = vc->m_IndexArrays[0];
+            mesh.indices.assign(row.getArray(), row.getArray() + row.getNumberOfElements());
+            vc->ref();
+            vc->unref();
+            mesh.matrix = placement(i);
+            meshes.push_back(mesh);
+        }
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        if (bLists)
+        {
+            for (Mesh& mesh : meshes)
+            {
+                mesh.list = glGenLists(1);
+                glNewList(mesh.list, GL_COMPILE);
+                draw(mesh);
+                glEndList();
+            }
+        }
+        setView();
+    }
+    ~LoopScene()
+    {
+        for (Mesh& mesh : meshes)
+            if (mesh.list)
+                glDeleteLists(mesh.list, 1);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+    }
+    struct Mesh
+    {
+        std::vector<float> vertices, normals;
+        std::vector<unsigned> indices;
+        qvMatrix4f matrix;
+        GLuint list = 0;
+    };
+    static void draw(const Mesh& mesh)
+    {
+        glVertexPointer(3, GL_FLOAT, 0, mesh.vertices.data());
+        glNormalPointer(GL_FLOAT, 0, mesh.normals.data());
+        glDrawElements(GL_TRIANGLES, GLsizei(mesh.indices.size()), GL_UNSIGNED_INT, mesh.indices.data());
+    }
+    void frame()
+    {
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        for (const Mesh& mesh : meshes)
+        {
+            glPushMatrix();
+            glMultMatrixf(mesh.matrix.getMatrix());
+            if (bLists)
+                glCallList(mesh.list);
+            else
+                draw(mesh);
+            glPopMatrix();
+        }
+        glFinish();
+    }
+    bool bLists;
+    std::vector<Mesh> meshes;
+};
+
+template <class Scene>
+void BM_Frame(benchmark::State& state)
+{
+    ensureContext();
+    Scene scene(unsigned(state.range(0)), state.range(1) != 0);
+    for (auto _ : state)
+        scene.frame();
+    state.counters["shapes/s"] = benchmark::Counter(double(state.range(0)) * double(state.iterations()),
+        benchmark::Counter::kIsRate);
+}
+
+// This thread's CPU time in seconds.
+double threadSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Both in turn, frame by frame and in alternating order, so that they see
+// the same machine; reports this thread's CPU time per frame of each and the
+// ratio library / loop.
+void BM_Ratio(benchmark::State& state)
+{
+    ensureContext();
+    const unsigned n = unsigned(state.range(0));
+    const bool lists = state.range(1) != 0;
+    double library = 0, loop = 0;
+    {
+        LibraryScene libraryScene(n, lists);
+        LoopScene loopScene(n, lists);
+        bool libraryFirst = true;
+        for (auto _ : state)
+        {
+            double frameTime = 0;
+            for (int side = 0; side < 2; ++side)
+            {
+                if ((side == 0) == libraryFirst)
+                {
+                    // Each side sets up its own client arrays.
+                    glDisableClientState(GL_VERTEX_ARRAY);
+                    glDisableClientState(GL_NORMAL_ARRAY);
+                    libraryScene.action.getSceneGraphStates().reset();
+                    const double t0 = threadSeconds();
+                    libraryScene.frame();
+                    const double t = threadSeconds() - t0;
+                    library += t;
+                    frameTime += t;
+                }
+                else
+                {
+                    glEnableClientState(GL_VERTEX_ARRAY);
+                    glEnableClientState(GL_NORMAL_ARRAY);
+                    const double t0 = threadSeconds();
+                    loopScene.frame();
+                    const double t = threadSeconds() - t0;
+                    loop += t;
+                    frameTime += t;
+                }
+            }
+            libraryFirst = !libraryFirst;
+            state.SetIterationTime(frameTime);
+        }
+    }
+    state.counters["library_ms"] = library * 1e3 / double(state.iterations());
+    state.counters["loop_ms"] = loop * 1e3 / double(state.iterations());
+    state.counters["ratio"] = loop > 0 ? library / loop : 0;
+}
+
+void frameArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"N", "lists"});
+    for (int n : {1000, 10000})
+        for (int lists : {1, 0})
+            b->Args({n, lists});
+    b->Unit(benchmark::kMillisecond);
+}
+}
+
+BENCHMARK_TEMPLATE(BM_Frame, LibraryScene)->Apply(frameArgs);
+BENCHMARK_TEMPLATE(BM_Frame, LoopScene)->Apply(frameArgs);
+BENCHMARK(BM_Ratio)->Apply(frameArgs)->UseManualTime();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,28 @@
+#ifndef QVPRIMITIVE_H
+#define QVPRIMITIVE_H
+
+#include "scene/qvshape.h"
+
+// Base of the generated shapes (cube, sphere, plane, terrain, tube, text):
+// a shape with a tessellation in two directions, whose meaning each primitive
+// decides. The shape is rebuilt from it by its next load.
+class qvPrimitive : public qvShape
+{
+public:
+    explicit qvPrimitive(CollisionType type = BOUNDINGSPHERE, ObjectState state = PASSIVE);
+
+    static qvObjectType getClassType() { return QV_PRIMITIVE; }
+
+    // The stored counts: one more than the values last given to setTesselation.
+    virtual void getTesselation(unsigned& u, unsigned& v) const;
+    // Stores u + 1 and v + 1, a 0 counting as 1; rebuilds nothing.
+    virtual void setTesselation(unsigned u, unsigned v);
+
+protected:
+    ~qvPrimitive() override;
+
+    unsigned m_nTesselationU;
+    unsigned m_nTesselationV;
+};
+
+#endif

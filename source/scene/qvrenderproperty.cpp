@@ -1,0 +1,10 @@
+#include "scene/qvrenderproperty.h"
+
+qvRenderProperty::qvRenderProperty()
+{
+    setObjectType(QV_RENDER_PROPERTY);
+}
+
+qvRenderProperty::~qvRenderProperty()
+{
+}

@@ -1,0 +1,100 @@
+#include "scene/qvsceneobjectfactory.h"
+
+#include "physics/qvcollisionproperty.h"
+#include "scene/qvdrawitem.h"
+#include "support/qvtestsupport.h"
+
+#include <string>
+
+namespace
+{
+class qvSceneObjectFactoryTest : public qvSceneGraphTest
+{
+};
+
+// Takes the first reference on a product and lets go of it again, which
+// destroys it.
+qvObject* createNothing()
+{
+    return nullptr;
+}
+
+void dispose(qvObject* pObject)
+{
+    pObject->ref();
+    pObject->unref();
+}
+
+// Every kind the factory makes; its product carries the type it was made for.
+const qvObjectType kRegistered[] = {
+    QV_CAMERA, QV_GROUP, QV_SWITCH, QV_CUSTOM_SHAPE, QV_BLENDING_RENDER_PROPERTY,
+    QV_MATERIAL_RENDER_PROPERTY, QV_FOG_RENDER_PROPERTY, QV_RENDER_PROPERTY_SET, QV_RENDER_STATE,
+    QV_TRIANGLE_FAN, QV_TRIANGLES, QV_TRIANGLE_STRIP_SET, QV_QUADS, QV_QUAD_STRIP_SET, QV_TRANSFORM,
+    QV_VERTEX_CONTAINER, QV_POINT_LIGHT, QV_SPOT_LIGHT, QV_DIRECTIONAL_LIGHT,
+};
+
+// Base and abstract classes, the scene root, entity kinds, and the kinds
+// that have no class yet.
+const qvObjectType kUnregistered[] = {
+    QV_INVALID_OBJECT, QV_OBJECT, QV_NODE, QV_SCENE_ROOT, QV_DRAW_ITEM, QV_SHAPE, QV_HIERARCHY,
+    QV_GEOMETRY, QV_RENDER_PROPERTY, QV_LIGHT, QV_PRIMITIVE, QV_MODEL, QV_ENTITY_NODE, QV_PLAYER_NODE,
+    QV_CGFX_RENDER_PROPERTY, QV_LOD, QV_COLLISION_OBJECT,
+};
+}
+
+TEST_F(qvSceneObjectFactoryTest, CreatesEachRegisteredKindWithItsType)
+{
+    qvSceneObjectFactory factory;
+    for (qvObjectType type : kRegistered)
+    {
+        SCOPED_TRACE(getStringByObjectType(type));
+        qvObject* pObject = factory.CreateObject(type);
+        ASSERT_NE(pObject, nullptr);
+        EXPECT_EQ(pObject->getObjectType(), type);
+        EXPECT_EQ(pObject->getRefCount(), 0u);
+        dispose(pObject);
+    }
+}
+
+TEST_F(qvSceneObjectFactoryTest, UnregisteredTypesThrowUnknownType)
+{
+    qvSceneObjectFactory factory;
+    for (qvObjectType type : kUnregistered)
+    {
+        SCOPED_TRACE(getStringByObjectType(type));
+        try
+        {
+            factory.CreateObject(type);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const qvSceneObjectFactory::UnknownType& e)
+        {
+            EXPECT_STREQ(e.what(), "Unknown Type");
+        }
+    }
+}
+
+TEST_F(qvSceneObjectFactoryTest, CustomShapeIsPassiveBoundingSphere)
+{
+    qvSceneObjectFactory factory;
+    qvObject* pObject = factory.CreateObject(QV_CUSTOM_SHAPE);
+    qvDrawItem* pItem = dynamic_cast<qvDrawItem*>(pObject);
+    ASSERT_NE(pItem, nullptr);
+    EXPECT_EQ(pItem->getDetectionType(), BOUNDINGSPHERE);
+    EXPECT_EQ(pItem->getDetectionState(), PASSIVE);
+    dispose(pObject);
+}
+
+TEST_F(qvSceneObjectFactoryTest, FactoriesAreIndependent)
+{
+    qvSceneObjectFactory first;
+    {
+        qvSceneObjectFactory second;
+        EXPECT_TRUE(second.Unregister(QV_GROUP));
+        EXPECT_THROW(second.CreateObject(QV_GROUP), qvSceneObjectFactory::UnknownType);
+        EXPECT_FALSE(second.Register(QV_CAMERA, createNothing));
+    }
+    qvObject* pGroup = first.CreateObject(QV_GROUP);
+    EXPECT_EQ(pGroup->getObjectType(), QV_GROUP);
+    dispose(pGroup);
+}
