@@ -197,8 +197,9 @@ TEST_F(qvRenderActionTest, InitialSettings)
 
 TEST_F(qvRenderActionTest, WithoutASceneAFrameTouchesNothing)
 {
-    bool gone = false;
-    world->addChild(new qvTestNode("a", &journal, &gone));
+    // The node outlives the test body (the fixture frees the world), so it
+    // reports its end nowhere.
+    world->addChild(new qvTestNode("a", &journal, nullptr));
     qvRenderAction idle;
     idle.setEnableLighting(false);
     idle.setPolygonMode(qvRenderAction::QV_LINE);
