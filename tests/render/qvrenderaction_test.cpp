@@ -96,11 +96,13 @@ qvTransform* translation(float x, float y, float z)
     return t;
 }
 
+// The first value of a state; room for the largest state read here (the
+// polygon mode has two values, a matrix sixteen).
 GLint getInt(GLenum what)
 {
-    GLint value = 0;
-    glGetIntegerv(what, &value);
-    return value;
+    GLint values[16] = {};
+    glGetIntegerv(what, values);
+    return values[0];
 }
 
 // The host's own state that no frame without a settings change may touch.
