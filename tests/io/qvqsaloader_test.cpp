@@ -121,6 +121,25 @@ protected:
         return pShape->getGeometry()->getVertexContainer();
     }
 
+    // Draws one frame of the scene over a black, cleared buffer, with the
+    // depth test on.
+    static void drawFrame(qvSceneRoot* pRoot, bool lighting)
+    {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        qvRenderAction action;
+        action.getViewPort().setViewPort(0, 0, qvTestGL::width(), qvTestGL::height());
+        action.setScene(pRoot);
+        action.setEnableLighting(lighting);
+        action.setEnableDepthTest(true);
+        // As a host does, the frame starts with the identity beneath the view.
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        action.applyPhysics(0.0f);
+        action.applyRender();
+        glFinish();
+    }
+
     qvQSALoader m_loader;
     fs::path m_dir;
     unsigned m_scenes = 0;
@@ -628,16 +647,7 @@ TEST_F(qvQSALoaderTest, TheSampleSceneLoadsAndDraws)
     ASSERT_NE(pRoot->getSceneCamera(), nullptr);
     EXPECT_EQ(pRoot->getSceneCamera()->getName(), "Viewer");
 
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    qvRenderAction action;
-    action.getViewPort().setViewPort(0, 0, qvTestGL::width(), qvTestGL::height());
-    action.setScene(pRoot);
-    action.setEnableLighting(true);
-    action.setEnableDepthTest(true);
-    action.applyPhysics(0.0f);
-    action.applyRender();
-    glFinish();
+    drawFrame(pRoot, true);
 
     // Most of the picture is floor, and the red cube and the green pyramid show.
     unsigned drawn = 0, red = 0, green = 0;
@@ -936,19 +946,7 @@ TEST_F(qvQSALoaderTest, TheSceneStorageLoadsAndTheSceneDraws)
         ASSERT_NE(pLeft->getVisibleChild(), nullptr);
         EXPECT_EQ(pLeft->getVisibleChild()->getName(), "Green");
 
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        qvRenderAction action;
-        action.getViewPort().setViewPort(0, 0, qvTestGL::width(), qvTestGL::height());
-        action.setScene(pRoot);
-        action.setEnableLighting(false);
-        action.setEnableDepthTest(true);
-        // As a host does, the frame starts with the identity beneath the view.
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        action.applyPhysics(0.0f);
-        action.applyRender();
-        glFinish();
+        drawFrame(pRoot, false);
         const int w = qvTestGL::width();
         const int h = qvTestGL::height();
         struct Probe
