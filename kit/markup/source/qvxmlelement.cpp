@@ -48,8 +48,12 @@ const char* qvXMLElement::findAttribute(const char* name) const
     {
         for (pugi::xml_attribute attribute = sourceOf(m_pSource).first_attribute(); attribute;
              attribute = attribute.next_attribute())
-            if (std::strcmp(attribute.name(), name) == 0)
+        {
+            // The first letter settles most misses without a call.
+            const char* parsed = attribute.name();
+            if (parsed[0] == name[0] && std::strcmp(parsed, name) == 0)
                 return attribute.value();
+        }
         return nullptr;
     }
     for (const auto& attribute : m_attributes)
