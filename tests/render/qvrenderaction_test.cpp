@@ -96,11 +96,13 @@ qvTransform* translation(float x, float y, float z)
     return t;
 }
 
+// The first value of a state; room for the largest state read here (the
+// polygon mode has two values, a matrix sixteen).
 GLint getInt(GLenum what)
 {
-    GLint value = 0;
-    glGetIntegerv(what, &value);
-    return value;
+    GLint values[16] = {};
+    glGetIntegerv(what, values);
+    return values[0];
 }
 
 // The host's own state that no frame without a settings change may touch.
@@ -197,8 +199,9 @@ TEST_F(qvRenderActionTest, InitialSettings)
 
 TEST_F(qvRenderActionTest, WithoutASceneAFrameTouchesNothing)
 {
-    bool gone = false;
-    world->addChild(new qvTestNode("a", &journal, &gone));
+    // The node outlives the test body (the fixture frees the world), so it
+    // reports its end nowhere.
+    world->addChild(new qvTestNode("a", &journal, nullptr));
     qvRenderAction idle;
     idle.setEnableLighting(false);
     idle.setPolygonMode(qvRenderAction::QV_LINE);

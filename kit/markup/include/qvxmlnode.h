@@ -30,7 +30,7 @@ public:
     };
 
     // An index that means "at the end".
-    static const size_t npos = static_cast<size_t>(-1);
+    static constexpr size_t npos = static_cast<size_t>(-1);
 
     virtual ~qvXMLNode();
 
