@@ -5,6 +5,7 @@
 
 #include <list>
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,7 +107,7 @@ private:
 
     qvQSASceneStructure* m_pSceneStructure;
     qvSceneObjectFactory* m_pObjectFactory;
-    std::map<std::string, qvObject*> m_Objects;
+    std::unordered_map<std::string, qvObject*> m_Objects;
     std::list<PendingLink> m_PendingLinks;
     // One reference on each object created in the current read.
     std::vector<qvObject*> m_Held;

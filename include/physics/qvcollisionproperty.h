@@ -92,6 +92,14 @@ private:
     qvCollisionBase* m_pCollisionData;
     qvCollisionPaths m_CollisionPaths;
     qvDCList<qvCollisionHandler*> m_Handlers;
+
+    // Kept by the collision manager: how often the property stands in its
+    // lists, and its list entry while that is exactly once, so that leaving
+    // the list costs no search.
+    unsigned m_nRegistrations = 0;
+    qvDCListNode<qvCollisionProperty*>* m_pRegistration = nullptr;
+
+    friend class qvCollisionObjectManager;
 };
 
 #endif

@@ -326,11 +326,10 @@ qvObject* qvQSALoader::lookUp(const qvXMLElement* pReference) const
 {
     if (!pReference)
         return nullptr;
-    std::string oid;
-    pReference->getAttribute("OID", oid);
-    if (oid.empty())
+    const char* oid = pReference->findAttribute("OID");
+    if (!oid || !*oid)
         return nullptr;
-    std::map<std::string, qvObject*>::const_iterator it = m_Objects.find(oid);
+    const auto it = m_Objects.find(std::string(oid));
     return it == m_Objects.end() ? nullptr : it->second;
 }
 
@@ -377,11 +376,11 @@ qvObject* qvQSALoader::readObject(const qvXMLElement* pElement)
 {
     if (!pElement)
         return nullptr;
-    std::string oid;
-    pElement->getAttribute("OID", oid);
+    const char* oidText = pElement->findAttribute("OID");
+    const std::string oid = oidText ? oidText : "";
     if (!oid.empty())
     {
-        std::map<std::string, qvObject*>::const_iterator it = m_Objects.find(oid);
+        const auto it = m_Objects.find(oid);
         if (it != m_Objects.end())
             return it->second;
     }
@@ -389,12 +388,10 @@ qvObject* qvQSALoader::readObject(const qvXMLElement* pElement)
     qvObject* pObject = m_pObjectFactory->CreateObject(getObjectTypeByString(pElement->getName()));
     hold(pObject);
 
-    std::string text;
-    pElement->getAttribute("AssemblyID", text);
-    pObject->setAssemblyID(text);
-    text.clear();
-    pElement->getAttribute("Name", text);
-    pObject->setName(text);
+    const char* text = pElement->findAttribute("AssemblyID");
+    pObject->setAssemblyID(text ? text : "");
+    text = pElement->findAttribute("Name");
+    pObject->setName(text ? text : "");
 
     if (qvNode* pNode = dynamic_cast<qvNode*>(pObject))
         readNode(pElement, pNode);
@@ -814,7 +811,7 @@ void qvQSALoader::linkHierarchyChildren()
         {
             if (oid.empty())
                 continue;
-            std::map<std::string, qvObject*>::const_iterator it = m_Objects.find(oid);
+            const auto it = m_Objects.find(oid);
             if (it == m_Objects.end() || !it->second)
                 continue;
             qvNode* pChild = dynamic_cast<qvNode*>(it->second);
