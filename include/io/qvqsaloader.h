@@ -3,8 +3,7 @@
 
 #include "io/qvsceneloader.h"
 
-#include <list>
-#include <map>
+#include <cstddef>
 #include <unordered_map>
 #include <string>
 #include <utility>
@@ -67,7 +66,44 @@ private:
     qvQSALoader(const qvQSALoader&) = delete;
     qvQSALoader& operator=(const qvQSALoader&) = delete;
 
-    typedef std::pair<qvHierarchy*, std::list<std::string>> PendingLink;
+    // A hierarchy and the range of m_PendingChildren that holds the "OID"
+    // texts of its "Child" elements (null for an element without one).
+    struct PendingLink
+    {
+        qvHierarchy* pHierarchy;
+        std::size_t first;
+        std::size_t count;
+    };
+
+    // The objects of the current read by the "OID" text that named them.
+    // Texts that are plain decimal integers (no sign but '-', no leading
+    // zero) are keyed by their value in an open table, which costs neither
+    // an allocation nor a string hash; every other text by the text itself.
+    // Two texts find the same object exactly when they are equal.
+    class ObjectIndex
+    {
+    public:
+        // Null when no object has that text.
+        qvObject* find(const char* oid) const;
+        // Keeps the first object of a text, as a map's emplace does.
+        void insert(const char* oid, qvObject* pObject);
+        void clear();
+
+    private:
+        struct Slot
+        {
+            long long key;
+            qvObject* pObject; // null marks a free slot
+        };
+        static bool plainInteger(const char* text, long long& key);
+        std::size_t slotOf(long long key) const;
+        std::size_t next(std::size_t i) const { return i + 1 == m_Slots.size() ? 0 : i + 1; }
+        void grow();
+
+        std::vector<Slot> m_Slots;
+        std::size_t m_nUsed = 0;
+        std::unordered_map<std::string, qvObject*> m_Texts;
+    };
 
     // Releases the references the loader holds, and forgets the document.
     class ReadScope;
@@ -107,8 +143,9 @@ private:
 
     qvQSASceneStructure* m_pSceneStructure;
     qvSceneObjectFactory* m_pObjectFactory;
-    std::unordered_map<std::string, qvObject*> m_Objects;
-    std::list<PendingLink> m_PendingLinks;
+    ObjectIndex m_Objects;
+    std::vector<PendingLink> m_PendingLinks;
+    std::vector<const char*> m_PendingChildren;
     // One reference on each object created in the current read.
     std::vector<qvObject*> m_Held;
     // What the "Camera" elements gave, null for an element that is no camera.

@@ -35,10 +35,12 @@
 #include "qvxmlfstream.h"
 #include "qvxmlnode.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+#include <type_traits>
 #include <unordered_set>
 
 using namespace qvXMLLoaderUtils;
@@ -117,13 +119,101 @@ void readAttenuation(const qvXMLElement* pElement, float& value, qvLight::qvLigh
         kind = qvLight::NONE;
 }
 
+// The classes behind the object types the loader's factory makes, as bits,
+// so that the loader dispatches on an object's type code instead of running
+// the run-time type search (which compares type names) for every object.
+enum Kind : unsigned
+{
+    kNode = 1u << 0,
+    kHierarchy = 1u << 1,
+    kGroup = 1u << 2,
+    kSwitch = 1u << 3,
+    kDrawItem = 1u << 4,
+    kShape = 1u << 5,
+    kCustomShape = 1u << 6,
+    kLight = 1u << 7,
+    kPointLight = 1u << 8,
+    kSpotLight = 1u << 9,
+    kDirectionalLight = 1u << 10,
+    kCamera = 1u << 11,
+    kRenderProperty = 1u << 12,
+    kBlending = 1u << 13,
+    kMaterial = 1u << 14,
+    kFog = 1u << 15,
+    kRenderPropertySet = 1u << 16,
+    kGeometry = 1u << 17,
+    kTransform = 1u << 18,
+    kVertexContainer = 1u << 19
+};
+
+// 0 for a type the factory does not make.
+unsigned kindsOf(qvObjectType type)
+{
+    switch (type)
+    {
+    case QV_CAMERA: return kNode | kCamera;
+    case QV_GROUP: return kNode | kHierarchy | kGroup;
+    case QV_SWITCH: return kNode | kHierarchy | kSwitch;
+    case QV_CUSTOM_SHAPE: return kNode | kDrawItem | kShape | kCustomShape;
+    case QV_POINT_LIGHT: return kNode | kLight | kPointLight;
+    case QV_SPOT_LIGHT: return kNode | kLight | kSpotLight;
+    case QV_DIRECTIONAL_LIGHT: return kNode | kLight | kDirectionalLight;
+    case QV_BLENDING_RENDER_PROPERTY: return kRenderProperty | kBlending;
+    case QV_MATERIAL_RENDER_PROPERTY: return kRenderProperty | kMaterial;
+    case QV_FOG_RENDER_PROPERTY: return kRenderProperty | kFog;
+    case QV_RENDER_PROPERTY_SET: return kRenderPropertySet;
+    case QV_TRIANGLES:
+    case QV_TRIANGLE_STRIP_SET:
+    case QV_TRIANGLE_FAN:
+    case QV_QUADS:
+    case QV_QUAD_STRIP_SET: return kGeometry;
+    case QV_TRANSFORM: return kTransform;
+    case QV_VERTEX_CONTAINER: return kVertexContainer;
+    default: return 0;
+    }
+}
+
+template <class T> struct KindOf;
+template <> struct KindOf<qvNode> { static const unsigned value = kNode; };
+template <> struct KindOf<qvHierarchy> { static const unsigned value = kHierarchy; };
+template <> struct KindOf<qvGroup> { static const unsigned value = kGroup; };
+template <> struct KindOf<qvSwitch> { static const unsigned value = kSwitch; };
+template <> struct KindOf<qvDrawItem> { static const unsigned value = kDrawItem; };
+template <> struct KindOf<qvShape> { static const unsigned value = kShape; };
+template <> struct KindOf<qvCustomShape> { static const unsigned value = kCustomShape; };
+template <> struct KindOf<qvLight> { static const unsigned value = kLight; };
+template <> struct KindOf<qvPointLight> { static const unsigned value = kPointLight; };
+template <> struct KindOf<qvSpotLight> { static const unsigned value = kSpotLight; };
+template <> struct KindOf<qvDirectionalLight> { static const unsigned value = kDirectionalLight; };
+template <> struct KindOf<qvCamera> { static const unsigned value = kCamera; };
+template <> struct KindOf<qvRenderProperty> { static const unsigned value = kRenderProperty; };
+template <> struct KindOf<qvBlendingRenderProperty> { static const unsigned value = kBlending; };
+template <> struct KindOf<qvMaterialRenderProperty> { static const unsigned value = kMaterial; };
+template <> struct KindOf<qvFogRenderProperty> { static const unsigned value = kFog; };
+template <> struct KindOf<qvRenderPropertySet> { static const unsigned value = kRenderPropertySet; };
+template <> struct KindOf<qvGeometry> { static const unsigned value = kGeometry; };
+template <> struct KindOf<qvTransform> { static const unsigned value = kTransform; };
+template <> struct KindOf<qvVertexContainer> { static const unsigned value = kVertexContainer; };
+
+// What dynamic_cast<T*> gives for every object the loader's factory makes;
+// objects of other types take the run-time search itself.
+template <class T, class From> T* objectAs(From* pObject)
+{
+    if (!pObject)
+        return nullptr;
+    const unsigned kinds = kindsOf(pObject->getObjectType());
+    if (kinds == 0)
+        return dynamic_cast<T*>(pObject);
+    return (kinds & KindOf<std::remove_const_t<T>>::value) ? static_cast<T*>(pObject) : nullptr;
+}
+
 // True when pNode is pHierarchy or one of its ancestors, so that adding
 // pNode under pHierarchy would make the hierarchy contain itself.
 bool isSelfOrAncestor(const qvNode* pNode, const qvNode* pHierarchy)
 {
     if (pNode == pHierarchy)
         return true;
-    if (!pNode->isKindOf<qvHierarchy>())
+    if (!objectAs<const qvHierarchy>(pNode))
         return false;
     std::vector<const qvNode*> open(1, pHierarchy);
     std::unordered_set<const qvNode*> seen;
@@ -329,8 +419,124 @@ qvObject* qvQSALoader::lookUp(const qvXMLElement* pReference) const
     const char* oid = pReference->findAttribute("OID");
     if (!oid || !*oid)
         return nullptr;
-    const auto it = m_Objects.find(std::string(oid));
-    return it == m_Objects.end() ? nullptr : it->second;
+    return m_Objects.find(oid);
+}
+
+bool qvQSALoader::ObjectIndex::plainInteger(const char* text, long long& key)
+{
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    // "0" alone; "-0" and leading zeros are other texts than any number's.
+    if (*p == '0')
+    {
+        key = 0;
+        return !negative && p[1] == '\0';
+    }
+    long long value = 0;
+    int digits = 0;
+    for (; *p; ++p, ++digits)
+    {
+        if (*p < '0' || *p > '9' || digits == 18)
+            return false;
+        value = value * 10 + (*p - '0');
+    }
+    if (digits == 0)
+        return false;
+    key = negative ? -value : value;
+    return true;
+}
+
+std::size_t qvQSALoader::ObjectIndex::slotOf(long long key) const
+{
+    // Files number their objects mostly in runs: the remainder by a prime
+    // keeps a run in neighbouring slots, so that reading a section walks
+    // the table in order rather than missing the cache at every object.
+    return static_cast<std::size_t>(static_cast<unsigned long long>(key) % m_Slots.size());
+}
+
+qvObject* qvQSALoader::ObjectIndex::find(const char* oid) const
+{
+    long long key = 0;
+    if (!plainInteger(oid, key))
+    {
+        const auto it = m_Texts.find(std::string(oid));
+        return it == m_Texts.end() ? nullptr : it->second;
+    }
+    if (m_Slots.empty())
+        return nullptr;
+    for (std::size_t i = slotOf(key);; i = next(i))
+    {
+        const Slot& slot = m_Slots[i];
+        if (!slot.pObject)
+            return nullptr;
+        if (slot.key == key)
+            return slot.pObject;
+    }
+}
+
+void qvQSALoader::ObjectIndex::insert(const char* oid, qvObject* pObject)
+{
+    long long key = 0;
+    if (!plainInteger(oid, key))
+    {
+        m_Texts.emplace(oid, pObject);
+        return;
+    }
+    if ((m_nUsed + 1) * 2 > m_Slots.size())
+        grow();
+    for (std::size_t i = slotOf(key);; i = next(i))
+    {
+        Slot& slot = m_Slots[i];
+        if (!slot.pObject)
+        {
+            slot.key = key;
+            slot.pObject = pObject;
+            ++m_nUsed;
+            return;
+        }
+        if (slot.key == key)
+            return;
+    }
+}
+
+void qvQSALoader::ObjectIndex::grow()
+{
+    // Primes near the powers of two.
+    static const std::size_t kSizes[] = {1021u, 2039u, 4093u, 8191u, 16381u, 32749u, 65521u, 131071u,
+                                         262139u, 524287u, 1048573u, 2097143u, 4194301u, 8388593u,
+                                         16777213u, 33554393u, 67108859u, 134217689u, 268435399u,
+                                         536870909u, 1073741789u, 2147483647u};
+    std::size_t size = m_Slots.size() * 2;
+    for (std::size_t candidate : kSizes)
+    {
+        if (candidate > m_Slots.size())
+        {
+            size = candidate;
+            break;
+        }
+    }
+    std::vector<Slot> old(size, Slot{0, nullptr});
+    old.swap(m_Slots);
+    for (const Slot& slot : old)
+    {
+        if (!slot.pObject)
+            continue;
+        std::size_t i = slotOf(slot.key);
+        while (m_Slots[i].pObject)
+            i = next(i);
+        m_Slots[i] = slot;
+    }
+}
+
+void qvQSALoader::ObjectIndex::clear()
+{
+    // The table keeps its size for the next read.
+    if (m_nUsed > 0)
+        std::fill(m_Slots.begin(), m_Slots.end(), Slot{0, nullptr});
+    m_nUsed = 0;
+    m_Texts.clear();
 }
 
 void qvQSALoader::hold(qvObject* pObject)
@@ -365,6 +571,7 @@ void qvQSALoader::releaseAll()
     // The map and the pending links name objects that may die below.
     m_Objects.clear();
     m_PendingLinks.clear();
+    m_PendingChildren.clear();
     m_Cameras.clear();
     std::vector<qvObject*> held;
     held.swap(m_Held);
@@ -376,13 +583,11 @@ qvObject* qvQSALoader::readObject(const qvXMLElement* pElement)
 {
     if (!pElement)
         return nullptr;
-    const char* oidText = pElement->findAttribute("OID");
-    const std::string oid = oidText ? oidText : "";
-    if (!oid.empty())
+    const char* oid = pElement->findAttribute("OID");
+    if (oid && *oid)
     {
-        const auto it = m_Objects.find(oid);
-        if (it != m_Objects.end())
-            return it->second;
+        if (qvObject* pKnown = m_Objects.find(oid))
+            return pKnown;
     }
 
     qvObject* pObject = m_pObjectFactory->CreateObject(getObjectTypeByString(pElement->getName()));
@@ -393,17 +598,17 @@ qvObject* qvQSALoader::readObject(const qvXMLElement* pElement)
     text = pElement->findAttribute("Name");
     pObject->setName(text ? text : "");
 
-    if (qvNode* pNode = dynamic_cast<qvNode*>(pObject))
+    if (qvNode* pNode = objectAs<qvNode>(pObject))
         readNode(pElement, pNode);
-    else if (qvRenderProperty* pProperty = dynamic_cast<qvRenderProperty*>(pObject))
+    else if (qvRenderProperty* pProperty = objectAs<qvRenderProperty>(pObject))
         readRenderProperty(pElement, pProperty);
-    else if (qvRenderPropertySet* pSet = dynamic_cast<qvRenderPropertySet*>(pObject))
+    else if (qvRenderPropertySet* pSet = objectAs<qvRenderPropertySet>(pObject))
         readRenderPropertySet(pElement, pSet);
-    else if (qvGeometry* pGeometry = dynamic_cast<qvGeometry*>(pObject))
+    else if (qvGeometry* pGeometry = objectAs<qvGeometry>(pObject))
         readGeometry(pElement, pGeometry);
-    else if (qvTransform* pTransform = dynamic_cast<qvTransform*>(pObject))
+    else if (qvTransform* pTransform = objectAs<qvTransform>(pObject))
         readTransform(pElement, pTransform);
-    else if (qvVertexContainer* pContainer = dynamic_cast<qvVertexContainer*>(pObject))
+    else if (qvVertexContainer* pContainer = objectAs<qvVertexContainer>(pObject))
         readVertexContainer(pElement, pContainer);
     else
     {
@@ -413,8 +618,8 @@ qvObject* qvQSALoader::readObject(const qvXMLElement* pElement)
     }
 
     // An object without identifier can be named by nothing.
-    if (!oid.empty())
-        m_Objects.emplace(oid, pObject);
+    if (oid && *oid)
+        m_Objects.insert(oid, pObject);
     return pObject;
 }
 
@@ -424,13 +629,13 @@ void qvQSALoader::readNode(const qvXMLElement* pElement, qvNode* pNode)
     readAttribute<bool>(pElement, "Enable", enable);
     pNode->setEnable(enable);
 
-    if (qvHierarchy* pHierarchy = dynamic_cast<qvHierarchy*>(pNode))
+    if (qvHierarchy* pHierarchy = objectAs<qvHierarchy>(pNode))
         readHierarchy(pElement, pHierarchy);
-    else if (qvDrawItem* pDrawItem = dynamic_cast<qvDrawItem*>(pNode))
+    else if (qvDrawItem* pDrawItem = objectAs<qvDrawItem>(pNode))
         readDrawItem(pElement, pDrawItem);
-    else if (qvLight* pLight = dynamic_cast<qvLight*>(pNode))
+    else if (qvLight* pLight = objectAs<qvLight>(pNode))
         readLight(pElement, pLight);
-    else if (qvCamera* pCamera = dynamic_cast<qvCamera*>(pNode))
+    else if (qvCamera* pCamera = objectAs<qvCamera>(pNode))
         readCamera(pElement, pCamera);
     else
         QV_ASSERT(!"Unknown derived type.");
@@ -475,7 +680,7 @@ void qvQSALoader::readCamera(const qvXMLElement* pElement, qvCamera* pCamera)
 
 void qvQSALoader::readHierarchy(const qvXMLElement* pElement, qvHierarchy* pHierarchy)
 {
-    std::list<std::string> children;
+    const std::size_t first = m_PendingChildren.size();
     if (const qvXMLElement* pChildren = childOf(pElement, "Children"))
     {
         const std::size_t count = pChildren->getChildCount();
@@ -484,22 +689,21 @@ void qvQSALoader::readHierarchy(const qvXMLElement* pElement, qvHierarchy* pHier
             const qvXMLElement* pChild = pChildren->getChild(i);
             if (pChild->getName() != "Child")
                 continue;
-            std::string oid;
-            pChild->getAttribute("OID", oid);
-            children.push_back(oid);
+            // The document lives until the children are linked.
+            m_PendingChildren.push_back(pChild->findAttribute("OID"));
         }
     }
-    m_PendingLinks.emplace_back(pHierarchy, std::move(children));
+    m_PendingLinks.push_back(PendingLink{pHierarchy, first, m_PendingChildren.size() - first});
 
     if (const qvXMLElement* pTransform = childOf(pElement, "Transform"))
     {
         if (qvObject* pObject = lookUp(pTransform))
-            pHierarchy->setTransform(dynamic_cast<qvTransform*>(pObject));
+            pHierarchy->setTransform(objectAs<qvTransform>(pObject));
     }
 
-    if (qvSwitch* pSwitch = dynamic_cast<qvSwitch*>(pHierarchy))
+    if (qvSwitch* pSwitch = objectAs<qvSwitch>(pHierarchy))
         readSwitch(pElement, pSwitch);
-    else if (!pHierarchy->isKindOf<qvGroup>())
+    else if (!objectAs<qvGroup>(pHierarchy))
         QV_ASSERT(!"Unknown derived type.");
 }
 
@@ -523,7 +727,7 @@ void qvQSALoader::readSwitch(const qvXMLElement* pElement, qvSwitch* pSwitch)
 void qvQSALoader::readDrawItem(const qvXMLElement* pElement, qvDrawItem* pDrawItem)
 {
     readCollisionProperty(pElement, static_cast<qvCollisionProperty*>(pDrawItem));
-    if (qvShape* pShape = dynamic_cast<qvShape*>(pDrawItem))
+    if (qvShape* pShape = objectAs<qvShape>(pDrawItem))
         readShape(pElement, pShape);
     else
         QV_ASSERT(!"Unknown derived type.");
@@ -541,12 +745,12 @@ void qvQSALoader::readShape(const qvXMLElement* pElement, qvShape* pShape)
 
     if (qvObject* pObject = lookUp(childOf(pElement, "RenderPropertySet")))
     {
-        qvRenderPropertySet* pRenderPropertySet = dynamic_cast<qvRenderPropertySet*>(pObject);
+        qvRenderPropertySet* pRenderPropertySet = objectAs<qvRenderPropertySet>(pObject);
         QV_ASSERT(pRenderPropertySet != NULL);
         pShape->setRenderPropertySet(pRenderPropertySet);
     }
 
-    if (qvCustomShape* pCustomShape = dynamic_cast<qvCustomShape*>(pShape))
+    if (qvCustomShape* pCustomShape = objectAs<qvCustomShape>(pShape))
         readCustomShape(pElement, pCustomShape);
     else
         QV_ASSERT(!"Unknown derived type.");
@@ -555,7 +759,7 @@ void qvQSALoader::readShape(const qvXMLElement* pElement, qvShape* pShape)
 void qvQSALoader::readCustomShape(const qvXMLElement* pElement, qvCustomShape* pShape)
 {
     if (qvObject* pObject = lookUp(childOf(pElement, "Geometry")))
-        pShape->setGeometry(dynamic_cast<qvGeometry*>(pObject));
+        pShape->setGeometry(objectAs<qvGeometry>(pObject));
 }
 
 
@@ -574,11 +778,11 @@ void qvQSALoader::readLight(const qvXMLElement* pElement, qvLight* pLight)
     readColor(pElement, "Specular", color);
     pLight->setSpecularIntensity(color[0], color[1], color[2], color[3]);
 
-    if (qvPointLight* pPoint = dynamic_cast<qvPointLight*>(pLight))
+    if (qvPointLight* pPoint = objectAs<qvPointLight>(pLight))
         readPointLight(pElement, pPoint);
-    else if (qvSpotLight* pSpot = dynamic_cast<qvSpotLight*>(pLight))
+    else if (qvSpotLight* pSpot = objectAs<qvSpotLight>(pLight))
         readSpotLight(pElement, pSpot);
-    else if (qvDirectionalLight* pDirectional = dynamic_cast<qvDirectionalLight*>(pLight))
+    else if (qvDirectionalLight* pDirectional = objectAs<qvDirectionalLight>(pLight))
         readDirectionalLight(pElement, pDirectional);
     else
         QV_ASSERT(!"Unknown derived type.");
@@ -616,12 +820,12 @@ void qvQSALoader::readDirectionalLight(const qvXMLElement* pElement, qvDirection
 
 void qvQSALoader::readRenderProperty(const qvXMLElement* pElement, qvRenderProperty* pProperty)
 {
-    if (qvBlendingRenderProperty* pBlending = dynamic_cast<qvBlendingRenderProperty*>(pProperty))
+    if (qvBlendingRenderProperty* pBlending = objectAs<qvBlendingRenderProperty>(pProperty))
     {
         pBlending->setSourceFactor(glEnumAttribute(pElement, "Src"));
         pBlending->setDestinationFactor(glEnumAttribute(pElement, "Dst"));
     }
-    else if (qvMaterialRenderProperty* pMaterial = dynamic_cast<qvMaterialRenderProperty*>(pProperty))
+    else if (qvMaterialRenderProperty* pMaterial = objectAs<qvMaterialRenderProperty>(pProperty))
     {
         float color[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         readColor(pElement, "Ambient", color);
@@ -635,7 +839,7 @@ void qvQSALoader::readRenderProperty(const qvXMLElement* pElement, qvRenderPrope
         readColor(pElement, "Emission", color);
         pMaterial->setEmissionIntensity(color[0], color[1], color[2], color[3]);
     }
-    else if (qvFogRenderProperty* pFog = dynamic_cast<qvFogRenderProperty*>(pProperty))
+    else if (qvFogRenderProperty* pFog = objectAs<qvFogRenderProperty>(pProperty))
     {
         float color[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         float density = 0.0f;
@@ -668,7 +872,7 @@ void qvQSALoader::readRenderPropertySet(const qvXMLElement* pElement, qvRenderPr
             continue;
         if (qvObject* pObject = lookUp(pReference))
         {
-            qvRenderProperty* pRenderProperty = dynamic_cast<qvRenderProperty*>(pObject);
+            qvRenderProperty* pRenderProperty = objectAs<qvRenderProperty>(pObject);
             QV_ASSERT(pRenderProperty != NULL);
             pSet->addRenderProperty(pRenderProperty);
         }
@@ -679,7 +883,7 @@ void qvQSALoader::readGeometry(const qvXMLElement* pElement, qvGeometry* pGeomet
 {
     if (qvObject* pObject = lookUp(childOf(pElement, "VertexContainer")))
     {
-        qvVertexContainer* pVertexContainer = dynamic_cast<qvVertexContainer*>(pObject);
+        qvVertexContainer* pVertexContainer = objectAs<qvVertexContainer>(pObject);
         QV_ASSERT(pVertexContainer != NULL);
         pGeometry->setVertexContainer(pVertexContainer);
     }
@@ -806,15 +1010,16 @@ void qvQSALoader::linkHierarchyChildren()
 {
     for (const PendingLink& link : m_PendingLinks)
     {
-        qvHierarchy* pHierarchy = link.first;
-        for (const std::string& oid : link.second)
+        qvHierarchy* pHierarchy = link.pHierarchy;
+        for (std::size_t i = link.first; i < link.first + link.count; ++i)
         {
-            if (oid.empty())
+            const char* oid = m_PendingChildren[i];
+            if (!oid || !*oid)
                 continue;
-            const auto it = m_Objects.find(oid);
-            if (it == m_Objects.end() || !it->second)
+            qvObject* pObject = m_Objects.find(oid);
+            if (!pObject)
                 continue;
-            qvNode* pChild = dynamic_cast<qvNode*>(it->second);
+            qvNode* pChild = objectAs<qvNode>(pObject);
             QV_ASSERT(pChild != NULL);
             if (!pChild)
                 continue;
@@ -826,7 +1031,7 @@ void qvQSALoader::linkHierarchyChildren()
             }
             pHierarchy->addChild(pChild);
         }
-        if (qvSwitch* pSwitch = dynamic_cast<qvSwitch*>(pHierarchy))
+        if (qvSwitch* pSwitch = objectAs<qvSwitch>(pHierarchy))
             pSwitch->setVisibleChild(pSwitch->getVisibleChildIndex());
     }
 }
@@ -840,7 +1045,7 @@ void qvQSALoader::readCameras()
     for (std::size_t i = 0; i < count; ++i)
     {
         qvObject* pObject = readObject(pCameras->getChild(i));
-        m_Cameras.push_back(dynamic_cast<qvCamera*>(pObject));
+        m_Cameras.push_back(objectAs<qvCamera>(pObject));
     }
 }
 
@@ -886,6 +1091,6 @@ void qvQSALoader::attachWorld(qvGroup* pGroup)
     for (std::size_t i = 0; i < count; ++i)
     {
         if (qvObject* pObject = lookUp(pWorld->getChild(i)))
-            pGroup->addChild(dynamic_cast<qvNode*>(pObject));
+            pGroup->addChild(objectAs<qvNode>(pObject));
     }
 }

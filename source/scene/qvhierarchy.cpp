@@ -4,6 +4,10 @@
 #include "render/qvscenegraphstates.h"
 #include "scene/qvtransform.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace
 {
 qvSceneGraphStates* statesOf(qvRenderAction* action)
@@ -98,8 +102,40 @@ void qvHierarchy::removeChild(qvNode* child)
 
 void qvHierarchy::removeAllChildren()
 {
+    // Does what removeChild(0) does until the list is empty, with the
+    // entries per node counted once instead of once per entry, so that
+    // emptying a large hierarchy stays linear. Should a child's callback
+    // change the list, the count is taken again.
+    typedef std::pair<qvNode*, unsigned> Entries;
+    std::vector<Entries> entries;
+    unsigned expectedCount = 0;
+    const qvDCListNode<qvNode*>* pExpectedHead = nullptr;
     while (!m_Children.isEmpty())
-        removeChild(0u);
+    {
+        if (entries.empty() || getChildCount() != expectedCount || m_Children.getHead() != pExpectedHead)
+        {
+            entries.clear();
+            entries.reserve(getChildCount());
+            for (const qvDCListNode<qvNode*>* p = m_Children.getHead(); p; p = p->getNext())
+                entries.emplace_back(p->m_Value, 0u);
+            std::sort(entries.begin(), entries.end());
+            entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+            for (const qvDCListNode<qvNode*>* p = m_Children.getHead(); p; p = p->getNext())
+                ++std::lower_bound(entries.begin(), entries.end(), Entries(p->m_Value, 0u))->second;
+        }
+        const qvDCListNode<qvNode*>* pHead = m_Children.getHead();
+        pExpectedHead = pHead->getNext();
+        expectedCount = getChildCount() - 1;
+        qvNode* child = pHead->m_Value;
+        unsigned& nEntries = std::lower_bound(entries.begin(), entries.end(), Entries(child, 0u))->second;
+        // The node stays a child of this hierarchy while another entry holds it.
+        if (nEntries < 2)
+            child->removeParent(this);
+        --nEntries;
+        child->validateCachedData();
+        m_Children.removeAt(0);
+        child->unref();
+    }
 }
 
 void qvHierarchy::setTransform(qvTransform* transform)

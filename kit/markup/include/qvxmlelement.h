@@ -32,16 +32,21 @@ public:
 
 private:
     explicit qvXMLElement(const std::string& name);
-    qvXMLElement(const std::string* pName, const void* pSource);
+    // pAttributes: the parsed names and values, name before value, count
+    // pairs of them, kept by the document like the parse they point into.
+    qvXMLElement(const std::string* pName, const void* pSource, const char* const* pAttributes, size_t count);
 
     // Copies the attributes of a read element out of the parsed text, so
     // that they can be listed by pair or changed.
     void ownAttributes() const;
 
     // Filled for elements made by hand, or once a read element's attributes
-    // are listed or changed; until then they are read from the parsed text.
+    // are listed or changed; until then they are read from the parsed text
+    // through m_pParsedAttributes.
     mutable std::vector<std::pair<std::string, std::string>> m_attributes;
     mutable bool m_bOwnAttributes = true;
+    const char* const* m_pParsedAttributes = nullptr;
+    size_t m_nParsedAttributes = 0;
 
     friend class qvXMLNode;
     friend struct qvXMLReadNode;

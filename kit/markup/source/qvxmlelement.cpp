@@ -1,16 +1,9 @@
 #include "qvxmlelement.h"
 
-#include <pugixml.hpp>
-
 #include <cstring>
 
 namespace
 {
-pugi::xml_node sourceOf(const void* pSource)
-{
-    return pugi::xml_node(static_cast<pugi::xml_node_struct*>(const_cast<void*>(pSource)));
-}
-
 // Compares a parsed attribute name with a name that may hold any byte.
 bool sameName(const char* parsed, const std::string& name)
 {
@@ -23,8 +16,10 @@ bool sameName(const char* parsed, const std::string& name)
 
 qvXMLElement::qvXMLElement(const std::string& name) : qvXMLNode(ELEMENT, name) {}
 
-qvXMLElement::qvXMLElement(const std::string* pName, const void* pSource)
-    : qvXMLNode(ELEMENT, pName, pSource), m_bOwnAttributes(false)
+qvXMLElement::qvXMLElement(const std::string* pName, const void* pSource, const char* const* pAttributes,
+                           size_t count)
+    : qvXMLNode(ELEMENT, pName, pSource), m_bOwnAttributes(false), m_pParsedAttributes(pAttributes),
+      m_nParsedAttributes(count)
 {
 }
 
@@ -35,9 +30,9 @@ void qvXMLElement::ownAttributes() const
     if (m_bOwnAttributes)
         return;
     std::vector<std::pair<std::string, std::string>> attributes;
-    for (pugi::xml_attribute attribute = sourceOf(m_pSource).first_attribute(); attribute;
-         attribute = attribute.next_attribute())
-        attributes.emplace_back(attribute.name(), attribute.value());
+    attributes.reserve(m_nParsedAttributes);
+    for (size_t i = 0; i < m_nParsedAttributes; ++i)
+        attributes.emplace_back(m_pParsedAttributes[2 * i], m_pParsedAttributes[2 * i + 1]);
     m_attributes.swap(attributes);
     m_bOwnAttributes = true;
 }
@@ -46,13 +41,12 @@ const char* qvXMLElement::findAttribute(const char* name) const
 {
     if (!m_bOwnAttributes)
     {
-        for (pugi::xml_attribute attribute = sourceOf(m_pSource).first_attribute(); attribute;
-             attribute = attribute.next_attribute())
+        for (size_t i = 0; i < m_nParsedAttributes; ++i)
         {
             // The first letter settles most misses without a call.
-            const char* parsed = attribute.name();
+            const char* parsed = m_pParsedAttributes[2 * i];
             if (parsed[0] == name[0] && std::strcmp(parsed, name) == 0)
-                return attribute.value();
+                return m_pParsedAttributes[2 * i + 1];
         }
         return nullptr;
     }
@@ -66,12 +60,11 @@ bool qvXMLElement::getAttribute(const std::string& name, std::string& out) const
 {
     if (!m_bOwnAttributes)
     {
-        for (pugi::xml_attribute attribute = sourceOf(m_pSource).first_attribute(); attribute;
-             attribute = attribute.next_attribute())
+        for (size_t i = 0; i < m_nParsedAttributes; ++i)
         {
-            if (sameName(attribute.name(), name))
+            if (sameName(m_pParsedAttributes[2 * i], name))
             {
-                out = attribute.value();
+                out = m_pParsedAttributes[2 * i + 1];
                 return true;
             }
         }
@@ -92,9 +85,8 @@ bool qvXMLElement::hasAttribute(const std::string& name) const
 {
     if (!m_bOwnAttributes)
     {
-        for (pugi::xml_attribute attribute = sourceOf(m_pSource).first_attribute(); attribute;
-             attribute = attribute.next_attribute())
-            if (sameName(attribute.name(), name))
+        for (size_t i = 0; i < m_nParsedAttributes; ++i)
+            if (sameName(m_pParsedAttributes[2 * i], name))
                 return true;
         return false;
     }
@@ -106,13 +98,7 @@ bool qvXMLElement::hasAttribute(const std::string& name) const
 
 size_t qvXMLElement::getAttributeCount() const
 {
-    if (m_bOwnAttributes)
-        return m_attributes.size();
-    size_t count = 0;
-    for (pugi::xml_attribute attribute = sourceOf(m_pSource).first_attribute(); attribute;
-         attribute = attribute.next_attribute())
-        ++count;
-    return count;
+    return m_bOwnAttributes ? m_attributes.size() : m_nParsedAttributes;
 }
 
 bool qvXMLElement::setAttribute(const std::string& name, const std::string& value)

@@ -273,8 +273,23 @@ const std::string* qvXMLReadStorage::internName(const char* name)
 qvXMLElement* qvXMLReadNode::makeElement(qvXMLReadStorage& storage, pugi::xml_node source)
 {
     const std::string* pName = storage.internName(source.name());
+    // Names and values of the attributes side by side in the arena, so that
+    // looking one up walks one short array instead of the parse's list.
+    std::vector<const char*>& texts = storage.attributeTexts;
+    texts.clear();
+    for (pugi::xml_attribute attribute = source.first_attribute(); attribute; attribute = attribute.next_attribute())
+    {
+        texts.push_back(attribute.name());
+        texts.push_back(attribute.value());
+    }
+    const char** pAttributes = nullptr;
+    if (!texts.empty())
+    {
+        pAttributes = static_cast<const char**>(storage.allocate(texts.size() * sizeof(const char*)));
+        std::memcpy(pAttributes, texts.data(), texts.size() * sizeof(const char*));
+    }
     void* p = storage.allocate(sizeof(qvXMLElement));
-    return new (p) qvXMLElement(pName, source.internal_object());
+    return new (p) qvXMLElement(pName, source.internal_object(), pAttributes, texts.size() / 2);
 }
 
 qvXMLNode* qvXMLReadNode::makeLeaf(qvXMLReadStorage& storage, qvXMLNode::TType type, pugi::xml_node source)

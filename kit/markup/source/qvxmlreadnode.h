@@ -33,6 +33,8 @@ struct qvXMLReadStorage
     pugi::xml_document parsed;
     std::deque<std::string> names;
     std::unordered_map<std::string_view, const std::string*> nameIndex;
+    // Scratch for the attribute texts of the element being built.
+    std::vector<const char*> attributeTexts;
     std::vector<std::unique_ptr<unsigned char[]>> blocks;
     size_t used = 0;
     size_t blockSize = 0;
