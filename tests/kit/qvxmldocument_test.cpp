@@ -258,6 +258,57 @@ TEST_F(XMLFiles, MixedContentAndForeignFilesAreRead)
     EXPECT_EQ(again.getTopLevelElement()->getChildCount(), 1u);
 }
 
+// A read document keeps its lists and attributes in storage of its own
+// until they change; changing them must behave as on a built document.
+TEST_F(XMLFiles, ReadDocumentsChangeLikeBuiltOnes)
+{
+    writeFile("read.xml", "<Top><A x=\"1\" y=\"2\"/>text<B/><C/></Top>");
+    qvXMLDocument document(path("read.xml"));
+    qvXMLFStream().readDocument(document);
+    qvXMLElement* pTop = document.getTopLevelElement();
+    qvXMLElement* pA = pTop->getChild(0);
+    ASSERT_EQ(pA->getAttributeCount(), 2u);
+    EXPECT_STREQ(pA->findAttribute("y"), "2");
+    EXPECT_EQ(pA->findAttribute("z"), nullptr);
+    EXPECT_TRUE(pA->setAttribute("x", "3"));
+    EXPECT_TRUE(pA->setAttribute("z", "4"));
+    ASSERT_EQ(pA->getAttributeCount(), 3u);
+    EXPECT_EQ(pA->getAttributeAt(0)->second, "3");
+    EXPECT_EQ(pA->getAttributeAt(2)->first, "z");
+
+    // Growing the read lists well past what was read, in front and behind.
+    for (int i = 0; i < 100; ++i)
+        ASSERT_NE(pTop->addElement("N" + std::to_string(i), i % 2 ? qvXMLNode::npos : 0), nullptr);
+    EXPECT_EQ(pTop->getChildCount(), 103u);
+    EXPECT_EQ(pTop->getNodeCount(), 104u);
+    EXPECT_EQ(pTop->getChild(0)->getName(), "N98");
+    EXPECT_EQ(pTop->getChild(50)->getName(), "A");
+    EXPECT_EQ(pTop->getChild(53)->getName(), "N1");
+    EXPECT_TRUE(pTop->removeNode(pTop->getChild("B")));
+    EXPECT_EQ(pTop->getChild("B"), nullptr);
+    EXPECT_EQ(pTop->getValue(), "text");
+    pTop->setValue("new");
+    EXPECT_EQ(pTop->getValue(), "new");
+    EXPECT_EQ(pTop->getChildCount(), 102u);
+    EXPECT_EQ(pTop->getChild(pTop->getChildCount() - 1)->getName(), "N99");
+
+    document.setFileName(path("changed.xml"));
+    qvXMLFStream().writeDocument(document);
+    qvXMLDocument again(path("changed.xml"));
+    qvXMLFStream().readDocument(again);
+    const qvXMLElement* pAgain = again.getTopLevelElement();
+    EXPECT_EQ(childNames(pAgain), childNames(pTop));
+    EXPECT_STREQ(pAgain->getChild("A")->findAttribute("z"), "4");
+    EXPECT_EQ(pAgain->getValue(), "new");
+
+    // Clearing a read document and reading into it again.
+    document.clear();
+    EXPECT_EQ(document.getTopLevelElement(), nullptr);
+    document.setFileName(path("read.xml"));
+    qvXMLFStream().readDocument(document);
+    EXPECT_EQ(childNames(document.getTopLevelElement()), (std::vector<std::string>{"A", "B", "C"}));
+}
+
 TEST_F(XMLFiles, DocumentsWithoutElementReadWithoutTopElement)
 {
     for (const char* text : {"", "<?xml version=\"1.0\" encoding=\"utf-8\"?>", "<!-- only a comment -->"})

@@ -4,11 +4,13 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class qvXMLElement;
 class qvXMLDocument;
 struct qvXMLReadNode;
+struct qvXMLReadStorage;
 
 // One node of an XML document tree: the document node, an element, a comment
 // or a run of element text. A node owns its children; every node lives until
@@ -97,6 +99,40 @@ private:
     // Deletes a node that is already out of every tree (its children too).
     static void destroy(qvXMLNode* pNode);
 
+    // The child lists of read nodes take their memory from the document's
+    // arena, so that neither reading nor dropping a large document costs an
+    // allocation per element; lists of nodes made by hand use the heap. The
+    // arena keeps what it gave until the document goes, which a list never
+    // outlives. Swaps and assignments carry the source with the memory.
+    static void* arenaAllocate(qvXMLReadStorage* pStorage, size_t size);
+    template <class T> struct ChildAllocator
+    {
+        typedef T value_type;
+        typedef std::true_type propagate_on_container_copy_assignment;
+        typedef std::true_type propagate_on_container_move_assignment;
+        typedef std::true_type propagate_on_container_swap;
+
+        ChildAllocator() = default;
+        explicit ChildAllocator(qvXMLReadStorage* pArena) : pStorage(pArena) {}
+        template <class U> ChildAllocator(const ChildAllocator<U>& other) : pStorage(other.pStorage) {}
+
+        T* allocate(size_t n)
+        {
+            return pStorage ? static_cast<T*>(arenaAllocate(pStorage, n * sizeof(T))) : std::allocator<T>().allocate(n);
+        }
+        void deallocate(T* p, size_t n)
+        {
+            if (!pStorage)
+                std::allocator<T>().deallocate(p, n);
+        }
+        template <class U> bool operator==(const ChildAllocator<U>& other) const { return pStorage == other.pStorage; }
+        template <class U> bool operator!=(const ChildAllocator<U>& other) const { return pStorage != other.pStorage; }
+
+        qvXMLReadStorage* pStorage = nullptr;
+    };
+    typedef std::vector<qvXMLNode*, ChildAllocator<qvXMLNode*>> NodeList;
+    typedef std::vector<qvXMLElement*, ChildAllocator<qvXMLElement*>> ElementList;
+
     TType m_type;
     // Points at m_own for elements made by hand, at the document's copy of
     // the name for read elements, at an empty text for the other kinds.
@@ -106,9 +142,9 @@ private:
     std::string m_own;
     qvXMLNode* m_pParent = nullptr;
     // Owned; nodes of a read document live in its arena (m_bInArena).
-    std::vector<qvXMLNode*> m_nodes;
+    NodeList m_nodes;
     // The element children of m_nodes in order, for indexed access.
-    std::vector<qvXMLElement*> m_elements;
+    ElementList m_elements;
     bool m_bInArena = false;
 
     friend class qvXMLDocument;

@@ -113,7 +113,7 @@ void importTree(qvXMLReadStorage& storage, qvXMLDocument& target, const std::str
         }
         if (nodes == 0)
             continue;
-        qvXMLReadNode::reserve(pTarget, nodes, elements);
+        qvXMLReadNode::reserve(storage, pTarget, nodes, elements);
         for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling())
         {
             switch (child.type())

@@ -51,9 +51,10 @@ void qvXMLNode::clearChildren()
 {
     // Deleting level by level keeps the stack flat however deep a read file
     // nests its elements.
-    std::vector<qvXMLNode*> pending;
-    pending.swap(m_nodes);
-    m_elements.clear();
+    std::vector<qvXMLNode*> pending(m_nodes.begin(), m_nodes.end());
+    // Gives the lists' memory back (to the heap or to the arena).
+    NodeList().swap(m_nodes);
+    ElementList().swap(m_elements);
     while (!pending.empty())
     {
         qvXMLNode* pNode = pending.back();
@@ -95,9 +96,9 @@ void qvXMLNode::setValue(const std::string& text)
     }
     if (m_type != ELEMENT)
         return;
-    std::vector<qvXMLNode*> kept;
+    NodeList kept;
     kept.reserve(m_nodes.size() + 1);
-    std::vector<qvXMLNode*> removed;
+    NodeList removed;
     for (qvXMLNode* pNode : m_nodes)
         (pNode->m_type != TEXT ? kept : removed).push_back(pNode);
     m_nodes.swap(kept);
@@ -241,6 +242,11 @@ bool qvXMLNode::isValidName(const std::string& name)
 
 qvXMLReadStorage::~qvXMLReadStorage() = default;
 
+void* qvXMLNode::arenaAllocate(qvXMLReadStorage* pStorage, size_t size)
+{
+    return pStorage->allocate(size);
+}
+
 void* qvXMLReadStorage::allocate(size_t size)
 {
     const size_t align = alignof(std::max_align_t);
@@ -298,8 +304,10 @@ qvXMLNode* qvXMLReadNode::makeLeaf(qvXMLReadStorage& storage, qvXMLNode::TType t
     return new (p) qvXMLNode(type, nullptr, source.internal_object());
 }
 
-void qvXMLReadNode::reserve(qvXMLNode* pParent, size_t nodes, size_t elements)
+void qvXMLReadNode::reserve(qvXMLReadStorage& storage, qvXMLNode* pParent, size_t nodes, size_t elements)
 {
+    qvXMLNode::NodeList(qvXMLNode::ChildAllocator<qvXMLNode*>(&storage)).swap(pParent->m_nodes);
+    qvXMLNode::ElementList(qvXMLNode::ChildAllocator<qvXMLElement*>(&storage)).swap(pParent->m_elements);
     pParent->m_nodes.reserve(nodes);
     pParent->m_elements.reserve(elements);
 }

@@ -48,7 +48,9 @@ struct qvXMLReadNode
     static qvXMLReadStorage& storageOf(qvXMLDocument& document);
     static qvXMLElement* makeElement(qvXMLReadStorage& storage, pugi::xml_node source);
     static qvXMLNode* makeLeaf(qvXMLReadStorage& storage, qvXMLNode::TType type, pugi::xml_node source);
-    static void reserve(qvXMLNode* pParent, size_t nodes, size_t elements);
+    // Gives the parent's empty child lists room for that many, taken from
+    // the arena.
+    static void reserve(qvXMLReadStorage& storage, qvXMLNode* pParent, size_t nodes, size_t elements);
     // Appends without the checks of the public add functions: the parser
     // has checked the names already.
     static void append(qvXMLNode* pParent, qvXMLNode* pChild);
