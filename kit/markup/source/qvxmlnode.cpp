@@ -240,7 +240,44 @@ bool qvXMLNode::isValidName(const std::string& name)
 
 // Read nodes ------------------------------------------------------------
 
-qvXMLReadStorage::~qvXMLReadStorage() = default;
+namespace
+{
+const size_t kBlockSize = 32 * 1024;
+// At most this many spare blocks are kept per thread.
+const size_t kSpareBlocks = 512;
+
+// Blocks of documents gone, kept for the next read on the thread: memory
+// handed back to the allocator in one piece is often returned to the system
+// and would have to be faulted in again by every read.
+// True once the thread's spare list is gone (documents may still die later,
+// during the exit of the program).
+thread_local bool t_bSpareGone = false;
+
+struct SpareBlocks
+{
+    ~SpareBlocks() { t_bSpareGone = true; }
+    std::vector<std::unique_ptr<unsigned char[]>> blocks;
+};
+
+std::vector<std::unique_ptr<unsigned char[]>>* spareBlocks()
+{
+    if (t_bSpareGone)
+        return nullptr;
+    thread_local SpareBlocks spare;
+    return &spare.blocks;
+}
+}
+
+qvXMLReadStorage::~qvXMLReadStorage()
+{
+    std::vector<std::unique_ptr<unsigned char[]>>* pSpare = spareBlocks();
+    for (size_t i = 0; pSpare && i < blocks.size() && i < blockSizes.size() && pSpare->size() < kSpareBlocks; ++i)
+    {
+        // Only standard blocks fit any request that a new one would serve.
+        if (blockSizes[i] == kBlockSize)
+            pSpare->push_back(std::move(blocks[i]));
+    }
+}
 
 void* qvXMLNode::arenaAllocate(qvXMLReadStorage* pStorage, size_t size)
 {
@@ -253,10 +290,16 @@ void* qvXMLReadStorage::allocate(size_t size)
     size = (size + align - 1) / align * align;
     if (blocks.empty() || used + size > blockSize)
     {
-        // Blocks below the allocator's mapping threshold are reused from
-        // one read to the next instead of being mapped afresh.
-        blockSize = std::max<size_t>(size, 32 * 1024);
-        blocks.emplace_back(new unsigned char[blockSize]);
+        blockSize = std::max<size_t>(size, kBlockSize);
+        std::vector<std::unique_ptr<unsigned char[]>>* pSpare = spareBlocks();
+        if (blockSize == kBlockSize && pSpare && !pSpare->empty())
+        {
+            blocks.push_back(std::move(pSpare->back()));
+            pSpare->pop_back();
+        }
+        else
+            blocks.emplace_back(new unsigned char[blockSize]);
+        blockSizes.push_back(blockSize);
         used = 0;
     }
     void* p = blocks.back().get() + used;

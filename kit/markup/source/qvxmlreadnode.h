@@ -36,6 +36,7 @@ struct qvXMLReadStorage
     // Scratch for the attribute texts of the element being built.
     std::vector<const char*> attributeTexts;
     std::vector<std::unique_ptr<unsigned char[]>> blocks;
+    std::vector<size_t> blockSizes;
     size_t used = 0;
     size_t blockSize = 0;
 };
