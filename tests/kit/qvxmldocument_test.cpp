@@ -301,6 +301,21 @@ TEST_F(XMLFiles, ReadDocumentsChangeLikeBuiltOnes)
     EXPECT_STREQ(pAgain->getChild("A")->findAttribute("z"), "4");
     EXPECT_EQ(pAgain->getValue(), "new");
 
+    // One change deep down, or a comment beside the read tree, is all that
+    // is made by hand; both go with the document (checked by leak checkers).
+    for (int change = 0; change < 3; ++change)
+    {
+        qvXMLDocument other(path("read.xml"));
+        qvXMLFStream().readDocument(other);
+        qvXMLElement* pOtherA = other.getTopLevelElement()->getChild(0);
+        if (change == 0)
+            pOtherA->setAttribute("long", std::string(100, 'v'));
+        else if (change == 1)
+            pOtherA->addText(std::string(100, 't'));
+        else
+            ASSERT_NE(other.getRoot()->addComment(std::string(100, 'c'), 0), nullptr);
+    }
+
     // Clearing a read document and reading into it again.
     document.clear();
     EXPECT_EQ(document.getTopLevelElement(), nullptr);

@@ -93,11 +93,19 @@ protected:
     // by hand.
     const void* m_pSource = nullptr;
 
+    // Called by a read node before it takes memory of its own or a child
+    // made by hand: its document must then take its tree apart node by node.
+    void noteChange() const;
+
 private:
     qvXMLNode* insertNode(qvXMLNode* pNode, size_t index);
     void rebuildElementIndex();
     // Deletes a node that is already out of every tree (its children too).
     static void destroy(qvXMLNode* pNode);
+    // Document node: removes every child. A read tree that was never changed
+    // holds nothing but arena memory, so it is dropped without a visit to
+    // each node; the document frees the arena afterwards.
+    void releaseReadTree();
 
     // The child lists of read nodes take their memory from the document's
     // arena, so that neither reading nor dropping a large document costs an
@@ -146,6 +154,8 @@ private:
     // The element children of m_nodes in order, for indexed access.
     ElementList m_elements;
     bool m_bInArena = false;
+    // Document node: some read node below has been changed.
+    mutable bool m_bReadTreeChanged = false;
 
     friend class qvXMLDocument;
     friend struct qvXMLReadNode;

@@ -32,7 +32,10 @@ qvXMLDocument::qvXMLDocument(const std::string& fileName) : qvXMLDocument()
     m_fileName = fileName;
 }
 
-qvXMLDocument::~qvXMLDocument() = default;
+qvXMLDocument::~qvXMLDocument()
+{
+    m_pRoot->releaseReadTree();
+}
 
 bool qvXMLDocument::setHeader(const std::string& version, const std::string& encoding)
 {
@@ -50,7 +53,7 @@ qvXMLElement* qvXMLDocument::getTopLevelElement() const
 
 void qvXMLDocument::clear()
 {
-    m_pRoot->clearChildren();
+    m_pRoot->releaseReadTree();
     m_pStorage.reset();
     m_version = kVersion;
     m_encoding = kEncoding;

@@ -29,6 +29,7 @@ void qvXMLElement::ownAttributes() const
 {
     if (m_bOwnAttributes)
         return;
+    noteChange();
     std::vector<std::pair<std::string, std::string>> attributes;
     attributes.reserve(m_nParsedAttributes);
     for (size_t i = 0; i < m_nParsedAttributes; ++i)

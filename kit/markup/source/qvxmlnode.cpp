@@ -88,6 +88,7 @@ std::string qvXMLNode::getValue() const
 
 void qvXMLNode::setValue(const std::string& text)
 {
+    noteChange();
     if (m_type == COMMENT || m_type == TEXT)
     {
         m_own = text;
@@ -133,8 +134,41 @@ qvXMLNode* qvXMLNode::getNode(size_t i) const
     return i < m_nodes.size() ? m_nodes[i] : nullptr;
 }
 
+void qvXMLNode::noteChange() const
+{
+    if (!m_bInArena)
+        return;
+    const qvXMLNode* pTop = this;
+    while (pTop->m_pParent)
+        pTop = pTop->m_pParent;
+    pTop->m_bReadTreeChanged = true;
+}
+
+void qvXMLNode::releaseReadTree()
+{
+    if (m_bReadTreeChanged)
+    {
+        clearChildren();
+        m_bReadTreeChanged = false;
+        return;
+    }
+    NodeList nodes;
+    nodes.swap(m_nodes);
+    ElementList().swap(m_elements);
+    for (qvXMLNode* pNode : nodes)
+    {
+        // Comments added to the document node by hand are its own.
+        if (!pNode->m_bInArena)
+        {
+            pNode->clearChildren();
+            destroy(pNode);
+        }
+    }
+}
+
 qvXMLNode* qvXMLNode::insertNode(qvXMLNode* pNode, size_t index)
 {
+    noteChange();
     pNode->m_pParent = this;
     try
     {
