@@ -1,12 +1,15 @@
-// A small host: owns an off-screen OpenGL context, starts the library with its
-// own host interface, builds a scene in code (groups with transforms, boxes of
-// its own, a point light and a spot light with their markers, the camera with
-// its axis cross), draws a few frames through a render action and writes the
-// last one as a TGA file (the library's screen grab) and as a PNG file.
+// A small host: owns an off-screen OpenGL context and starts the library with
+// its own host interface. It loads a scene file through the scene storage (the
+// sample scene of the repository when no file is named; "--built" builds a
+// scene in code instead: groups with transforms, boxes of its own, a point
+// light and a spot light with their markers), draws a few frames through a
+// render action with the camera's axis cross and writes the last one as a TGA
+// file (the library's screen grab) and as a PNG file.
 #include "qvscenegraph.h"
 
 #include "render/qvrenderaction.h"
 #include "render/qvtgaloader.h"
+#include "io/qvscenestorage.h"
 #include "scene/qvcamera.h"
 #include "scene/qvgroup.h"
 #include "scene/qvpointlight.h"
@@ -109,10 +112,38 @@ qvGroup* buildWorld()
     world->addChild(right);
     return world;
 }
+
+// The sample scene: beside the sources, or found from the working directory.
+std::string sampleScene()
+{
+    const char* candidates[] = {QV_DEMO_SCENE, "scenes/sample.qsa", "../scenes/sample.qsa"};
+    for (const char* candidate : candidates)
+        if (FILE* file = std::fopen(candidate, "rb"))
+        {
+            std::fclose(file);
+            return candidate;
+        }
+    return QV_DEMO_SCENE;
 }
 
-int main()
+qvSceneRoot* builtScene()
 {
+    qvSceneRoot* scene = qvSgSingletons::getSceneManager().createNewScene();
+    scene->init();
+    scene->setWorldRoot(buildWorld());
+    qvCamera* camera = scene->getSceneCamera();
+    camera->setRotationMode(qvCamera::QV_STD_MODE);
+    camera->setPosition(qvVec3f(0.0f, -5.0f, 2.5f));
+    camera->setOrientation(0.0f, -25.0f);
+    return scene;
+}
+}
+
+int main(int argc, char** argv)
+{
+    const bool built = argc > 1 && std::string(argv[1]) == "--built";
+    const std::string sceneFile = built ? std::string() : (argc > 1 ? std::string(argv[1]) : sampleScene());
+
     const int width = 640, height = 480;
     OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 8, 0, nullptr);
     if (!context)
@@ -132,14 +163,22 @@ int main()
     initSceneGraph(new DemoInterface);
     qvSGInterface::getInterface().showAxisCross(true);
 
-    qvSceneRoot* scene = qvSgSingletons::getSceneManager().createNewScene();
-    scene->init();
-    scene->setWorldRoot(buildWorld());
+    qvSceneRoot* scene = nullptr;
+    if (built)
+        scene = builtScene();
+    else
+    {
+        scene = qvSgSingletons::getSceneStorage().loadScene(sceneFile);
+        if (!scene)
+        {
+            std::fprintf(stderr, "cannot load the scene %s\n", sceneFile.c_str());
+            finishSceneGraph();
+            OSMesaDestroyContext(context);
+            return 1;
+        }
+        std::printf("loaded %s\n", sceneFile.c_str());
+    }
     qvSgSingletons::getSceneManager().setActiveScene(scene);
-    qvCamera* camera = scene->getSceneCamera();
-    camera->setRotationMode(qvCamera::QV_STD_MODE);
-    camera->setPosition(qvVec3f(0.0f, -5.0f, 2.5f));
-    camera->setOrientation(0.0f, -25.0f);
 
     bool ok = true;
     {

@@ -32,7 +32,8 @@ inline const qvXMLElement* asElement(const qvXMLNode* pNode)
 {
     if (!pNode || static_cast<int>(pNode->getElementType()) != kElementNodeType)
         return nullptr;
-    return dynamic_cast<const qvXMLElement*>(pNode);
+    // Only elements carry the element type.
+    return static_cast<const qvXMLElement*>(pNode);
 }
 
 // The first child element of that name, null when none or when the node is
@@ -57,9 +58,29 @@ template <class T> bool readAttribute(const qvXMLNode* pNode, const std::string&
     return true;
 }
 
+// The same for a name the caller writes out: read without copying the
+// attribute's text.
+template <class T> bool readAttribute(const qvXMLNode* pNode, const char* attributeName, T& out)
+{
+    const qvXMLElement* pElement = asElement(pNode);
+    if (!pElement)
+        return false;
+    const char* value = pElement->findAttribute(attributeName);
+    if (value && *value)
+        qvXMLConverter::stringToValue(std::string(value), out);
+    return true;
+}
+
 // readAttribute on the first child element of that name; false when none.
 template <class T>
 bool readChildAttribute(const qvXMLNode* pNode, const std::string& childName, const std::string& attributeName, T& out)
+{
+    const qvXMLElement* pChild = firstChild(pNode, childName);
+    return pChild ? readAttribute<T>(pChild, attributeName, out) : false;
+}
+
+template <class T>
+bool readChildAttribute(const qvXMLNode* pNode, const std::string& childName, const char* attributeName, T& out)
 {
     const qvXMLElement* pChild = firstChild(pNode, childName);
     return pChild ? readAttribute<T>(pChild, attributeName, out) : false;

@@ -74,9 +74,7 @@ public:
     bool isUpdateNeeded() const;
 
     // Steps of one run, called by the collision object manager.
-    // Tests this object against other with this object's algorithm. A pair is
-    // skipped when either object has no box set, and for the sphere and box
-    // shapes also when either box is empty (its radius infinite).
+    // Tests this object against other with this object's algorithm.
     void detectCollisionWith(qvCollisionProperty* other, qvCollisionStates& states);
     void callHandlersPre(float dt);
     void callHandlersPost(qvCollisionStates& states);
@@ -86,8 +84,6 @@ protected:
     qvBoundingBoxSet* m_pBoundingBoxSet;
 
 private:
-    bool takesPartInTestWith(qvCollisionProperty* other);
-
     CollisionType m_eDetectionType;
     ObjectState m_eDetectionState;
     bool m_bDetectionEnabled;
@@ -96,6 +92,14 @@ private:
     qvCollisionBase* m_pCollisionData;
     qvCollisionPaths m_CollisionPaths;
     qvDCList<qvCollisionHandler*> m_Handlers;
+
+    // Kept by the collision manager: how often the property stands in its
+    // lists, and its list entry while that is exactly once, so that leaving
+    // the list costs no search.
+    unsigned m_nRegistrations = 0;
+    qvDCListNode<qvCollisionProperty*>* m_pRegistration = nullptr;
+
+    friend class qvCollisionObjectManager;
 };
 
 #endif

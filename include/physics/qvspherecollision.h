@@ -15,6 +15,12 @@ public:
     static std::string getClassType() { return "QV_SPHERE_COLLISION"; }
 
     void detectCollision(qvCollisionProperty* self, qvCollisionProperty* other, qvCollisionStates& states) override;
+
+    // Whether self can be tested against other at all: both need a box set,
+    // and when other is shaped as a sphere or a box both accumulated boxes
+    // must be finite (an empty box has an infinite radius and would reach
+    // every object). Objects that fail take part in no test.
+    static bool canTest(qvCollisionProperty* self, qvCollisionProperty* other);
 };
 
 // Creator registered with the collision factory.

@@ -18,23 +18,23 @@ class qvVertexContainer;
 class qvRenderAction
 {
 public:
-    enum PolygonMode
+    enum PolygonMode : int
     {
         QV_POINT = GL_POINT,
         QV_LINE = GL_LINE,
         QV_FILL = GL_FILL
     };
-    enum ShadingMode
+    enum ShadingMode : int
     {
         QV_FLAT = GL_FLAT,
         QV_SMOOTH = GL_SMOOTH
     };
-    enum FrontFaceMode
+    enum FrontFaceMode : int
     {
         QV_CW = GL_CW,
         QV_CCW = GL_CCW
     };
-    enum HintType
+    enum HintType : int
     {
         QV_PERSPECTIVE_CORRECTION_HINT = GL_PERSPECTIVE_CORRECTION_HINT,
         QV_POINT_SMOOTH_HINT = GL_POINT_SMOOTH_HINT,
@@ -42,7 +42,7 @@ public:
         QV_POLYGON_SMOOTH_HINT = GL_POLYGON_SMOOTH_HINT
     };
     // 0 leaves the hint as OpenGL has it.
-    enum HintValue
+    enum HintValue : int
     {
         QV_HINT_UNSET = 0,
         QV_DONT_CARE = GL_DONT_CARE,
@@ -86,6 +86,18 @@ public:
     // Sent on every frame, so changing it re-sends nothing else.
     void setPolygonMode(PolygonMode mode) { m_ePolygonMode = mode; }
     PolygonMode getPolygonMode() const { return m_ePolygonMode; }
+
+    // The same setters with the OpenGL constants as hosts write them
+    // (setHintMode(GL_POLYGON_SMOOTH_HINT, GL_NICEST)): a plain OpenGL
+    // constant does not convert to the enumerations by itself.
+    void setShadingMode(GLenum mode) { setShadingMode(static_cast<ShadingMode>(mode)); }
+    void setFrontFaceMode(GLenum mode) { setFrontFaceMode(static_cast<FrontFaceMode>(mode)); }
+    void setPolygonMode(GLenum mode) { setPolygonMode(static_cast<PolygonMode>(mode)); }
+    void setHintMode(GLenum target, GLenum value)
+    {
+        setHintMode(static_cast<HintType>(target), static_cast<HintValue>(value));
+    }
+    unsigned getHintMode(GLenum target) const { return getHintMode(static_cast<HintType>(target)); }
 
     qvViewPort& getViewPort() { return m_ViewPort; }
     const qvViewPort& getViewPort() const { return m_ViewPort; }

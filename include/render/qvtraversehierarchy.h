@@ -32,8 +32,9 @@ private:
     std::set<qvNode*> m_Visited;
 };
 
+// The functor is taken as it is given, a named one or a temporary.
 template <class Functor>
-void traverseHierarchy(qvNode* node, qvHierarchy* parent, qvTraverseGuard& guard, Functor& functor)
+void traverseHierarchy(qvNode* node, qvHierarchy* parent, qvTraverseGuard& guard, Functor&& functor)
 {
     functor.apply(node, parent);
     qvHierarchy* hierarchy = dynamic_cast<qvHierarchy*>(node);
@@ -47,7 +48,7 @@ void traverseHierarchy(qvNode* node, qvHierarchy* parent, qvTraverseGuard& guard
 // Calls functor.apply(node, parent) on root (parent null) and every node
 // below it in list order, shared nodes once. The functor's answer is ignored.
 template <class Functor>
-void traverseHierarchy(qvNode* root, Functor& functor)
+void traverseHierarchy(qvNode* root, Functor&& functor)
 {
     if (!root)
         return;

@@ -1,9 +1,8 @@
 #ifndef QVCUSTOMSHAPE_H
 #define QVCUSTOMSHAPE_H
 
+#include "scene/qvgeometry.h"
 #include "scene/qvshape.h"
-
-class qvGeometry;
 
 // A shape that draws an arbitrary geometry filled by a loader or the host.
 // It holds the geometry by reference. Its bounding-box set is built only when

@@ -3,11 +3,11 @@
 
 #include "base/qvobject.h"
 #include "container/qvfixedvector.h"
+#include "scene/qvrenderproperty.h"
 
 #include <set>
 
 class qvRenderAction;
-class qvRenderProperty;
 class qvShape;
 
 // Up to four render properties, at most one of each object type, applied and

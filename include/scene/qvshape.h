@@ -1,11 +1,11 @@
 #ifndef QVSHAPE_H
 #define QVSHAPE_H
 
+#include "render/qvrenderstate.h"
 #include "scene/qvdrawitem.h"
+#include "scene/qvrenderpropertyset.h"
 
 class qvRenderAction;
-class qvRenderPropertySet;
-class qvRenderState;
 
 // Base of every drawable except the models: a draw item with a shared
 // render-property set and a render state of its own, through which it draws

@@ -4,12 +4,22 @@
 
 #include <loki/Singleton.h>
 
-#include <cstdio>
 #include <ctime>
 
 namespace
 {
 typedef Loki::SingletonHolder<qvClassIDGenerator> GeneratorHolder;
+
+const char kUpper[] = "0123456789ABCDEF";
+const char kLower[] = "0123456789abcdef";
+
+// The lowest digits*4 bits of value in hexadecimal, zero-padded.
+char* putHex(char* p, unsigned long value, int digits, const char* alphabet)
+{
+    for (int i = digits - 1; i >= 0; --i)
+        p[digits - 1 - i] = alphabet[(value >> (4 * i)) & 0xFu];
+    return p + digits;
+}
 }
 
 qvClassIDGenerator::qvClassIDGenerator()
@@ -50,10 +60,22 @@ void qvClassIDGenerator::getGUIDString(std::string& guid)
         return;
     if (qvUuidIsNil(&uuid))
         return;
-    char text[40];
-    std::snprintf(text, sizeof(text), "{%08lX-%04X-%04x-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                  static_cast<unsigned long>(uuid.Data1), unsigned(uuid.Data2), unsigned(uuid.Data3),
-                  unsigned(uuid.Data4[0]), unsigned(uuid.Data4[1]), unsigned(uuid.Data4[2]), unsigned(uuid.Data4[3]),
-                  unsigned(uuid.Data4[4]), unsigned(uuid.Data4[5]), unsigned(uuid.Data4[6]), unsigned(uuid.Data4[7]));
-    guid = text;
+    // The same text as "{%08lX-%04X-%04x-%02X%02X-%02X%02X%02X%02X%02X%02X}"
+    // (Data3 in lower case), written without the cost of formatted output.
+    char text[38];
+    char* p = text;
+    *p++ = '{';
+    p = putHex(p, uuid.Data1, 8, kUpper);
+    *p++ = '-';
+    p = putHex(p, uuid.Data2, 4, kUpper);
+    *p++ = '-';
+    p = putHex(p, uuid.Data3, 4, kLower);
+    *p++ = '-';
+    p = putHex(p, uuid.Data4[0], 2, kUpper);
+    p = putHex(p, uuid.Data4[1], 2, kUpper);
+    *p++ = '-';
+    for (int i = 2; i < 8; ++i)
+        p = putHex(p, uuid.Data4[i], 2, kUpper);
+    *p++ = '}';
+    guid.assign(text, static_cast<size_t>(p - text));
 }

@@ -2,6 +2,9 @@
 
 #include "base/qvassert.h"
 
+#include <string_view>
+#include <unordered_map>
+
 namespace
 {
 struct TypeRow
@@ -75,9 +78,16 @@ std::string getStringByObjectType(qvObjectType type)
 
 qvObjectType getObjectTypeByString(const std::string& name)
 {
-    for (const TypeRow& row : g_typeRows)
-        if (name == row.name)
-            return row.type;
+    // Built once; the first row of a name wins, as a search from the top would.
+    static const std::unordered_map<std::string_view, qvObjectType> index = [] {
+        std::unordered_map<std::string_view, qvObjectType> rows;
+        for (const TypeRow& row : g_typeRows)
+            rows.emplace(row.name, row.type);
+        return rows;
+    }();
+    const auto it = index.find(std::string_view(name));
+    if (it != index.end())
+        return it->second;
     QV_ASSERT(!"Unknown Objectcode");
     return QV_INVALID_OBJECT;
 }

@@ -155,17 +155,20 @@ void readCollisionProperty(const qvXMLNode* pElement, qvCollisionProperty* pProp
 {
     if (!pProperty)
         return;
-    readPositioningProperty(pElement, pProperty);
+    const qvVec3f position = readVec3f(pElement, "Position");
+    pProperty->setPosition(position);
+    pProperty->setPivot(readVec3f(pElement, "Pivot"));
     bool enabled = false;
     readAttribute<bool>(pElement, "EnableCollision", enabled);
     pProperty->setEnableDetection(enabled);
     // A loaded object has not moved yet.
-    pProperty->setLastPosition(readVec3f(pElement, "Position"));
+    pProperty->setLastPosition(position);
 
     std::string stateName;
     std::string typeName;
-    readChildAttribute<std::string>(pElement, "Collision", "State", stateName);
-    readChildAttribute<std::string>(pElement, "Collision", "Type", typeName);
+    const qvXMLElement* pCollision = firstChild(pElement, "Collision");
+    readAttribute<std::string>(pCollision, "State", stateName);
+    readAttribute<std::string>(pCollision, "Type", typeName);
     // Only an explicit "ACTIVE" makes an object that moves and runs tests.
     const ObjectState state = qvCollisionNames::toValue(qvCollisionNames::kStates, stateName, PASSIVE);
     const CollisionType type = qvCollisionNames::toValue(qvCollisionNames::kTypes, typeName, BOUNDINGSPHERE);

@@ -19,6 +19,13 @@ qvCollisionObjectManager::~qvCollisionObjectManager()
 {
     delete m_pFactory;
     m_pFactory = nullptr;
+    // A property that outlives the manager must not reach for its entry.
+    for (qvDCList<qvCollisionProperty*>* pList : {&m_ActiveObjects, &m_PassiveObjects})
+        for (qvDCListNode<qvCollisionProperty*>* pNode = pList->getHead(); pNode != nullptr; pNode = pNode->getNext())
+        {
+            pNode->m_Value->m_pRegistration = nullptr;
+            pNode->m_Value->m_nRegistrations = 0;
+        }
     m_ActiveObjects.clear();
     m_PassiveObjects.clear();
 }
@@ -32,20 +39,49 @@ void qvCollisionObjectManager::registerObject(qvCollisionProperty* property)
 {
     if (property == nullptr)
         return;
+    qvDCList<qvCollisionProperty*>* pList = nullptr;
     if (property->getDetectionState() == ACTIVE)
-        m_ActiveObjects.pushBack(property);
+        pList = &m_ActiveObjects;
     else if (property->getDetectionState() == PASSIVE)
-        m_PassiveObjects.pushBack(property);
+        pList = &m_PassiveObjects;
+    if (pList == nullptr)
+        return;
+    pList->pushBack(property);
+    ++property->m_nRegistrations;
+    property->m_pRegistration = property->m_nRegistrations == 1 ? pList->getTail() : nullptr;
 }
 
 void qvCollisionObjectManager::unregisterObject(qvCollisionProperty* property)
 {
     if (property == nullptr)
         return;
+    qvDCList<qvCollisionProperty*>* pList = nullptr;
     if (property->getDetectionState() == ACTIVE)
-        m_ActiveObjects.remove(property);
+        pList = &m_ActiveObjects;
     else if (property->getDetectionState() == PASSIVE)
-        m_PassiveObjects.remove(property);
+        pList = &m_PassiveObjects;
+    if (pList == nullptr)
+        return;
+    if (property->m_pRegistration != nullptr)
+    {
+        // Its one and only entry.
+        pList->removeNode(property->m_pRegistration);
+        property->m_pRegistration = nullptr;
+        property->m_nRegistrations = 0;
+        return;
+    }
+    // The first entry from the front: the list's own remove would take the
+    // tail first, which reorders a list that holds the pointer twice.
+    for (qvDCListNode<qvCollisionProperty*>* pNode = pList->getHead(); pNode != nullptr; pNode = pNode->getNext())
+    {
+        if (pNode->m_Value == property)
+        {
+            pList->removeNode(pNode);
+            if (property->m_nRegistrations > 0)
+                --property->m_nRegistrations;
+            return;
+        }
+    }
 }
 
 uint64_t qvCollisionObjectManager::getNextCollisionId()

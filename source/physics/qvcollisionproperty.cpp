@@ -8,16 +8,6 @@
 
 #include <cmath>
 
-namespace
-{
-// A box whose radius is infinite (the empty box) would reach every object.
-bool hasFiniteBox(qvBoundingBoxSet* pSet)
-{
-    const qvBoundingBox* pBox = pSet->getAccumulatedBox();
-    return pBox != nullptr && !pBox->isEmpty() && std::isfinite(pBox->getRadius());
-}
-}
-
 qvCollisionProperty::qvCollisionProperty()
     : qvCollisionProperty(BOUNDINGSPHERE, PASSIVE)
 {
@@ -158,22 +148,12 @@ bool qvCollisionProperty::isUpdateNeeded() const
     return std::fabs(delta.x) > 0.001f || std::fabs(delta.y) > 0.001f || std::fabs(delta.z) > 0.001f;
 }
 
-bool qvCollisionProperty::takesPartInTestWith(qvCollisionProperty* other)
-{
-    qvBoundingBoxSet* pThisSet = getBoundingBoxSet();
-    qvBoundingBoxSet* pOtherSet = other->getBoundingBoxSet();
-    if (pThisSet == nullptr || pOtherSet == nullptr)
-        return false;
-    const CollisionType otherType = other->getDetectionType();
-    if (otherType == BOUNDINGSPHERE || otherType == BOUNDINGBOX)
-        return hasFiniteBox(pThisSet) && hasFiniteBox(pOtherSet);
-    return true;
-}
-
 void qvCollisionProperty::detectCollisionWith(qvCollisionProperty* other, qvCollisionStates& states)
 {
     QV_ASSERT(m_pCollisionData != NULL);
-    if (other == nullptr || m_pCollisionData == nullptr || !takesPartInTestWith(other))
+    // Whether the pair can be tested at all (box sets, finite boxes) is the
+    // algorithm's business: it knows how it shapes the other object.
+    if (other == nullptr || m_pCollisionData == nullptr)
         return;
     m_pCollisionData->detectCollision(this, other, states);
 }

@@ -1,6 +1,7 @@
 #include "scene/qvsginit.h"
 
 #include "base/qvclassidgenerator.h"
+#include "io/qvqsaloader.h"
 #include "io/qvscenestorage.h"
 #include "physics/qvcollisionobjectmanager.h"
 #include "scene/qvcamera.h"
@@ -24,7 +25,10 @@ void initSceneGraph(qvSGInterface* pInterface)
     qvSgSingletons::getSceneManager();
     qvCollisionObjectManager::instance();
     qvBKSingletons::getFileLocator();
-    qvSgSingletons::getSceneStorage();
+    qvSceneStorage& storage = qvSgSingletons::getSceneStorage();
+
+    // Registering again after a shut-down replaces the earlier entries.
+    storage.addSceneLoader("QSA", new qvQSALoader);
 
     initLightPool();
 

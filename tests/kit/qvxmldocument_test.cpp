@@ -101,6 +101,24 @@ TEST(qvXMLTree, ChildrenAreFoundCreatedAndOrderedByTheMarkupFunctions)
     EXPECT_EQ(pTop->getChildCount(), 5u);
 }
 
+// Callers pass "at the end" by reference too (gtest's comparisons, the
+// default arguments of the writers): the constant needs a definition every
+// unit links against, in any build type.
+TEST(qvXMLTree, EndIndexIsOneConstantSharedByNodesAndElements)
+{
+    const size_t& fromNode = qvXMLNode::npos;
+    const size_t& fromElement = qvXMLElement::npos;
+    EXPECT_EQ(&fromNode, &fromElement);
+    EXPECT_EQ(qvXMLElement::npos, static_cast<size_t>(-1));
+
+    qvXMLDocument document;
+    qvXMLElement* pTop = buildFrame(document, "c", "Top");
+    qvMarkup::createNode(pTop, 1, "First", qvXMLElement::npos);
+    qvMarkup::setElement(pTop, "Second", true, fromElement);
+    qvMarkup::getSaveChild(pTop, 1, "Third", fromNode);
+    EXPECT_EQ(childNames(pTop), (std::vector<std::string>{"First", "Second", "Third"}));
+}
+
 TEST(qvXMLTree, CommentsAndTextsAreNodesButNotChildElements)
 {
     qvXMLDocument document;

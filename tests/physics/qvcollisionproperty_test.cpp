@@ -1,5 +1,7 @@
 #include "physics/qvcollisiontestobjects.h"
 
+#include <loki/Singleton.h>
+
 #include <memory>
 #include <typeinfo>
 
@@ -16,6 +18,8 @@ class qvCollisionPropertyTest : public qvCollisionFixture
 TEST_F(qvCollisionPropertyTest, DefaultsAndRegistration)
 {
     const qvCollisionObjectManager& manager = qvCollisionObjectManager::instance();
+    // The one manager is the Loki singleton holder's.
+    EXPECT_EQ(&manager, &Loki::SingletonHolder<qvCollisionObjectManager>::Instance());
     const unsigned passiveBefore = manager.getPassiveObjects().getNumberOfElements();
     const unsigned activeBefore = manager.getActiveObjects().getNumberOfElements();
     {
@@ -140,9 +144,9 @@ TEST_F(qvCollisionPropertyTest, SwitchedOffRunsOnlyPreSteps)
     }
 }
 
-// An object takes part in no test without a box set, and in no sphere or
-// box test while its box is empty (its radius infinite would reach
-// everything).
+// The sphere algorithm, the one the factory makes, tests no pair in which an
+// object has no box set, and no sphere or box pair while a box is empty (its
+// radius infinite would reach everything).
 TEST_F(qvCollisionPropertyTest, ObjectsWithoutAFiniteBoxAreNotTested)
 {
     typedef qvTestCollisionObject T;
@@ -169,14 +173,52 @@ TEST_F(qvCollisionPropertyTest, ObjectsWithoutAFiniteBoxAreNotTested)
     };
     for (const Case& c : cases)
     {
-        journal().clear();
         T other(PASSIVE, c.otherType), self(ACTIVE);
         other.withBox(c.other);
         self.withBox(c.self);
-        self.processCollision(0.1f);
-        EXPECT_EQ(c.tested ? 1u : 0u, journal().size())
+        EXPECT_EQ(c.tested, qvSphereCollision::canTest(&self, &other))
             << "self " << c.self << " other " << c.other << " type " << c.otherType;
     }
+    qvTestCollisionObject unit(PASSIVE);
+    unit.withBox(qvTestCollisionObject::UNIT_BOX);
+    EXPECT_FALSE(qvSphereCollision::canTest(nullptr, &unit));
+    EXPECT_FALSE(qvSphereCollision::canTest(&unit, nullptr));
+}
+
+// The run hands every enabled pair to the running object's algorithm,
+// whether or not the objects have built box sets: what a pair needs is the
+// algorithm's business.
+TEST_F(qvCollisionPropertyTest, RunHandsEveryPairToTheAlgorithm)
+{
+    qvCollisionProperty passive1, passive2(BOUNDINGBOX, PASSIVE), active(BOUNDINGSPHERE, ACTIVE);
+    qvCollisionProperty self(BOUNDINGSPHERE, ACTIVE);
+    const std::string s = "test " + idText(&self) + " ";
+    self.processCollision(0.1f);
+    EXPECT_EQ(Journal({s + idText(&passive1), s + idText(&passive2) + " blocked", s + idText(&active) + " blocked"}),
+        journal());
+}
+
+// Unregistering takes out the first entry equal to the property, so that the
+// order of what stays is kept; null is ignored either way.
+TEST_F(qvCollisionPropertyTest, UnregisterTakesTheFirstEntry)
+{
+    qvCollisionObjectManager& manager = qvCollisionObjectManager::instance();
+    const qvDCList<qvCollisionProperty*>& passive = manager.getPassiveObjects();
+    const unsigned before = passive.getNumberOfElements();
+    qvCollisionProperty a, b, c;
+    manager.registerObject(&a); // a twice: ... a b c a
+    manager.registerObject(nullptr);
+    ASSERT_EQ(before + 4, passive.getNumberOfElements());
+
+    manager.unregisterObject(&a);
+    manager.unregisterObject(nullptr);
+    std::vector<qvCollisionProperty*> order;
+    for (const qvDCListNode<qvCollisionProperty*>* pNode = passive.getHead(); pNode; pNode = pNode->getNext())
+        order.push_back(pNode->m_Value);
+    ASSERT_EQ(before + 3, order.size());
+    EXPECT_EQ(std::vector<qvCollisionProperty*>({&b, &c, &a}),
+        std::vector<qvCollisionProperty*>(order.end() - 3, order.end()));
+    manager.unregisterObject(&a); // the destructor takes out none then
 }
 
 TEST_F(qvCollisionPropertyTest, HandlersOnePerClass)

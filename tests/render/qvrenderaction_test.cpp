@@ -96,11 +96,13 @@ qvTransform* translation(float x, float y, float z)
     return t;
 }
 
+// The first value of a state; room for the largest state read here (the
+// polygon mode has two values, a matrix sixteen).
 GLint getInt(GLenum what)
 {
-    GLint value = 0;
-    glGetIntegerv(what, &value);
-    return value;
+    GLint values[16] = {};
+    glGetIntegerv(what, values);
+    return values[0];
 }
 
 // The host's own state that no frame without a settings change may touch.
@@ -197,8 +199,9 @@ TEST_F(qvRenderActionTest, InitialSettings)
 
 TEST_F(qvRenderActionTest, WithoutASceneAFrameTouchesNothing)
 {
-    bool gone = false;
-    world->addChild(new qvTestNode("a", &journal, &gone));
+    // The node outlives the test body (the fixture frees the world), so it
+    // reports its end nowhere.
+    world->addChild(new qvTestNode("a", &journal, nullptr));
     qvRenderAction idle;
     idle.setEnableLighting(false);
     idle.setPolygonMode(qvRenderAction::QV_LINE);
@@ -528,4 +531,79 @@ TEST_F(qvRenderActionTest, RebuildCollectsEachCompiledShapeOnce)
     // Drawn once per entry; recorded at the first, called at the second.
     EXPECT_EQ(draws + 1, compiled->draws);
     EXPECT_TRUE(compiled->getRenderState().isCompiled());
+}
+
+// Hosts pass the OpenGL constants themselves; each setter stores the same
+// value as through its enumeration, and the next frame sends it.
+TEST_F(qvRenderActionTest, SettersTakeTheOpenGLConstants)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(qvRenderAction&)> set;
+        std::function<bool(const qvRenderAction&)> stored;
+        GLenum query;     // state read back after the frame
+        GLint expected;
+    };
+    const Case cases[] = {
+        {"flat shading", [](qvRenderAction& a) { a.setShadingMode(GL_FLAT); },
+            [](const qvRenderAction& a) { return a.getShadingMode() == qvRenderAction::QV_FLAT; }, GL_SHADE_MODEL,
+            GL_FLAT},
+        {"clockwise front face", [](qvRenderAction& a) { a.setFrontFaceMode(GL_CW); },
+            [](const qvRenderAction& a) { return a.getFrontFaceMode() == qvRenderAction::QV_CW; }, GL_FRONT_FACE,
+            GL_CW},
+        {"line polygons", [](qvRenderAction& a) { a.setPolygonMode(GL_LINE); },
+            [](const qvRenderAction& a) { return a.getPolygonMode() == qvRenderAction::QV_LINE; }, GL_POLYGON_MODE,
+            GL_LINE},
+        {"nicest perspective", [](qvRenderAction& a) { a.setHintMode(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST); },
+            [](const qvRenderAction& a) {
+                return a.getHintMode(GL_PERSPECTIVE_CORRECTION_HINT) == GL_NICEST &&
+                    a.getHintMode(qvRenderAction::QV_PERSPECTIVE_CORRECTION_HINT) == GL_NICEST;
+            },
+            GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST},
+        {"fastest line smoothing", [](qvRenderAction& a) { a.setHintMode(GL_LINE_SMOOTH_HINT, GL_FASTEST); },
+            [](const qvRenderAction& a) { return a.getHintMode(GL_LINE_SMOOTH_HINT) == GL_FASTEST; },
+            GL_LINE_SMOOTH_HINT, GL_FASTEST},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        restoreDefaultState();
+        qvRenderAction a;
+        a.setScene(root);
+        c.set(a);
+        EXPECT_TRUE(c.stored(a));
+        a.applyRender();
+        EXPECT_EQ(c.expected, getInt(c.query));
+    }
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
+
+TEST_F(qvRenderActionTest, PolygonSmoothHintAloneIsSentAndOthersStayUnset)
+{
+    glHint(GL_POINT_SMOOTH_HINT, GL_FASTEST);
+    glHint(GL_POLYGON_SMOOTH_HINT, GL_DONT_CARE);
+    action->setHintMode(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
+    frame();
+    EXPECT_EQ(GL_NICEST, getInt(GL_POLYGON_SMOOTH_HINT));
+    EXPECT_EQ(GL_FASTEST, getInt(GL_POINT_SMOOTH_HINT));
+    EXPECT_EQ(0u, action->getHintMode(GL_POINT_SMOOTH_HINT));
+    EXPECT_EQ(0u, action->getHintMode(0x1234u));
+}
+
+TEST_F(qvRenderActionTest, WalksTakeATemporaryFunctor)
+{
+    qvPointLight* light = new qvPointLight;
+    qvGroup* inner = new qvGroup;
+    inner->addChild(light);
+    world->addChild(inner);
+    for (bool enable : {false, true, false})
+    {
+        traverseHierarchy(world, qvEnableLights(enable));
+        EXPECT_EQ(enable, light->isEnabled());
+    }
+    // A light as the root of a walk is switched too; a null root is no walk.
+    traverseHierarchy(light, qvEnableLights(true));
+    EXPECT_TRUE(light->isEnabled());
+    traverseHierarchy(nullptr, qvEnableLights(false));
 }

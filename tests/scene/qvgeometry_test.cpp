@@ -7,12 +7,14 @@
 #include "scene/qvvertexcontainer.h"
 
 #include "math/qvvec2f.h"
+#include "render/qvrenderaction.h"
 #include "render/qvscenegraphstates.h"
 #include "scene/qvvertexcontainertestutil.h"
 #include "support/qvtestsupport.h"
 
 #include <GL/gl.h>
 
+#include <string>
 #include <vector>
 
 namespace
@@ -193,6 +195,54 @@ TEST_F(qvGeometryTest, EveryKindDrawsItsFaceSetsInItsMode)
     EXPECT_EQ(qvGeometry::getClassType(), QV_GEOMETRY);
 }
 
+// The same index row covers different parts of the view in each mode. The
+// view's diagonals cut it into four regions: bottom, right, top and left.
+// A kind drawn in any other mode would cover another set of regions.
+TEST_F(qvGeometryTest, EachKindUsesItsOwnPrimitiveMode)
+{
+    const qvVec3f probes[] = {{0.5f, -0.6f, 0}, {0.6f, 0.5f, 0}, {-0.5f, 0.6f, 0}, {-0.6f, -0.5f, 0}};
+    struct Case
+    {
+        const char* name;
+        qvGeometry* (*make)();
+        std::vector<unsigned> row;
+        const char* covered; // bottom, right, top, left: 'x' drawn, '.' not
+    };
+    const Case cases[] = {
+        // Separate triangles: the fourth index starts no triangle.
+        {"triangles", &newKind<qvTriangles>, {0, 1, 2, 3}, "xx.."},
+        {"triangles", &newKind<qvTriangles>, {0, 1, 3, 2}, "x..x"},
+        {"triangles", &newKind<qvTriangles>, {0, 1, 2}, "xx.."},
+        // Strips: each index after the second adds a triangle on the last edge.
+        {"strips", &newKind<qvTriangleStripSet>, {0, 1, 2, 3}, "xxx."},
+        {"strips", &newKind<qvTriangleStripSet>, {0, 1, 3, 2}, "xxxx"},
+        {"strips", &newKind<qvTriangleStripSet>, {0, 1, 2}, "xx.."},
+        // Fan: every triangle shares the first index.
+        {"fan", &newKind<qvTriangleFan>, {0, 1, 2, 3}, "xxxx"},
+        {"fan", &newKind<qvTriangleFan>, {0, 1, 3, 2}, "x.xx"},
+        {"fan", &newKind<qvTriangleFan>, {0, 1, 2}, "xx.."},
+        // Quads: four indices make one; three make none.
+        {"quads", &newKind<qvQuads>, {0, 1, 2, 3}, "xxxx"},
+        {"quads", &newKind<qvQuads>, {0, 1, 2}, "...."},
+        // Quad strips: pairs of indices make the sides of each quad.
+        {"quad strips", &newKind<qvQuadStripSet>, {0, 1, 3, 2}, "xxxx"},
+        {"quad strips", &newKind<qvQuadStripSet>, {0, 1, 2}, "...."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + " " + c.covered);
+        glClear(GL_COLOR_BUFFER_BIT);
+        qvVertexContainer* vc = makeContainer({kCorners, kCorners + 4}, {c.row});
+        fillColours(vc, 4, qvVec3f(1, 0, 0));
+        qvGeometry* g = hold(c.make());
+        g->setVertexContainer(vc);
+        draw(g);
+        for (unsigned i = 0; i < 4; ++i)
+            expectPixel(probes[i].x, probes[i].y, c.covered[i] == 'x' ? kRed : kBlack);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(qvGeometryTest, EachFaceSetIsDrawnWithItsOwnIndices)
 {
     // Left half red, right half green: two rows over one container.
@@ -275,6 +325,54 @@ TEST_F(qvGeometryTest, AbsentAttributesAreDrawnWithTheCurrentValue)
     EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
     EXPECT_FALSE(m_pStates->isColourArrayOn());
     expectPixel(0, 0, kBlue);
+}
+
+// Drawn with a render action, the geometry itself hands its container to the
+// action's scene-graph states: each client array is on exactly while the
+// container holds that attribute, and vertices announced but not appended
+// yet leave the vertex array off until they are.
+TEST_F(qvGeometryTest, ActionSwitchesTheClientArraysByTheContainer)
+{
+    struct Case
+    {
+        const char* name;
+        bool vertices, normals, colours;
+        Colour seen; // at the centre of the view, glColor being blue
+    };
+    const Case cases[] = {
+        {"all", true, true, true, kRed},
+        {"no normals", true, false, true, kRed},
+        {"no colours", true, true, false, kBlue},
+        {"positions only", true, false, false, kBlue},
+        {"vertices announced only", false, false, false, kBlack},
+    };
+    qvRenderAction* pAction = new qvRenderAction;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor3f(0, 0, 1);
+        qvVertexContainer* vc = makeContainer({}, {{0, 1, 2, 3}});
+        vc->initVertexArray(4, false);
+        if (c.vertices)
+            for (const qvVec3f& v : kCorners)
+                vc->m_pVertexArray->pushBack(v);
+        if (c.normals)
+        {
+            vc->initNormalsArray(4, false);
+            for (unsigned i = 0; i < 4; ++i)
+                vc->m_pNormalsArray->pushBack(qvVec3f(0, 0, 1));
+        }
+        if (c.colours)
+            fillColours(vc, 4, qvVec3f(1, 0, 0));
+        makeGeometry<qvQuads>(vc)->drawGeometry(pAction);
+        EXPECT_EQ(bool(glIsEnabled(GL_VERTEX_ARRAY)), c.vertices);
+        EXPECT_EQ(bool(glIsEnabled(GL_NORMAL_ARRAY)), c.normals);
+        EXPECT_EQ(bool(glIsEnabled(GL_COLOR_ARRAY)), c.colours);
+        expectPixel(0, 0, c.seen);
+    }
+    delete pAction;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(qvGeometryTest, ShortAttributeArraysAreNotRead)

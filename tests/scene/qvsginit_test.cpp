@@ -1,3 +1,4 @@
+#include "scene/qvlight.h"
 #include "scene/qvsginit.h"
 #include "scene/qvsginterface.h"
 #include "scene/qvthreadingsystem.h"
@@ -7,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <stdexcept>
+#include <vector>
 
 TEST(qvSceneGraphStartup, NullInterfaceInstallsTheNullInterface)
 {
@@ -79,4 +83,23 @@ TEST(qvSceneGraphStartup, SecondStartupReplacesTheInterfaceWithoutLeaking)
     EXPECT_EQ(&qvSGInterface::getInterface(), second);
     finishSceneGraph();
     EXPECT_TRUE(secondDeleted);
+}
+
+TEST(qvSceneGraphStartup, EveryStartReportsNothingAndFillsEightLightNumbers)
+{
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        std::vector<qvRecordingInterface::Message> sink;
+        initSceneGraph(new qvRecordingInterface(&sink));
+        const qvDCList<unsigned>& pool = getLightPool();
+        ASSERT_EQ(8u, pool.getNumberOfElements());
+        unsigned expected = GL_LIGHT0;
+        for (const qvDCListNode<unsigned>* entry = pool.getHead(); entry; entry = entry->getNext())
+            EXPECT_EQ(expected++, entry->m_Value);
+        EXPECT_TRUE(sink.empty());
+        finishSceneGraph();
+        // The light numbers stay until unload.
+        EXPECT_EQ(8u, getLightPool().getNumberOfElements());
+    }
 }

@@ -176,8 +176,10 @@ TEST_F(qvShapeTest, BlendingFogAndMaterialAreOnWhileTheirShapesDrawAndOffAfter)
     for (const auto& row : rows)
     {
         qvProbeShape* probe = new qvProbeShape;
-        probe->setGeometry(qvShapeTestScene::shapeOf(qvShapeTestScene::square(-0.5f, -0.5f, 0.5f, 0.5f, kRed))
-                               ->getGeometry());
+        qvCustomShape* maker = qvShapeTestScene::shapeOf(qvShapeTestScene::square(-0.5f, -0.5f, 0.5f, 0.5f, kRed));
+        maker->ref();
+        probe->setGeometry(maker->getGeometry());
+        maker->unref();
         if (row.set)
             probe->setRenderPropertySet(row.set);
         qvGroup* place = qvShapeTestScene::translated(row.x, 0, 0);

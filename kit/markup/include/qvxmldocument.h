@@ -6,6 +6,8 @@
 
 class qvXMLNode;
 class qvXMLElement;
+struct qvXMLReadStorage;
+struct qvXMLReadNode;
 
 // An XML document in memory: the file it is read from or written to, the
 // declaration header and the tree under the document node. The document owns
@@ -44,11 +46,15 @@ public:
     void swapContent(qvXMLDocument& other);
 
 private:
-
     std::string m_fileName;
     std::string m_version;
     std::string m_encoding;
+    // The parsed text a read tree reads from; declared ahead of the root so
+    // that the tree goes first.
+    std::unique_ptr<qvXMLReadStorage> m_pStorage;
     std::unique_ptr<qvXMLNode> m_pRoot;
+
+    friend struct qvXMLReadNode;
 };
 
 #endif

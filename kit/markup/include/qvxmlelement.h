@@ -19,20 +19,32 @@ public:
     // and leaves out unchanged when the element has no such attribute.
     bool getAttribute(const std::string& name, std::string& out) const;
     bool hasAttribute(const std::string& name) const;
+    // The attribute's text without a copy, null when absent; valid until the
+    // element's attributes are next changed.
+    const char* findAttribute(const char* name) const;
     // Sets the attribute, replacing an earlier value in place. False (and
     // nothing set) for a name that is no valid XML name.
     bool setAttribute(const std::string& name, const std::string& value);
     bool removeAttribute(const std::string& name);
-    size_t getAttributeCount() const { return m_attributes.size(); }
+    size_t getAttributeCount() const;
     // Name and value of the i-th attribute; null when out of range.
     const std::pair<std::string, std::string>* getAttributeAt(size_t i) const;
 
 private:
     explicit qvXMLElement(const std::string& name);
+    qvXMLElement(const std::string* pName, const void* pSource);
 
-    std::vector<std::pair<std::string, std::string>> m_attributes;
+    // Copies the attributes of a read element out of the parsed text, so
+    // that they can be listed by pair or changed.
+    void ownAttributes() const;
+
+    // Filled for elements made by hand, or once a read element's attributes
+    // are listed or changed; until then they are read from the parsed text.
+    mutable std::vector<std::pair<std::string, std::string>> m_attributes;
+    mutable bool m_bOwnAttributes = true;
 
     friend class qvXMLNode;
+    friend struct qvXMLReadNode;
 };
 
 #endif

@@ -8,6 +8,7 @@
 
 class qvXMLElement;
 class qvXMLDocument;
+struct qvXMLReadNode;
 
 // One node of an XML document tree: the document node, an element, a comment
 // or a run of element text. A node owns its children; every node lives until
@@ -29,7 +30,7 @@ public:
     };
 
     // An index that means "at the end".
-    static const size_t npos = static_cast<size_t>(-1);
+    static constexpr size_t npos = static_cast<size_t>(-1);
 
     virtual ~qvXMLNode();
 
@@ -38,7 +39,7 @@ public:
 
     TType getElementType() const { return m_type; }
     // The element name; empty for the other kinds.
-    const std::string& getName() const { return m_name; }
+    const std::string& getName() const { return *m_pName; }
     qvXMLNode* getParent() const { return m_pParent; }
 
     // Element: its text, the text children joined in order. Comment and text
@@ -82,21 +83,36 @@ public:
 
 protected:
     qvXMLNode(TType type, const std::string& name);
+    // A node of a read document: its name is kept by the document and its
+    // content stays in the parsed text until the node is changed.
+    qvXMLNode(TType type, const std::string* pName, const void* pSource);
+
+    // The parsed node this one reads from; null once changed or when made
+    // by hand.
+    const void* m_pSource = nullptr;
 
 private:
-    qvXMLNode* insertNode(std::unique_ptr<qvXMLNode> pNode, size_t index);
+    qvXMLNode* insertNode(qvXMLNode* pNode, size_t index);
     void rebuildElementIndex();
+    // Deletes a node that is already out of every tree (its children too).
+    static void destroy(qvXMLNode* pNode);
 
     TType m_type;
-    std::string m_name;
-    // Content of a comment or text node.
-    std::string m_text;
+    // Points at m_own for elements made by hand, at the document's copy of
+    // the name for read elements, at an empty text for the other kinds.
+    const std::string* m_pName;
+    // The name of an element made by hand, or the content of a comment or
+    // text node once set by hand.
+    std::string m_own;
     qvXMLNode* m_pParent = nullptr;
-    std::vector<std::unique_ptr<qvXMLNode>> m_nodes;
+    // Owned; nodes of a read document live in its arena (m_bInArena).
+    std::vector<qvXMLNode*> m_nodes;
     // The element children of m_nodes in order, for indexed access.
     std::vector<qvXMLElement*> m_elements;
+    bool m_bInArena = false;
 
     friend class qvXMLDocument;
+    friend struct qvXMLReadNode;
 };
 
 #endif

@@ -2,6 +2,7 @@
 
 #include "qvxmlelement.h"
 #include "qvxmlnode.h"
+#include "qvxmlreadnode.h"
 
 #include <cctype>
 
@@ -50,6 +51,7 @@ qvXMLElement* qvXMLDocument::getTopLevelElement() const
 void qvXMLDocument::clear()
 {
     m_pRoot->clearChildren();
+    m_pStorage.reset();
     m_version = kVersion;
     m_encoding = kEncoding;
 }
@@ -59,4 +61,12 @@ void qvXMLDocument::swapContent(qvXMLDocument& other)
     m_version.swap(other.m_version);
     m_encoding.swap(other.m_encoding);
     m_pRoot.swap(other.m_pRoot);
+    m_pStorage.swap(other.m_pStorage);
+}
+
+qvXMLReadStorage& qvXMLReadNode::storageOf(qvXMLDocument& document)
+{
+    if (!document.m_pStorage)
+        document.m_pStorage.reset(new qvXMLReadStorage);
+    return *document.m_pStorage;
 }

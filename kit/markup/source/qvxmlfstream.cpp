@@ -4,6 +4,7 @@
 #include "qvxmlelement.h"
 #include "qvxmlexception.h"
 #include "qvxmlnode.h"
+#include "qvxmlreadnode.h"
 
 #include <pugixml.hpp>
 
@@ -47,9 +48,11 @@ void throwParseError(const std::string& fileName, const pugi::xml_parse_result& 
     throwReadError(fileName, cause.str());
 }
 
-// Copies a parsed tree into the document; pugixml's nodes never leave this file.
-void importTree(const pugi::xml_document& source, qvXMLDocument& target, const std::string& fileName)
+// Builds the document's tree over a parse that the document keeps: nodes
+// read their names, texts and attributes from it until changed.
+void importTree(qvXMLReadStorage& storage, qvXMLDocument& target, const std::string& fileName)
 {
+    const pugi::xml_document& source = storage.parsed;
     qvXMLNode* pRoot = target.getRoot();
     std::vector<std::pair<pugi::xml_node, qvXMLElement*>> pending;
     for (pugi::xml_node child = source.first_child(); child; child = child.next_sibling())
@@ -62,7 +65,7 @@ void importTree(const pugi::xml_document& source, qvXMLDocument& target, const s
             target.setHeader(child.attribute("version").value(), "utf-8");
             break;
         case pugi::node_comment:
-            pRoot->addComment(child.value());
+            qvXMLReadNode::append(pRoot, qvXMLReadNode::makeLeaf(storage, qvXMLNode::COMMENT, child));
             break;
         case pugi::node_pcdata:
         case pugi::node_cdata:
@@ -72,9 +75,10 @@ void importTree(const pugi::xml_document& source, qvXMLDocument& target, const s
             break;
         case pugi::node_element:
         {
-            qvXMLElement* pElement = pRoot->addElement(child.name());
-            if (!pElement)
+            if (pRoot->getChildCount() > 0)
                 throwReadError(fileName, "more than one top-level element");
+            qvXMLElement* pElement = qvXMLReadNode::makeElement(storage, child);
+            qvXMLReadNode::append(pRoot, pElement);
             pending.emplace_back(child, pElement);
             break;
         }
@@ -88,22 +92,45 @@ void importTree(const pugi::xml_document& source, qvXMLDocument& target, const s
         pugi::xml_node element = pending.back().first;
         qvXMLElement* pTarget = pending.back().second;
         pending.pop_back();
-        for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
-             attribute = attribute.next_attribute())
-            pTarget->setAttribute(attribute.name(), attribute.value());
+        size_t nodes = 0;
+        size_t elements = 0;
         for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling())
         {
             switch (child.type())
             {
             case pugi::node_element:
-                pending.emplace_back(child, pTarget->addElement(child.name()));
+                ++elements;
+                ++nodes;
                 break;
             case pugi::node_pcdata:
             case pugi::node_cdata:
-                pTarget->addText(child.value());
+            case pugi::node_comment:
+                ++nodes;
+                break;
+            default:
+                break;
+            }
+        }
+        if (nodes == 0)
+            continue;
+        qvXMLReadNode::reserve(pTarget, nodes, elements);
+        for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling())
+        {
+            switch (child.type())
+            {
+            case pugi::node_element:
+            {
+                qvXMLElement* pElement = qvXMLReadNode::makeElement(storage, child);
+                qvXMLReadNode::append(pTarget, pElement);
+                pending.emplace_back(child, pElement);
+                break;
+            }
+            case pugi::node_pcdata:
+            case pugi::node_cdata:
+                qvXMLReadNode::append(pTarget, qvXMLReadNode::makeLeaf(storage, qvXMLNode::TEXT, child));
                 break;
             case pugi::node_comment:
-                pTarget->addComment(child.value());
+                qvXMLReadNode::append(pTarget, qvXMLReadNode::makeLeaf(storage, qvXMLNode::COMMENT, child));
                 break;
             default:
                 break;
@@ -114,14 +141,14 @@ void importTree(const pugi::xml_document& source, qvXMLDocument& target, const s
 
 void parseInto(qvXMLDocument& document, const std::string& text, const std::string& fileName)
 {
-    pugi::xml_document parsed;
-    pugi::xml_parse_result result = parsed.load_buffer(text.data(), text.size(), kParseOptions);
+    // Build aside and swap, so that a failed read leaves the document as it was.
+    qvXMLDocument fresh;
+    qvXMLReadStorage& storage = qvXMLReadNode::storageOf(fresh);
+    pugi::xml_parse_result result = storage.parsed.load_buffer(text.data(), text.size(), kParseOptions);
     // A document without any element is accepted: it has no top element.
     if (!result && result.status != pugi::status_no_document_element)
         throwParseError(fileName, result, text);
-    // Build aside and swap, so that a failed read leaves the document as it was.
-    qvXMLDocument fresh;
-    importTree(parsed, fresh, fileName);
+    importTree(storage, fresh, fileName);
     document.swapContent(fresh);
 }
 

@@ -1,44 +1,86 @@
 #include "qvxmlnode.h"
 
 #include "qvxmlelement.h"
+#include "qvxmlreadnode.h"
 
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
 #include <utility>
 
-qvXMLNode::qvXMLNode(TType type, const std::string& name) : m_type(type), m_name(name) {}
+namespace
+{
+const std::string kNoName;
+
+pugi::xml_node sourceOf(const void* pSource)
+{
+    return pugi::xml_node(static_cast<pugi::xml_node_struct*>(const_cast<void*>(pSource)));
+}
+}
+
+qvXMLNode::qvXMLNode(TType type, const std::string& name) : m_type(type), m_pName(&kNoName)
+{
+    if (type == ELEMENT)
+    {
+        m_own = name;
+        m_pName = &m_own;
+    }
+}
+
+qvXMLNode::qvXMLNode(TType type, const std::string* pName, const void* pSource)
+    : m_pSource(pSource), m_type(type), m_pName(pName ? pName : &kNoName), m_bInArena(true)
+{
+}
 
 qvXMLNode::~qvXMLNode()
 {
     clearChildren();
 }
 
+void qvXMLNode::destroy(qvXMLNode* pNode)
+{
+    if (pNode->m_bInArena)
+        pNode->~qvXMLNode(); // the arena keeps the memory until the document goes
+    else
+        delete pNode;
+}
+
 void qvXMLNode::clearChildren()
 {
     // Deleting level by level keeps the stack flat however deep a read file
     // nests its elements.
-    std::vector<std::unique_ptr<qvXMLNode>> pending;
+    std::vector<qvXMLNode*> pending;
     pending.swap(m_nodes);
     m_elements.clear();
     while (!pending.empty())
     {
-        std::unique_ptr<qvXMLNode> pNode = std::move(pending.back());
+        qvXMLNode* pNode = pending.back();
         pending.pop_back();
-        for (auto& pChild : pNode->m_nodes)
-            pending.push_back(std::move(pChild));
+        pending.insert(pending.end(), pNode->m_nodes.begin(), pNode->m_nodes.end());
         pNode->m_nodes.clear();
         pNode->m_elements.clear();
+        destroy(pNode);
     }
 }
 
 std::string qvXMLNode::getValue() const
 {
     if (m_type == COMMENT || m_type == TEXT)
-        return m_text;
+        return m_pSource ? std::string(sourceOf(m_pSource).value()) : m_own;
     std::string text;
     if (m_type == ELEMENT)
     {
-        for (const auto& pNode : m_nodes)
-            if (pNode->m_type == TEXT)
-                text += pNode->m_text;
+        for (const qvXMLNode* pNode : m_nodes)
+        {
+            if (pNode->m_type != TEXT)
+                continue;
+            if (pNode->m_pSource)
+                text += sourceOf(pNode->m_pSource).value();
+            else
+                text += pNode->m_own;
+        }
     }
     return text;
 }
@@ -47,24 +89,27 @@ void qvXMLNode::setValue(const std::string& text)
 {
     if (m_type == COMMENT || m_type == TEXT)
     {
-        m_text = text;
+        m_own = text;
+        m_pSource = nullptr;
         return;
     }
     if (m_type != ELEMENT)
         return;
-    std::vector<std::unique_ptr<qvXMLNode>> kept;
+    std::vector<qvXMLNode*> kept;
     kept.reserve(m_nodes.size() + 1);
-    for (auto& pNode : m_nodes)
-        if (pNode->m_type != TEXT)
-            kept.push_back(std::move(pNode));
-    // After the swap m_nodes holds the removed text nodes, which are leaves.
+    std::vector<qvXMLNode*> removed;
+    for (qvXMLNode* pNode : m_nodes)
+        (pNode->m_type != TEXT ? kept : removed).push_back(pNode);
     m_nodes.swap(kept);
+    // Text nodes are leaves.
+    for (qvXMLNode* pNode : removed)
+        destroy(pNode);
     if (!text.empty())
     {
-        std::unique_ptr<qvXMLNode> pText(new qvXMLNode(TEXT, std::string()));
-        pText->m_text = text;
+        qvXMLNode* pText = new qvXMLNode(TEXT, std::string());
+        pText->m_own = text;
         pText->m_pParent = this;
-        m_nodes.insert(m_nodes.begin(), std::move(pText));
+        m_nodes.insert(m_nodes.begin(), pText);
     }
     rebuildElementIndex();
 }
@@ -84,33 +129,50 @@ qvXMLElement* qvXMLNode::getChild(const std::string& name) const
 
 qvXMLNode* qvXMLNode::getNode(size_t i) const
 {
-    return i < m_nodes.size() ? m_nodes[i].get() : nullptr;
+    return i < m_nodes.size() ? m_nodes[i] : nullptr;
 }
 
-qvXMLNode* qvXMLNode::insertNode(std::unique_ptr<qvXMLNode> pNode, size_t index)
+qvXMLNode* qvXMLNode::insertNode(qvXMLNode* pNode, size_t index)
 {
     pNode->m_pParent = this;
-    qvXMLNode* pResult = pNode.get();
-    if (index >= m_nodes.size())
+    try
     {
-        m_nodes.push_back(std::move(pNode));
-        if (pResult->m_type == ELEMENT)
-            m_elements.push_back(static_cast<qvXMLElement*>(pResult));
+        if (index >= m_nodes.size())
+        {
+            m_nodes.push_back(pNode);
+            if (pNode->m_type == ELEMENT)
+            {
+                try
+                {
+                    m_elements.push_back(static_cast<qvXMLElement*>(pNode));
+                }
+                catch (...)
+                {
+                    m_nodes.pop_back();
+                    throw;
+                }
+            }
+        }
+        else
+        {
+            m_nodes.insert(m_nodes.begin() + static_cast<std::ptrdiff_t>(index), pNode);
+            rebuildElementIndex();
+        }
     }
-    else
+    catch (...)
     {
-        m_nodes.insert(m_nodes.begin() + static_cast<std::ptrdiff_t>(index), std::move(pNode));
-        rebuildElementIndex();
+        destroy(pNode);
+        throw;
     }
-    return pResult;
+    return pNode;
 }
 
 void qvXMLNode::rebuildElementIndex()
 {
     m_elements.clear();
-    for (const auto& pNode : m_nodes)
+    for (qvXMLNode* pNode : m_nodes)
         if (pNode->m_type == ELEMENT)
-            m_elements.push_back(static_cast<qvXMLElement*>(pNode.get()));
+            m_elements.push_back(static_cast<qvXMLElement*>(pNode));
 }
 
 qvXMLElement* qvXMLNode::addElement(const std::string& name, size_t index)
@@ -122,40 +184,37 @@ qvXMLElement* qvXMLNode::addElement(const std::string& name, size_t index)
         return nullptr;
     if (!isValidName(name))
         return nullptr;
-    return static_cast<qvXMLElement*>(insertNode(std::unique_ptr<qvXMLNode>(new qvXMLElement(name)), index));
+    return static_cast<qvXMLElement*>(insertNode(new qvXMLElement(name), index));
 }
 
 qvXMLNode* qvXMLNode::addComment(const std::string& text, size_t index)
 {
     if (m_type == COMMENT || m_type == TEXT)
         return nullptr;
-    std::unique_ptr<qvXMLNode> pComment(new qvXMLNode(COMMENT, std::string()));
-    pComment->m_text = text;
-    return insertNode(std::move(pComment), index);
+    qvXMLNode* pComment = new qvXMLNode(COMMENT, std::string());
+    pComment->m_own = text;
+    return insertNode(pComment, index);
 }
 
 qvXMLNode* qvXMLNode::addText(const std::string& text, size_t index)
 {
     if (m_type != ELEMENT)
         return nullptr;
-    std::unique_ptr<qvXMLNode> pText(new qvXMLNode(TEXT, std::string()));
-    pText->m_text = text;
-    return insertNode(std::move(pText), index);
+    qvXMLNode* pText = new qvXMLNode(TEXT, std::string());
+    pText->m_own = text;
+    return insertNode(pText, index);
 }
 
 bool qvXMLNode::removeNode(qvXMLNode* pChild)
 {
-    for (auto it = m_nodes.begin(); it != m_nodes.end(); ++it)
-    {
-        if (it->get() != pChild)
-            continue;
-        std::unique_ptr<qvXMLNode> pRemoved = std::move(*it);
-        m_nodes.erase(it);
-        rebuildElementIndex();
-        pRemoved->clearChildren();
-        return true;
-    }
-    return false;
+    auto it = std::find(m_nodes.begin(), m_nodes.end(), pChild);
+    if (it == m_nodes.end())
+        return false;
+    m_nodes.erase(it);
+    rebuildElementIndex();
+    pChild->clearChildren();
+    destroy(pChild);
+    return true;
 }
 
 bool qvXMLNode::isValidName(const std::string& name)
@@ -176,4 +235,64 @@ bool qvXMLNode::isValidName(const std::string& name)
         if (!isPart(static_cast<unsigned char>(c)))
             return false;
     return true;
+}
+
+// Read nodes ------------------------------------------------------------
+
+qvXMLReadStorage::~qvXMLReadStorage() = default;
+
+void* qvXMLReadStorage::allocate(size_t size)
+{
+    const size_t align = alignof(std::max_align_t);
+    size = (size + align - 1) / align * align;
+    if (blocks.empty() || used + size > blockSize)
+    {
+        // Blocks below the allocator's mapping threshold are reused from
+        // one read to the next instead of being mapped afresh.
+        blockSize = std::max<size_t>(size, 32 * 1024);
+        blocks.emplace_back(new unsigned char[blockSize]);
+        used = 0;
+    }
+    void* p = blocks.back().get() + used;
+    used += size;
+    return p;
+}
+
+const std::string* qvXMLReadStorage::internName(const char* name)
+{
+    const std::string_view key(name);
+    auto it = nameIndex.find(key);
+    if (it != nameIndex.end())
+        return it->second;
+    names.emplace_back(key);
+    const std::string* pName = &names.back();
+    nameIndex.emplace(std::string_view(*pName), pName);
+    return pName;
+}
+
+qvXMLElement* qvXMLReadNode::makeElement(qvXMLReadStorage& storage, pugi::xml_node source)
+{
+    const std::string* pName = storage.internName(source.name());
+    void* p = storage.allocate(sizeof(qvXMLElement));
+    return new (p) qvXMLElement(pName, source.internal_object());
+}
+
+qvXMLNode* qvXMLReadNode::makeLeaf(qvXMLReadStorage& storage, qvXMLNode::TType type, pugi::xml_node source)
+{
+    void* p = storage.allocate(sizeof(qvXMLNode));
+    return new (p) qvXMLNode(type, nullptr, source.internal_object());
+}
+
+void qvXMLReadNode::reserve(qvXMLNode* pParent, size_t nodes, size_t elements)
+{
+    pParent->m_nodes.reserve(nodes);
+    pParent->m_elements.reserve(elements);
+}
+
+void qvXMLReadNode::append(qvXMLNode* pParent, qvXMLNode* pChild)
+{
+    pChild->m_pParent = pParent;
+    pParent->m_nodes.push_back(pChild);
+    if (pChild->m_type == qvXMLNode::ELEMENT)
+        pParent->m_elements.push_back(static_cast<qvXMLElement*>(pChild));
 }

@@ -1,0 +1,57 @@
+// Feeds arbitrary bytes to the ASCII scene loader as a scene file: load and
+// attach must neither crash, nor read or write out of bounds, nor leak.
+#include "io/qvqsaloader.h"
+#include "scene/qvgroup.h"
+#include "scene/qvscenemanager.h"
+#include "scene/qvsceneroot.h"
+#include "scene/qvsginit.h"
+
+#include <GL/osmesa.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+std::vector<unsigned char> g_buffer(64 * 64 * 4);
+OSMesaContext g_context = nullptr;
+qvQSALoader* g_pLoader = nullptr;
+std::string g_file;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    g_context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
+    if (!g_context || !OSMesaMakeCurrent(g_context, g_buffer.data(), GL_UNSIGNED_BYTE, 64, 64))
+    {
+        std::fprintf(stderr, "no OSMesa context\n");
+        return 1;
+    }
+    initSceneGraph(nullptr);
+    g_pLoader = new qvQSALoader;
+    g_file = "/tmp/qsaloader_fuzz_" + std::to_string(::getpid()) + ".qsa";
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FILE* pFile = std::fopen(g_file.c_str(), "wb");
+    if (!pFile)
+        return 0;
+    std::fwrite(data, 1, size, pFile);
+    std::fclose(pFile);
+
+    g_pLoader->isReadable(g_file);
+    if (qvSceneRoot* pRoot = g_pLoader->load(g_file))
+        qvSgSingletons::getSceneManager().destroyScene(pRoot);
+    if (qvNode* pNode = g_pLoader->attach(g_file))
+    {
+        pNode->ref();
+        pNode->unref();
+    }
+    return 0;
+}

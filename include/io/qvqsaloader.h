@@ -1,0 +1,118 @@
+#ifndef QVQSALOADER_H
+#define QVQSALOADER_H
+
+#include "io/qvsceneloader.h"
+
+#include <list>
+#include <map>
+#include <unordered_map>
+#include <string>
+#include <utility>
+#include <vector>
+
+class qvCamera;
+class qvCustomShape;
+class qvDirectionalLight;
+class qvDrawItem;
+class qvGeometry;
+class qvGroup;
+class qvHierarchy;
+class qvLight;
+class qvNode;
+class qvObject;
+class qvPointLight;
+struct qvQSASceneStructure;
+class qvRenderProperty;
+class qvRenderPropertySet;
+class qvSceneObjectFactory;
+class qvSceneRoot;
+class qvShape;
+class qvSpotLight;
+class qvSwitch;
+class qvTransform;
+class qvVertexContainer;
+class qvXMLDocument;
+class qvXMLElement;
+class qvXMLNode;
+
+// Reads ASCII scene files (XML, ending "qsa"). load builds a new scene root
+// (registered with the scene manager) with its world and scene camera;
+// attach returns the file's world content as one new group that nobody holds
+// yet. Every object is created through the loader's own object factory from
+// its element name, filled through its setters and linked to the objects it
+// names by the identifiers of the file.
+// While a file is read the loader holds one reference on every object it has
+// created and lets go of them all when the read ends, so what the scene does
+// not hold dies then, and nothing a failed read made stays alive. The loader
+// owns its structure record and its factory; its object map holds plain
+// pointers that are valid only during a read.
+class qvQSALoader : public qvSceneLoader
+{
+public:
+    qvQSALoader();
+    ~qvQSALoader() override;
+
+    qvSceneRoot* load(const std::string& sstrFileName) override;
+    qvNode* attach(const std::string& sstrFileName) override;
+    // True when the format mark occurs within the first 1024 bytes.
+    bool isReadable(const std::string& sstrFileName) override;
+    qvSceneLoader* reInstance() override;
+
+    // Where a file name read from the scene file sceneFileName is found: the
+    // name beside the scene file first, then through the file locator; the
+    // name as written when neither finds it.
+    static std::string locateSceneFile(const std::string& sceneFileName, const std::string& name);
+
+private:
+    qvQSALoader(const qvQSALoader&) = delete;
+    qvQSALoader& operator=(const qvQSALoader&) = delete;
+
+    typedef std::pair<qvHierarchy*, std::list<std::string>> PendingLink;
+
+    // Releases the references the loader holds, and forgets the document.
+    class ReadScope;
+
+    void readDocument(qvXMLDocument& document);
+    void readSection(const qvXMLNode* pSection);
+    qvObject* readObject(const qvXMLElement* pElement);
+    // The object the map holds under the "OID" of the element; an element
+    // without one names nothing.
+    qvObject* lookUp(const qvXMLElement* pReference) const;
+    void hold(qvObject* pObject);
+    void release(qvObject* pObject);
+    void releaseAll();
+
+    void readNode(const qvXMLElement* pElement, qvNode* pNode);
+    void readCamera(const qvXMLElement* pElement, qvCamera* pCamera);
+    void readHierarchy(const qvXMLElement* pElement, qvHierarchy* pHierarchy);
+    void readSwitch(const qvXMLElement* pElement, qvSwitch* pSwitch);
+    void readDrawItem(const qvXMLElement* pElement, qvDrawItem* pDrawItem);
+    void readShape(const qvXMLElement* pElement, qvShape* pShape);
+    void readCustomShape(const qvXMLElement* pElement, qvCustomShape* pShape);
+    void readLight(const qvXMLElement* pElement, qvLight* pLight);
+    void readPointLight(const qvXMLElement* pElement, qvPointLight* pLight);
+    void readSpotLight(const qvXMLElement* pElement, qvSpotLight* pLight);
+    void readDirectionalLight(const qvXMLElement* pElement, qvDirectionalLight* pLight);
+    void readRenderProperty(const qvXMLElement* pElement, qvRenderProperty* pProperty);
+    void readRenderPropertySet(const qvXMLElement* pElement, qvRenderPropertySet* pSet);
+    void readGeometry(const qvXMLElement* pElement, qvGeometry* pGeometry);
+    void readVertexContainer(const qvXMLElement* pElement, qvVertexContainer* pContainer);
+    void readTransform(const qvXMLElement* pElement, qvTransform* pTransform);
+
+    void linkHierarchyChildren();
+    // The objects of the "Camera" element of "Root", in document order.
+    void readCameras();
+    void readRoot(qvSceneRoot* pRoot);
+    void attachWorld(qvGroup* pGroup);
+
+    qvQSASceneStructure* m_pSceneStructure;
+    qvSceneObjectFactory* m_pObjectFactory;
+    std::unordered_map<std::string, qvObject*> m_Objects;
+    std::list<PendingLink> m_PendingLinks;
+    // One reference on each object created in the current read.
+    std::vector<qvObject*> m_Held;
+    // What the "Camera" elements gave, null for an element that is no camera.
+    std::vector<qvCamera*> m_Cameras;
+};
+
+#endif
