@@ -169,7 +169,7 @@ struct LoopScene
             {
                 mesh.list = glGenLists(1);
                 glNewList(mesh.list, GL_COMPILE);
-                draw(mesh);
+                draw(mesh, false);
                 glEndList();
             }
         }
@@ -190,23 +190,65 @@ struct LoopScene
         qvMatrix4f matrix;
         GLuint list = 0;
     };
-    static void draw(const Mesh& mesh)
+    // The library checks, before every direct draw, that no client array
+    // that is on would be read beyond the mesh's data (one pointer query per
+    // array that is on, then the texture-coordinate array of every unit);
+    // the same queries here.
+    static void checkClientArrays(const Mesh& mesh)
+    {
+        GLvoid* pointer = nullptr;
+        if (glIsEnabled(GL_VERTEX_ARRAY))
+            glGetPointerv(GL_VERTEX_ARRAY_POINTER, &pointer);
+        if (glIsEnabled(GL_NORMAL_ARRAY))
+            glGetPointerv(GL_NORMAL_ARRAY_POINTER, &pointer);
+        if (glIsEnabled(GL_COLOR_ARRAY))
+            glGetPointerv(GL_COLOR_ARRAY_POINTER, &pointer);
+        GLint units = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_COORDS, &units);
+        GLint active = GL_TEXTURE0;
+        glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &active);
+        for (GLint i = 0; i < units; ++i)
+        {
+            glClientActiveTexture(GLenum(GL_TEXTURE0 + i));
+            if (glIsEnabled(GL_TEXTURE_COORD_ARRAY))
+                glGetPointerv(GL_TEXTURE_COORD_ARRAY_POINTER, &pointer);
+        }
+        glClientActiveTexture(GLenum(active));
+        (void)mesh;
+    }
+    static void draw(const Mesh& mesh, bool check)
     {
         glVertexPointer(3, GL_FLOAT, 0, mesh.vertices.data());
         glNormalPointer(GL_FLOAT, 0, mesh.normals.data());
+        if (check)
+            checkClientArrays(mesh);
         glDrawElements(GL_TRIANGLES, GLsizei(mesh.indices.size()), GL_UNSIGNED_INT, mesh.indices.data());
     }
     void frame()
     {
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        // The scene root hands out the eight light numbers afresh each frame.
+        for (GLenum light = GL_LIGHT0; light < GL_LIGHT0 + 8; ++light)
+            glDisable(light);
+        if (!bLists)
+        {
+            // The library's scene-graph states switch the arrays on at the
+            // first mesh after a reset.
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glEnableClientState(GL_NORMAL_ARRAY);
+        }
         for (const Mesh& mesh : meshes)
         {
             glPushMatrix();
             glMultMatrixf(mesh.matrix.getMatrix());
+            // The library reads the culling state before every shape, to
+            // switch it to the shape's wish only when it differs (here it
+            // never does).
+            (void)glIsEnabled(GL_CULL_FACE);
             if (bLists)
                 glCallList(mesh.list);
             else
-                draw(mesh);
+                draw(mesh, true);
             glPopMatrix();
         }
         glFinish();
@@ -254,7 +296,8 @@ void BM_Ratio(benchmark::State& state)
             {
                 if ((side == 0) == libraryFirst)
                 {
-                    // Each side sets up its own client arrays.
+                    // Each side starts with the client arrays off and
+                    // switches on those it needs.
                     glDisableClientState(GL_VERTEX_ARRAY);
                     glDisableClientState(GL_NORMAL_ARRAY);
                     libraryScene.action.getSceneGraphStates().reset();
@@ -266,8 +309,8 @@ void BM_Ratio(benchmark::State& state)
                 }
                 else
                 {
-                    glEnableClientState(GL_VERTEX_ARRAY);
-                    glEnableClientState(GL_NORMAL_ARRAY);
+                    glDisableClientState(GL_VERTEX_ARRAY);
+                    glDisableClientState(GL_NORMAL_ARRAY);
                     const double t0 = threadSeconds();
                     loopScene.frame();
                     const double t = threadSeconds() - t0;

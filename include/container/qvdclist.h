@@ -3,6 +3,8 @@
 
 #include "container/qvcontainerdetail.h"
 
+#include <type_traits>
+
 template <class T> class qvDCList;
 
 // One node of a qvDCList: holds a copy of one value. Callers walk a list with
@@ -32,14 +34,18 @@ public:
 
 // Doubly linked list of values with a head and a tail. The list owns its
 // nodes and the copies of the values in them, never what a stored pointer
-// points to. Copies of a list hold copies of the values.
+// points to. Copies of a list hold copies of the values. A list may be asked
+// to keep some removed nodes for reuse (setSpareNodeLimit): a list used as a
+// stack then stops allocating once it has reached its depth.
 template <class T>
 class qvDCList
 {
 public:
-    qvDCList() : m_nNumberOfElements(0), m_pHead(nullptr), m_pTail(nullptr) {}
+    qvDCList() : m_nNumberOfElements(0), m_nSpareRoom(0), m_pHead(nullptr), m_pTail(nullptr), m_pSpare(nullptr) {}
 
-    qvDCList(const qvDCList& other) : m_nNumberOfElements(0), m_pHead(nullptr), m_pTail(nullptr)
+    // The copy keeps no spare nodes, whatever the original does.
+    qvDCList(const qvDCList& other)
+        : m_nNumberOfElements(0), m_nSpareRoom(0), m_pHead(nullptr), m_pTail(nullptr), m_pSpare(nullptr)
     {
         for (const qvDCListNode<T>* pNode = other.m_pHead; pNode != nullptr; pNode = pNode->m_pNext)
             pushBack(pNode->m_Value);
@@ -55,7 +61,30 @@ public:
         return *this;
     }
 
-    virtual ~qvDCList() { clear(); }
+    virtual ~qvDCList()
+    {
+        clear();
+        setSpareNodeLimit(0);
+    }
+
+    // Keeps up to nNodes removed nodes for later insertions instead of
+    // freeing them; 0 frees the nodes kept. Only values that are copied and
+    // destroyed trivially (numbers, pointers, matrices) are kept this way: a
+    // kept node still holds its old value, which must own nothing.
+    void setSpareNodeLimit(unsigned nNodes)
+    {
+        unsigned nKept = 0;
+        for (const qvDCListNode<T>* pNode = m_pSpare; pNode != nullptr; pNode = pNode->m_pNext)
+            ++nKept;
+        while (m_pSpare != nullptr && nKept > nNodes)
+        {
+            qvDCListNode<T>* pNode = m_pSpare;
+            m_pSpare = pNode->m_pNext;
+            --nKept;
+            delete pNode;
+        }
+        m_nSpareRoom = kRecyclable && nNodes > nKept ? nNodes - nKept : 0;
+    }
 
     qvDCListNode<T>* getHead() { return m_pHead; }
     const qvDCListNode<T>* getHead() const { return m_pHead; }
@@ -95,7 +124,7 @@ public:
         if (insertAt(value, nPos))
             return;
         qvDCListNode<T>* pAt = nodeAt(nPos);
-        qvDCListNode<T>* pNode = new qvDCListNode<T>(value);
+        qvDCListNode<T>* pNode = makeNode(value);
         pNode->m_pPrev = pAt->m_pPrev;
         pNode->m_pNext = pAt;
         pAt->m_pPrev->m_pNext = pNode;
@@ -114,7 +143,7 @@ public:
         else
             m_pTail = nullptr;
         --m_nNumberOfElements;
-        delete pNode;
+        releaseNode(pNode);
     }
 
     void popBack()
@@ -128,7 +157,7 @@ public:
         else
             m_pHead = nullptr;
         --m_nNumberOfElements;
-        delete pNode;
+        releaseNode(pNode);
     }
 
     // Values are destroyed from the tail to the head.
@@ -207,25 +236,60 @@ public:
     }
 
 private:
+    static constexpr bool kRecyclable = std::is_trivially_copy_assignable_v<T> && std::is_trivially_destructible_v<T>;
+
+    qvDCListNode<T>* makeNode(const T& value)
+    {
+        if constexpr (kRecyclable)
+        {
+            if (m_pSpare != nullptr)
+            {
+                qvDCListNode<T>* pNode = m_pSpare;
+                m_pSpare = pNode->m_pNext;
+                ++m_nSpareRoom;
+                pNode->m_pNext = nullptr;
+                pNode->m_pPrev = nullptr;
+                pNode->m_Value = value;
+                return pNode;
+            }
+        }
+        return new qvDCListNode<T>(value);
+    }
+
+    void releaseNode(qvDCListNode<T>* pNode)
+    {
+        if constexpr (kRecyclable)
+        {
+            if (m_nSpareRoom != 0)
+            {
+                pNode->m_pNext = m_pSpare;
+                m_pSpare = pNode;
+                --m_nSpareRoom;
+                return;
+            }
+        }
+        delete pNode;
+    }
+
     // Links a new node in at an end: into an empty list, at 0 or at the
     // count. Any other position is refused.
     bool insertAt(const T& value, unsigned nPos)
     {
         if (m_nNumberOfElements == 0)
         {
-            qvDCListNode<T>* pNode = new qvDCListNode<T>(value);
+            qvDCListNode<T>* pNode = makeNode(value);
             m_pHead = m_pTail = pNode;
         }
         else if (nPos == 0)
         {
-            qvDCListNode<T>* pNode = new qvDCListNode<T>(value);
+            qvDCListNode<T>* pNode = makeNode(value);
             pNode->m_pNext = m_pHead;
             m_pHead->m_pPrev = pNode;
             m_pHead = pNode;
         }
         else if (nPos == m_nNumberOfElements)
         {
-            qvDCListNode<T>* pNode = new qvDCListNode<T>(value);
+            qvDCListNode<T>* pNode = makeNode(value);
             pNode->m_pPrev = m_pTail;
             m_pTail->m_pNext = pNode;
             m_pTail = pNode;
@@ -264,13 +328,17 @@ private:
         pNode->m_pPrev->m_pNext = pNext;
         pNext->m_pPrev = pNode->m_pPrev;
         --m_nNumberOfElements;
-        delete pNode;
+        releaseNode(pNode);
         return pNext;
     }
 
     unsigned m_nNumberOfElements;
+    // How many more removed nodes may be kept in the spare chain.
+    unsigned m_nSpareRoom;
     qvDCListNode<T>* m_pHead;
     qvDCListNode<T>* m_pTail;
+    // Removed nodes kept for reuse, chained through m_pNext.
+    qvDCListNode<T>* m_pSpare;
 };
 
 #endif

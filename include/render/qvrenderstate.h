@@ -49,9 +49,12 @@ protected:
     ~qvRenderState() override;
 
 private:
+    template <class Draw>
+    void renderWith(const Draw& draw);
     // Draws through the list or directly, compiling or dropping as requested;
     // true when it dropped the list.
-    bool renderBody(const std::function<void()>& draw);
+    template <class Draw>
+    bool renderBody(const Draw& draw);
 
     bool m_bCompileRequested;
     bool m_bDropRequested;

@@ -202,16 +202,22 @@ qvMatrix4f qvMatrix4f::operator*(float s) const
 
 qvMatrix4f qvMatrix4f::operator*(const qvMatrix4f& b) const
 {
+    // Column by column, so that the four rows of a column are summed side by
+    // side (the compiler keeps them in one vector register); every element is
+    // still summed from 0 in the order k = 0 to 3. Groups multiply once per
+    // frame each.
     qvMatrix4f result;
-    for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
     {
-        for (int c = 0; c < 4; ++c)
+        float column[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int k = 0; k < 4; ++k)
         {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                sum += m_fMatrix[k * 4 + r] * b.m_fMatrix[c * 4 + k];
-            result.m_fMatrix[c * 4 + r] = sum;
+            const float f = b.m_fMatrix[c * 4 + k];
+            for (int r = 0; r < 4; ++r)
+                column[r] += m_fMatrix[k * 4 + r] * f;
         }
+        for (int r = 0; r < 4; ++r)
+            result.m_fMatrix[c * 4 + r] = column[r];
     }
     return result;
 }

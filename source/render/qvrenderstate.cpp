@@ -45,44 +45,13 @@ void qvRenderState::dropDisplayList()
     m_bDropRequested = false;
 }
 
-void qvRenderState::render(qvRenderAction* action)
-{
-    qvShape* pShape = m_pRenderNode;
-    render(action, [pShape, action] {
-        if (pShape)
-            pShape->drawShape(action);
-    });
-}
-
-bool qvRenderState::renderBody(const std::function<void()>& draw)
-{
-    if (m_bCompiled)
-    {
-        glCallList(m_nDisplayList);
-        if (m_bDropRequested)
-        {
-            glDeleteLists(m_nDisplayList, 1);
-            m_nDisplayList = 0;
-            m_bCompiled = false;
-            m_bDropRequested = false;
-            return true;
-        }
-        return false;
-    }
-    draw();
-    if (m_bCompileRequested)
-    {
-        m_nDisplayList = glGenLists(1);
-        glNewList(m_nDisplayList, GL_COMPILE);
-        draw();
-        glEndList();
-        m_bCompiled = true;
-        m_bCompileRequested = false;
-    }
-    return false;
-}
-
-void qvRenderState::render(qvRenderAction* /*action*/, const std::function<void()>& draw)
+// The drawing of one render: the body (through the list or directly,
+// compiling or dropping as requested) under the culling the shape wants.
+// A template over the drawing step, so that the shape's own draw, done once
+// per shape and frame, is a direct call rather than one through a
+// std::function.
+template <class Draw>
+void qvRenderState::renderWith(const Draw& draw)
 {
     // glIsEnabled reads the same flag as glGetBooleanv without the generic
     // state look-up: this runs once per shape and frame.
@@ -113,4 +82,47 @@ void qvRenderState::render(qvRenderAction* /*action*/, const std::function<void(
         if (renderBody(draw))
             draw();
     }
+}
+
+template <class Draw>
+bool qvRenderState::renderBody(const Draw& draw)
+{
+    if (m_bCompiled)
+    {
+        glCallList(m_nDisplayList);
+        if (m_bDropRequested)
+        {
+            glDeleteLists(m_nDisplayList, 1);
+            m_nDisplayList = 0;
+            m_bCompiled = false;
+            m_bDropRequested = false;
+            return true;
+        }
+        return false;
+    }
+    draw();
+    if (m_bCompileRequested)
+    {
+        m_nDisplayList = glGenLists(1);
+        glNewList(m_nDisplayList, GL_COMPILE);
+        draw();
+        glEndList();
+        m_bCompiled = true;
+        m_bCompileRequested = false;
+    }
+    return false;
+}
+
+void qvRenderState::render(qvRenderAction* action)
+{
+    qvShape* pShape = m_pRenderNode;
+    renderWith([pShape, action] {
+        if (pShape)
+            pShape->drawShape(action);
+    });
+}
+
+void qvRenderState::render(qvRenderAction* /*action*/, const std::function<void()>& draw)
+{
+    renderWith(draw);
 }

@@ -16,6 +16,8 @@ qvDCList<qvSceneGraphStates*>& registry()
     return s_Registry;
 }
 
+const unsigned kSpareMatrixNodes = 64;
+
 // Makes sure the registry exists from library load on, before any instance.
 const bool g_bRegistryMade = (registry(), true);
 
@@ -65,6 +67,9 @@ qvSceneGraphStates::qvSceneGraphStates()
     : m_bVertexArray(false), m_bNormalArray(false), m_bColourArray(false), m_bTexCoords(false),
       m_pCurrentTexture(nullptr), m_pPreviousTexture(nullptr), m_pCurrentSet(nullptr)
 {
+    // Groups push and pop once each per frame: keep the nodes of a deep
+    // hierarchy's stack rather than allocate them every frame.
+    m_MatrixStack.setSpareNodeLimit(kSpareMatrixNodes);
     m_MatrixStack.pushFront(qvIdentityMatrix4f);
     registry().pushBack(this);
 }

@@ -17,7 +17,10 @@ void qvGroup::doRender(qvRenderAction* action)
         return;
     pushTransform(action);
     for (const qvDCListNode<qvNode*>* p = getChildren().getHead(); p; p = p->getNext())
+    {
+        prefetchAhead(p);
         p->m_Value->doRender(action);
+    }
     popTransform(action);
 }
 
@@ -26,5 +29,8 @@ void qvGroup::animate(float dt)
     if (!isEnabled())
         return;
     for (const qvDCListNode<qvNode*>* p = getChildren().getHead(); p; p = p->getNext())
+    {
+        prefetchAhead(p);
         p->m_Value->animate(dt);
+    }
 }

@@ -7,22 +7,8 @@
 
 #include "physics/qvcollisionobjectmanager.h"
 
-// Player entities are a part of their own; until they are in the build, a
-// scene has no player.
-#if __has_include("entitynet/qvplayernode.h")
-#include "entitynet/qvplayernode.h"
-#define QV_SCENE_HAS_PLAYERS 1
-#endif
-
-namespace
-{
-#ifdef QV_SCENE_HAS_PLAYERS
-qvPlayerNode* findPlayer(const qvEntityNet& net)
-{
-    return static_cast<qvPlayerNode*>(net.getFirstEntityByType(typeid(qvPlayerNode)));
-}
-#endif
-}
+// The entity network holds no entity kinds yet, so a scene has no player
+// entity: the player-camera operations fall back to the scene camera.
 
 qvSceneRoot::qvSceneRoot()
     : m_pSceneCamera(nullptr), m_pActiveCamera(nullptr), m_pEntityNet(new qvEntityNet), m_pWorldRoot(nullptr)
@@ -107,19 +93,11 @@ void qvSceneRoot::setEnableCollision(bool enable)
 
 bool qvSceneRoot::existsPlayerEntity() const
 {
-#ifdef QV_SCENE_HAS_PLAYERS
-    return findPlayer(*m_pEntityNet) != nullptr;
-#else
     return false;
-#endif
 }
 
 bool qvSceneRoot::useSceneCamera()
 {
-#ifdef QV_SCENE_HAS_PLAYERS
-    if (qvPlayerNode* player = findPlayer(*m_pEntityNet))
-        player->setEnableInteractive(false);
-#endif
     m_pActiveCamera = nullptr;
     if (m_pSceneCamera)
     {
@@ -131,32 +109,13 @@ bool qvSceneRoot::useSceneCamera()
 
 bool qvSceneRoot::usePlayerEntityCamera()
 {
-#ifdef QV_SCENE_HAS_PLAYERS
-    qvPlayerNode* player = findPlayer(*m_pEntityNet);
-    if (!player)
-    {
-        useSceneCamera();
-        return false;
-    }
-    if (m_pSceneCamera)
-        m_pSceneCamera->setEnable(false);
-    player->setEnableInteractive(true);
-    m_pActiveCamera = player->getCamera();
-    return true;
-#else
     useSceneCamera();
     return false;
-#endif
 }
 
 bool qvSceneRoot::isPlayerEntityUsed() const
 {
-#ifdef QV_SCENE_HAS_PLAYERS
-    const qvPlayerNode* player = findPlayer(*m_pEntityNet);
-    return player && player->isInteractive();
-#else
     return false;
-#endif
 }
 
 bool qvSceneRoot::isSceneCameraUsed() const

@@ -25,7 +25,10 @@ void qvSwitch::doRender(qvRenderAction* action)
     if (m_eVisibleType == QV_SWITCH_ALL)
     {
         for (const qvDCListNode<qvNode*>* p = getChildren().getHead(); p; p = p->getNext())
+        {
+            prefetchAhead(p);
             p->m_Value->doRender(action);
+        }
     }
     else if (m_eVisibleType == QV_SWITCH_ACTIVE)
     {
@@ -42,7 +45,10 @@ void qvSwitch::animate(float dt)
     if (m_eVisibleType == QV_SWITCH_ALL)
     {
         for (const qvDCListNode<qvNode*>* p = getChildren().getHead(); p; p = p->getNext())
+        {
+            prefetchAhead(p);
             p->m_Value->animate(dt);
+        }
     }
     else if (m_eVisibleType == QV_SWITCH_ACTIVE)
     {

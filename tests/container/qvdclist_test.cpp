@@ -250,3 +250,52 @@ TEST(qvDCListTest, HoldsTuples)
     EXPECT_NE(list.remove(qvTuple<unsigned, std::string>(0, "lower.md3")), nullptr);
     EXPECT_EQ(list.getNumberOfElements(), 1u);
 }
+
+TEST(qvDCListTest, SpareNodesAreReusedWithinTheLimit)
+{
+    qvDCList<int> list;
+    list.setSpareNodeLimit(2);
+    list.pushFront(1);
+    list.pushFront(2);
+    list.pushFront(3);
+    const qvDCListNode<int>* head = list.getHead();
+    const qvDCListNode<int>* second = head->getNext();
+    list.popFront();
+    list.popFront();
+    // Used as a stack: the popped nodes come back, holding the new values.
+    list.pushFront(4);
+    EXPECT_EQ(list.getHead(), second);
+    list.pushFront(5);
+    EXPECT_EQ(list.getHead(), head);
+    EXPECT_EQ(values(list), (std::vector<int>{5, 4, 1}));
+    expectConsistent(list);
+
+    // Every way of taking nodes out and putting them in keeps the links.
+    list.insert(6, 1);
+    list.removeAt(2);
+    list.pushBack(7);
+    list.remove(5);
+    list.popBack();
+    list.insert(8, 1);
+    EXPECT_EQ(values(list), (std::vector<int>{6, 8, 1}));
+    expectConsistent(list);
+
+    // A limit of 0 frees what is kept; the list goes on working.
+    list.clear();
+    list.setSpareNodeLimit(0);
+    list.pushBack(9);
+    EXPECT_EQ(values(list), (std::vector<int>{9}));
+    expectConsistent(list);
+}
+
+TEST(qvDCListTest, ValuesThatOwnSomethingAreNeverKept)
+{
+    // A kept node would hold on to its old value: lists of such values free
+    // their nodes whatever the limit, so the value dies with the removal.
+    qvDCList<std::shared_ptr<int>> list;
+    list.setSpareNodeLimit(4);
+    std::shared_ptr<int> value = std::make_shared<int>(1);
+    list.pushFront(value);
+    list.popFront();
+    EXPECT_EQ(value.use_count(), 1);
+}
