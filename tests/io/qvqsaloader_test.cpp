@@ -489,6 +489,27 @@ TEST_F(qvQSALoaderTest, DuplicateIdentifiersNameTheFirstObject)
     EXPECT_EQ(worldChild(pRoot, 1), pSwitch->getChild(0u));
 }
 
+// Identifiers are texts: numbers written differently name different objects.
+TEST_F(qvQSALoaderTest, IdentifiersMatchAsWrittenNotAsNumbers)
+{
+    const char* oids[] = {"10", "010", "0", "-0", "-7", "+7", "7", "x7", "123456789012345678",
+                          "1234567890123456789", "12345678901234567890"};
+    std::string hierarchy = "<Hierarchy>";
+    std::string world = "<Root><World>";
+    for (const char* oid : oids)
+    {
+        hierarchy += std::string("<qvGroup Name=\"") + oid + "\" OID=\"" + oid + "\"/>";
+        world += std::string("<SceneObject OID=\"") + oid + "\"/>";
+    }
+    // Texts of no object name nothing, however close their number.
+    world += "<SceneObject OID=\"00\"/><SceneObject OID=\"10 \"/><SceneObject OID=\"07\"/>";
+    qvSceneRoot* pRoot = load(document(hierarchy + "</Hierarchy>" + world + "</World></Root>"));
+    ASSERT_NE(pRoot, nullptr);
+    ASSERT_EQ(pRoot->getWorldRoot()->getChildCount(), sizeof(oids) / sizeof(oids[0]));
+    for (unsigned i = 0; i < sizeof(oids) / sizeof(oids[0]); ++i)
+        EXPECT_EQ(worldChild(pRoot, i)->getName(), oids[i]);
+}
+
 TEST_F(qvQSALoaderTest, HierarchiesNeverContainThemselves)
 {
     qvSceneRoot* pRoot = load(document(

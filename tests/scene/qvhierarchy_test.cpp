@@ -222,6 +222,31 @@ TEST_F(qvHierarchyTest, ReleasingTheLastEntryDestroysTheChild)
     EXPECT_TRUE(destroyedB);
 }
 
+// Emptying releases every entry in list order; a node listed twice stays a
+// child until its last entry goes.
+TEST_F(qvHierarchyTest, RemoveAllChildrenReleasesEachEntry)
+{
+    qvTestNode* a = held(new qvTestNode);
+    qvTestNode* b = held(new qvTestNode);
+    qvGroup* other = held(new qvGroup);
+    for (qvNode* node : {static_cast<qvNode*>(a), static_cast<qvNode*>(b), static_cast<qvNode*>(a),
+                         static_cast<qvNode*>(a), static_cast<qvNode*>(b)})
+        group->addChild(node);
+    other->addChild(b);
+    EXPECT_EQ(4u, a->getRefCount());
+    group->removeAllChildren();
+    EXPECT_EQ(0u, group->getChildCount());
+    EXPECT_EQ(1u, a->getRefCount());
+    EXPECT_EQ(2u, b->getRefCount());
+    EXPECT_TRUE(a->getParents().empty());
+    ASSERT_EQ(1u, b->getParents().size());
+    EXPECT_EQ(1u, b->getParents().count(other));
+    other->removeAllChildren();
+    a->unref();
+    b->unref();
+    other->unref();
+}
+
 TEST_F(qvHierarchyTest, ValidationReachesTheWholeSubtree)
 {
     qvGroup* inner = held(new qvGroup);
