@@ -28,7 +28,14 @@ public:
     // leading decimal number (0 when it has none).
     void setObjectID(const std::string& id);
 
-    const std::string& getAssemblyID() const { return m_strAssemblyID; }
+    // Made on first request, so objects whose identity is read from a file
+    // never pay for a UUID they would overwrite.
+    const std::string& getAssemblyID() const
+    {
+        if (!m_bAssemblyIDMade)
+            makeAssemblyID();
+        return m_strAssemblyID;
+    }
     // An empty text changes nothing; any other text is kept as it is.
     void setAssemblyID(const std::string& id);
 
@@ -46,9 +53,14 @@ protected:
     void setObjectType(qvObjectType type) { m_nObjectType = type; }
 
 private:
+    void makeAssemblyID() const;
+
     qvObjectType m_nObjectType;
     int32_t m_nObjectID;
-    std::string m_strAssemblyID;
+    // The UUID text, made on first need unless a text was set before; stays
+    // empty when no UUID could be made.
+    mutable bool m_bAssemblyIDMade;
+    mutable std::string m_strAssemblyID;
 };
 
 #endif

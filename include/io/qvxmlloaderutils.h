@@ -11,7 +11,9 @@
 
 #include <GL/gl.h>
 
+#include <cstring>
 #include <string>
+#include <string_view>
 
 class qvArray2f;
 class qvArray3f;
@@ -38,7 +40,7 @@ inline const qvXMLElement* asElement(const qvXMLNode* pNode)
 
 // The first child element of that name, null when none or when the node is
 // no element.
-inline const qvXMLElement* firstChild(const qvXMLNode* pNode, const std::string& name)
+inline const qvXMLElement* firstChild(const qvXMLNode* pNode, std::string_view name)
 {
     const qvXMLElement* pElement = asElement(pNode);
     return pElement ? pElement->getChild(name) : nullptr;
@@ -67,20 +69,20 @@ template <class T> bool readAttribute(const qvXMLNode* pNode, const char* attrib
         return false;
     const char* value = pElement->findAttribute(attributeName);
     if (value && *value)
-        qvXMLConverter::stringToValue(std::string(value), out);
+        qvXMLConverter::stringToValue(value, std::strlen(value), out);
     return true;
 }
 
 // readAttribute on the first child element of that name; false when none.
 template <class T>
-bool readChildAttribute(const qvXMLNode* pNode, const std::string& childName, const std::string& attributeName, T& out)
+bool readChildAttribute(const qvXMLNode* pNode, std::string_view childName, const std::string& attributeName, T& out)
 {
     const qvXMLElement* pChild = firstChild(pNode, childName);
     return pChild ? readAttribute<T>(pChild, attributeName, out) : false;
 }
 
 template <class T>
-bool readChildAttribute(const qvXMLNode* pNode, const std::string& childName, const char* attributeName, T& out)
+bool readChildAttribute(const qvXMLNode* pNode, std::string_view childName, const char* attributeName, T& out)
 {
     const qvXMLElement* pChild = firstChild(pNode, childName);
     return pChild ? readAttribute<T>(pChild, attributeName, out) : false;
@@ -97,7 +99,7 @@ template <class T> bool readValue(const qvXMLNode* pNode, T& out)
 }
 
 // readValue on the first child element of that name; false when none.
-template <class T> bool readChildValue(const qvXMLNode* pNode, const std::string& childName, T& out)
+template <class T> bool readChildValue(const qvXMLNode* pNode, std::string_view childName, T& out)
 {
     const qvXMLElement* pChild = firstChild(pNode, childName);
     return pChild ? readValue<T>(pChild, out) : false;
@@ -105,16 +107,16 @@ template <class T> bool readChildValue(const qvXMLNode* pNode, const std::string
 
 // The vector of the parent's first child element of that name, read from its
 // attributes "X", "Y" (and "Z"); absent parts give 0.
-qvVec3f readVec3f(const qvXMLNode* pParent, const std::string& name);
+qvVec3f readVec3f(const qvXMLNode* pParent, std::string_view name);
 // The vector of the vector element itself.
 qvVec3f readVec3f(const qvXMLNode* pElement);
-qvVec2f readVec2f(const qvXMLNode* pParent, const std::string& name);
+qvVec2f readVec2f(const qvXMLNode* pParent, std::string_view name);
 qvVec2f readVec2f(const qvXMLNode* pElement);
 
 // The matrix whose 16 values, in storage order and separated by one
 // character each, are the text of the parent's first child of that name.
 // Values the text does not give are those of the identity.
-qvMatrix4f readMatrix4f(const qvXMLNode* pParent, const std::string& name);
+qvMatrix4f readMatrix4f(const qvXMLNode* pParent, std::string_view name);
 qvMatrix4f readMatrix4f(const qvXMLNode* pElement);
 
 // Sets position ("Position") and pivot ("Pivot") through the property's

@@ -55,7 +55,7 @@ bool isElement(const qvXMLNode* pNode)
     return pNode && pNode->getElementType() == qvXMLNode::ELEMENT;
 }
 
-const qvXMLElement* childOf(const qvXMLNode* pParent, const std::string& name)
+const qvXMLElement* childOf(const qvXMLNode* pParent, std::string_view name)
 {
     return isElement(pParent) ? pParent->getChild(name) : nullptr;
 }

@@ -96,7 +96,7 @@ template <class Parse> void forEachBraceGroup(const std::string& text, unsigned 
 
 namespace qvXMLLoaderUtils
 {
-qvVec3f readVec3f(const qvXMLNode* pParent, const std::string& name)
+qvVec3f readVec3f(const qvXMLNode* pParent, std::string_view name)
 {
     return readVec3f(firstChild(pParent, name));
 }
@@ -110,7 +110,7 @@ qvVec3f readVec3f(const qvXMLNode* pElement)
     return vector;
 }
 
-qvVec2f readVec2f(const qvXMLNode* pParent, const std::string& name)
+qvVec2f readVec2f(const qvXMLNode* pParent, std::string_view name)
 {
     return readVec2f(firstChild(pParent, name));
 }
@@ -123,7 +123,7 @@ qvVec2f readVec2f(const qvXMLNode* pElement)
     return vector;
 }
 
-qvMatrix4f readMatrix4f(const qvXMLNode* pParent, const std::string& name)
+qvMatrix4f readMatrix4f(const qvXMLNode* pParent, std::string_view name)
 {
     return readMatrix4f(firstChild(pParent, name));
 }

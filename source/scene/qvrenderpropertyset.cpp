@@ -76,7 +76,9 @@ void qvRenderPropertySet::removeRenderProperty(unsigned i)
 
 void qvRenderPropertySet::addOwner(qvShape* shape)
 {
-    m_Owners.insert(shape);
+    // Shapes made one after another mostly lie at rising addresses, so the
+    // end is the likely place and the hint spares a walk down the tree.
+    m_Owners.insert(m_Owners.end(), shape);
 }
 
 void qvRenderPropertySet::removeOwner(qvShape* shape)

@@ -107,6 +107,37 @@ TEST(qvClassID, AssemblyIDSetter)
     EXPECT_EQ(id.getAssemblyID(), "not a uuid at all");
 }
 
+TEST(qvClassID, AssemblyIDIsMadeOnlyWhenNoneWasGiven)
+{
+    const std::regex uuid(R"(\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9a-f]{4}-[0-9A-F]{4}-[0-9A-F]{12}\})");
+    // A text given before anyone asked stands; an empty one does not count.
+    qvClassID given;
+    given.setAssemblyID("");
+    given.setAssemblyID("{file}");
+    EXPECT_EQ(given.getAssemblyID(), "{file}");
+    qvClassID emptyGiven;
+    emptyGiven.setAssemblyID("");
+    EXPECT_TRUE(std::regex_match(emptyGiven.getAssemblyID(), uuid)) << emptyGiven.getAssemblyID();
+
+    // Copies made before anyone asked share one identity, and it stays.
+    qvClassID fresh;
+    qvClassID copy(fresh);
+    qvClassID assigned;
+    assigned = fresh;
+    EXPECT_TRUE(std::regex_match(copy.getAssemblyID(), uuid)) << copy.getAssemblyID();
+    EXPECT_EQ(fresh.getAssemblyID(), copy.getAssemblyID());
+    EXPECT_EQ(assigned.getAssemblyID(), copy.getAssemblyID());
+    EXPECT_EQ(fresh.getAssemblyID(), fresh.getAssemblyID());
+    // Replacing the source's text later does not reach the copies.
+    fresh.setAssemblyID("{other}");
+    EXPECT_EQ(fresh.getAssemblyID(), "{other}");
+    EXPECT_NE(copy.getAssemblyID(), "{other}");
+    qvClassID self;
+    const std::string before = self.getAssemblyID();
+    self = *&self;
+    EXPECT_EQ(self.getAssemblyID(), before);
+}
+
 TEST(qvClassIDGenerator, GUIDStringKeepsOldTextOnlyOnFailure)
 {
     std::string guid = "unchanged";

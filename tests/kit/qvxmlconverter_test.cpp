@@ -122,3 +122,50 @@ TEST(qvXMLConverter, EmptyAndUnparsableTextsLeaveTheOutputUnchanged)
         expectUnchanged<bool>(text, true);
     expectUnchanged<std::string>("", std::string("default"));
 }
+
+TEST(qvXMLConverter, SizedTextsReadOnlyTheirBytes)
+{
+    // Each case reads the first size bytes of a longer text; the rest must
+    // not count, and the result must be that of the same bytes as a string.
+    struct Case
+    {
+        const char* text;
+        size_t size;
+        bool readsInt;
+        int intValue;
+        bool readsBool;
+        bool boolValue;
+    };
+    const Case cases[] = {
+        {"12 34", 2, true, 12, false, false},
+        {" -7 x", 4, true, -7, false, false},
+        {"1x", 1, true, 1, true, true},
+        {"0.5", 1, true, 0, true, false},
+        {"TRUEfalse", 4, false, 0, true, true},
+        {" False\n!", 7, false, 0, true, false},
+        {"tr", 2, false, 0, false, false},
+        {"true", 3, false, 0, false, false},
+        {"", 0, false, 0, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string same(c.text, c.size);
+        int i = 99;
+        int iFromString = 99;
+        EXPECT_EQ(qvXMLConverter::stringToValue(c.text, c.size, i), c.readsInt) << same;
+        qvXMLConverter::stringToValue(same, iFromString);
+        EXPECT_EQ(i, c.readsInt ? c.intValue : 99) << same;
+        EXPECT_EQ(i, iFromString) << same;
+
+        bool b = !c.boolValue;
+        EXPECT_EQ(qvXMLConverter::stringToValue(c.text, c.size, b), c.readsBool) << same;
+        EXPECT_EQ(b, c.readsBool ? c.boolValue : !c.boolValue) << same;
+
+        std::string s = "preset";
+        EXPECT_EQ(qvXMLConverter::stringToValue(c.text, c.size, s), c.size != 0) << same;
+        EXPECT_EQ(s, c.size != 0 ? same : std::string("preset"));
+    }
+    float f = 0.0f;
+    EXPECT_TRUE(qvXMLConverter::stringToValue("2.5e1000", 5, f));
+    EXPECT_EQ(f, 2.5e1f);
+}

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -87,6 +88,11 @@ TEST(qvXMLTree, ChildrenAreFoundCreatedAndOrderedByTheMarkupFunctions)
     EXPECT_EQ(qvMarkup::getElements(pTop, "A"), (std::list<qvXMLElement*>{pA, pA2}));
     EXPECT_EQ(pTop->getChild(5), nullptr);
     EXPECT_EQ(pTop->getChild("a"), nullptr); // names are case-sensitive
+    // Whole names only, however the name is passed.
+    EXPECT_EQ(pTop->getChild(std::string("C")), pC);
+    EXPECT_EQ(pTop->getChild(std::string_view("DX", 1)), pD);
+    EXPECT_EQ(pTop->getChild("AA"), nullptr);
+    EXPECT_EQ(pTop->getChild(""), nullptr);
     EXPECT_EQ(pB->getParent(), pTop);
 
     // Nothing is made for a null parent, a non-element type, a bad name or a

@@ -1,6 +1,7 @@
 #ifndef QVXMLCONVERTER_H
 #define QVXMLCONVERTER_H
 
+#include <cstddef>
 #include <string>
 
 // Turns attribute and element texts into values and back. Every value reads
@@ -28,6 +29,19 @@ public:
     static bool stringToValue(const std::string& text, unsigned long long& out);
     static bool stringToValue(const std::string& text, float& out);
     static bool stringToValue(const std::string& text, double& out);
+
+    // The same for the size bytes at text (which need not end in a null), so
+    // that parsed attribute texts are converted without a copy.
+    static bool stringToValue(const char* text, size_t size, std::string& out);
+    static bool stringToValue(const char* text, size_t size, bool& out);
+    static bool stringToValue(const char* text, size_t size, int& out);
+    static bool stringToValue(const char* text, size_t size, unsigned& out);
+    static bool stringToValue(const char* text, size_t size, long& out);
+    static bool stringToValue(const char* text, size_t size, unsigned long& out);
+    static bool stringToValue(const char* text, size_t size, long long& out);
+    static bool stringToValue(const char* text, size_t size, unsigned long long& out);
+    static bool stringToValue(const char* text, size_t size, float& out);
+    static bool stringToValue(const char* text, size_t size, double& out);
 
     static void valueToString(const std::string& value, std::string& out);
     // Without this a string literal would pick the bool form.

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -57,7 +58,7 @@ public:
     // The i-th child element, null when i is out of range.
     qvXMLElement* getChild(size_t i) const;
     // The first child element of that name (case-sensitive), null when none.
-    qvXMLElement* getChild(const std::string& name) const;
+    qvXMLElement* getChild(std::string_view name) const;
 
     // Every child node (elements, comments, texts) in document order.
     size_t getNodeCount() const { return m_nodes.size(); }

@@ -6,27 +6,24 @@
 
 namespace
 {
-// The text without the blanks and line breaks around it.
-std::string trimmed(const std::string& text)
+// Narrows [begin, end) to the text without the blanks and line breaks around it.
+void trim(const char*& begin, const char*& end)
 {
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && std::isspace(static_cast<unsigned char>(text[first])))
-        ++first;
-    while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1])))
-        --last;
-    return text.substr(first, last - first);
+    while (begin < end && std::isspace(static_cast<unsigned char>(*begin)))
+        ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(end[-1])))
+        --end;
 }
 
 // Parses the whole text (blanks around it aside) as a number of type T with
 // from_chars, which neither depends on the locale nor throws. A leading '+'
 // is accepted for symmetry with the '-' sign.
 template <typename T>
-bool parseNumber(const std::string& text, T& out)
+bool parseNumber(const char* text, size_t size, T& out)
 {
-    std::string number = trimmed(text);
-    const char* pBegin = number.data();
-    const char* pEnd = pBegin + number.size();
+    const char* pBegin = text;
+    const char* pEnd = text + size;
+    trim(pBegin, pEnd);
     if (pBegin != pEnd && *pBegin == '+')
     {
         ++pBegin;
@@ -43,6 +40,18 @@ bool parseNumber(const std::string& text, T& out)
     return true;
 }
 
+// True when the text is the word (lower-case ASCII), in any letter case.
+bool sameWordIgnoringCase(const char* begin, const char* end, const char* word)
+{
+    for (; begin < end; ++begin, ++word)
+    {
+        const char c = *begin >= 'A' && *begin <= 'Z' ? static_cast<char>(*begin - 'A' + 'a') : *begin;
+        if (*word == '\0' || c != *word)
+            return false;
+    }
+    return *word == '\0';
+}
+
 template <typename T>
 void formatNumber(T value, std::string& out)
 {
@@ -53,25 +62,25 @@ void formatNumber(T value, std::string& out)
 }
 }
 
-bool qvXMLConverter::stringToValue(const std::string& text, std::string& out)
+bool qvXMLConverter::stringToValue(const char* text, size_t size, std::string& out)
 {
-    if (text.empty())
+    if (size == 0)
         return false;
-    out = text;
+    out.assign(text, size);
     return true;
 }
 
-bool qvXMLConverter::stringToValue(const std::string& text, bool& out)
+bool qvXMLConverter::stringToValue(const char* text, size_t size, bool& out)
 {
-    std::string word = trimmed(text);
-    for (char& c : word)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (word == "true" || word == "1")
+    const char* pBegin = text;
+    const char* pEnd = text + size;
+    trim(pBegin, pEnd);
+    if (sameWordIgnoringCase(pBegin, pEnd, "true") || sameWordIgnoringCase(pBegin, pEnd, "1"))
     {
         out = true;
         return true;
     }
-    if (word == "false" || word == "0")
+    if (sameWordIgnoringCase(pBegin, pEnd, "false") || sameWordIgnoringCase(pBegin, pEnd, "0"))
     {
         out = false;
         return true;
@@ -79,14 +88,25 @@ bool qvXMLConverter::stringToValue(const std::string& text, bool& out)
     return false;
 }
 
-bool qvXMLConverter::stringToValue(const std::string& text, int& out) { return parseNumber(text, out); }
-bool qvXMLConverter::stringToValue(const std::string& text, unsigned& out) { return parseNumber(text, out); }
-bool qvXMLConverter::stringToValue(const std::string& text, long& out) { return parseNumber(text, out); }
-bool qvXMLConverter::stringToValue(const std::string& text, unsigned long& out) { return parseNumber(text, out); }
-bool qvXMLConverter::stringToValue(const std::string& text, long long& out) { return parseNumber(text, out); }
-bool qvXMLConverter::stringToValue(const std::string& text, unsigned long long& out) { return parseNumber(text, out); }
-bool qvXMLConverter::stringToValue(const std::string& text, float& out) { return parseNumber(text, out); }
-bool qvXMLConverter::stringToValue(const std::string& text, double& out) { return parseNumber(text, out); }
+bool qvXMLConverter::stringToValue(const char* text, size_t size, int& out) { return parseNumber(text, size, out); }
+bool qvXMLConverter::stringToValue(const char* text, size_t size, unsigned& out) { return parseNumber(text, size, out); }
+bool qvXMLConverter::stringToValue(const char* text, size_t size, long& out) { return parseNumber(text, size, out); }
+bool qvXMLConverter::stringToValue(const char* text, size_t size, unsigned long& out) { return parseNumber(text, size, out); }
+bool qvXMLConverter::stringToValue(const char* text, size_t size, long long& out) { return parseNumber(text, size, out); }
+bool qvXMLConverter::stringToValue(const char* text, size_t size, unsigned long long& out) { return parseNumber(text, size, out); }
+bool qvXMLConverter::stringToValue(const char* text, size_t size, float& out) { return parseNumber(text, size, out); }
+bool qvXMLConverter::stringToValue(const char* text, size_t size, double& out) { return parseNumber(text, size, out); }
+
+bool qvXMLConverter::stringToValue(const std::string& text, std::string& out) { return stringToValue(text.data(), text.size(), out); }
+bool qvXMLConverter::stringToValue(const std::string& text, bool& out) { return stringToValue(text.data(), text.size(), out); }
+bool qvXMLConverter::stringToValue(const std::string& text, int& out) { return stringToValue(text.data(), text.size(), out); }
+bool qvXMLConverter::stringToValue(const std::string& text, unsigned& out) { return stringToValue(text.data(), text.size(), out); }
+bool qvXMLConverter::stringToValue(const std::string& text, long& out) { return stringToValue(text.data(), text.size(), out); }
+bool qvXMLConverter::stringToValue(const std::string& text, unsigned long& out) { return stringToValue(text.data(), text.size(), out); }
+bool qvXMLConverter::stringToValue(const std::string& text, long long& out) { return stringToValue(text.data(), text.size(), out); }
+bool qvXMLConverter::stringToValue(const std::string& text, unsigned long long& out) { return stringToValue(text.data(), text.size(), out); }
+bool qvXMLConverter::stringToValue(const std::string& text, float& out) { return stringToValue(text.data(), text.size(), out); }
+bool qvXMLConverter::stringToValue(const std::string& text, double& out) { return stringToValue(text.data(), text.size(), out); }
 
 void qvXMLConverter::valueToString(const std::string& value, std::string& out) { out = value; }
 void qvXMLConverter::valueToString(const char* value, std::string& out) { out = value ? value : ""; }

@@ -44,9 +44,16 @@ const char* qvXMLElement::findAttribute(const char* name) const
     {
         for (size_t i = 0; i < m_nParsedAttributes; ++i)
         {
-            // The first letter settles most misses without a call.
+            // Names are a few letters long: comparing in place beats a call,
+            // and the first letters settle most misses.
             const char* parsed = m_pParsedAttributes[2 * i];
-            if (parsed[0] == name[0] && std::strcmp(parsed, name) == 0)
+            const char* wanted = name;
+            while (*parsed == *wanted && *wanted != '\0')
+            {
+                ++parsed;
+                ++wanted;
+            }
+            if (*parsed == *wanted)
                 return m_pParsedAttributes[2 * i + 1];
         }
         return nullptr;

@@ -121,10 +121,12 @@ qvXMLElement* qvXMLNode::getChild(size_t i) const
     return i < m_elements.size() ? m_elements[i] : nullptr;
 }
 
-qvXMLElement* qvXMLNode::getChild(const std::string& name) const
+qvXMLElement* qvXMLNode::getChild(std::string_view name) const
 {
+    // Taking a view spares callers that name the child by a literal the
+    // making of a string for each look-up.
     for (qvXMLElement* pElement : m_elements)
-        if (pElement->getName() == name)
+        if (std::string_view(pElement->getName()) == name)
             return pElement;
     return nullptr;
 }
