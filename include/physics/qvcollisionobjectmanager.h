@@ -48,6 +48,10 @@ private:
     qvCollisionObjectManager(const qvCollisionObjectManager&) = delete;
     qvCollisionObjectManager& operator=(const qvCollisionObjectManager&) = delete;
 
+    // The list that holds objects of the property's state; null for a state
+    // without a list.
+    qvDCList<qvCollisionProperty*>* listFor(const qvCollisionProperty* property);
+
     bool m_bEnabled;
     uint64_t m_nIdCounter;
     qvDCList<qvCollisionProperty*> m_ActiveObjects;

@@ -35,15 +35,20 @@ qvCollisionObjectManager& qvCollisionObjectManager::instance()
     return ManagerHolder::Instance();
 }
 
+qvDCList<qvCollisionProperty*>* qvCollisionObjectManager::listFor(const qvCollisionProperty* property)
+{
+    if (property->getDetectionState() == ACTIVE)
+        return &m_ActiveObjects;
+    if (property->getDetectionState() == PASSIVE)
+        return &m_PassiveObjects;
+    return nullptr;
+}
+
 void qvCollisionObjectManager::registerObject(qvCollisionProperty* property)
 {
     if (property == nullptr)
         return;
-    qvDCList<qvCollisionProperty*>* pList = nullptr;
-    if (property->getDetectionState() == ACTIVE)
-        pList = &m_ActiveObjects;
-    else if (property->getDetectionState() == PASSIVE)
-        pList = &m_PassiveObjects;
+    qvDCList<qvCollisionProperty*>* pList = listFor(property);
     if (pList == nullptr)
         return;
     pList->pushBack(property);
@@ -55,11 +60,7 @@ void qvCollisionObjectManager::unregisterObject(qvCollisionProperty* property)
 {
     if (property == nullptr)
         return;
-    qvDCList<qvCollisionProperty*>* pList = nullptr;
-    if (property->getDetectionState() == ACTIVE)
-        pList = &m_ActiveObjects;
-    else if (property->getDetectionState() == PASSIVE)
-        pList = &m_PassiveObjects;
+    qvDCList<qvCollisionProperty*>* pList = listFor(property);
     if (pList == nullptr)
         return;
     if (property->m_pRegistration != nullptr)
