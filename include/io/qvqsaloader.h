@@ -3,25 +3,30 @@
 
 #include "io/qvsceneloader.h"
 
+#include "qvrcptr.h"
+
 #include <cstddef>
-#include <unordered_map>
+#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
+class qvBlendingRenderProperty;
 class qvCamera;
 class qvCustomShape;
 class qvDirectionalLight;
 class qvDrawItem;
+class qvFogRenderProperty;
 class qvGeometry;
 class qvGroup;
 class qvHierarchy;
+class qvKindRegistry;
 class qvLight;
+class qvMaterialRenderProperty;
 class qvNode;
 class qvObject;
 class qvPointLight;
+class qvQSAObjectIndex;
 struct qvQSASceneStructure;
-class qvRenderProperty;
 class qvRenderPropertySet;
 class qvSceneObjectFactory;
 class qvSceneRoot;
@@ -45,8 +50,12 @@ class qvXMLNode;
 // not hold dies then, and nothing a failed read made stays alive. The loader
 // owns its structure record and its factory; its object map holds plain
 // pointers that are valid only during a read.
+// Which readers fill an object of a kind is the kind's row in the kind
+// registry, which therefore may name them.
 class qvQSALoader : public qvSceneLoader
 {
+    friend class qvKindRegistry;
+
 public:
     qvQSALoader();
     ~qvQSALoader() override;
@@ -75,36 +84,6 @@ private:
         std::size_t count;
     };
 
-    // The objects of the current read by the "OID" text that named them.
-    // Texts that are plain decimal integers (no sign but '-', no leading
-    // zero) are keyed by their value in an open table, which costs neither
-    // an allocation nor a string hash; every other text by the text itself.
-    // Two texts find the same object exactly when they are equal.
-    class ObjectIndex
-    {
-    public:
-        // Null when no object has that text.
-        qvObject* find(const char* oid) const;
-        // Keeps the first object of a text, as a map's emplace does.
-        void insert(const char* oid, qvObject* pObject);
-        void clear();
-
-    private:
-        struct Slot
-        {
-            long long key;
-            qvObject* pObject; // null marks a free slot
-        };
-        static bool plainInteger(const char* text, long long& key);
-        std::size_t slotOf(long long key) const;
-        std::size_t next(std::size_t i) const { return i + 1 == m_Slots.size() ? 0 : i + 1; }
-        void grow();
-
-        std::vector<Slot> m_Slots;
-        std::size_t m_nUsed = 0;
-        std::unordered_map<std::string, qvObject*> m_Texts;
-    };
-
     // Releases the references the loader holds, and forgets the document.
     class ReadScope;
 
@@ -118,6 +97,8 @@ private:
     void release(qvObject* pObject);
     void releaseAll();
 
+    // The readers of one kind each, run from the most general class of an
+    // object to its own (the chains stand in the kind registry).
     void readNode(const qvXMLElement* pElement, qvNode* pNode);
     void readCamera(const qvXMLElement* pElement, qvCamera* pCamera);
     void readHierarchy(const qvXMLElement* pElement, qvHierarchy* pHierarchy);
@@ -129,7 +110,9 @@ private:
     void readPointLight(const qvXMLElement* pElement, qvPointLight* pLight);
     void readSpotLight(const qvXMLElement* pElement, qvSpotLight* pLight);
     void readDirectionalLight(const qvXMLElement* pElement, qvDirectionalLight* pLight);
-    void readRenderProperty(const qvXMLElement* pElement, qvRenderProperty* pProperty);
+    void readBlending(const qvXMLElement* pElement, qvBlendingRenderProperty* pProperty);
+    void readMaterial(const qvXMLElement* pElement, qvMaterialRenderProperty* pProperty);
+    void readFog(const qvXMLElement* pElement, qvFogRenderProperty* pProperty);
     void readRenderPropertySet(const qvXMLElement* pElement, qvRenderPropertySet* pSet);
     void readGeometry(const qvXMLElement* pElement, qvGeometry* pGeometry);
     void readVertexContainer(const qvXMLElement* pElement, qvVertexContainer* pContainer);
@@ -143,11 +126,11 @@ private:
 
     qvQSASceneStructure* m_pSceneStructure;
     qvSceneObjectFactory* m_pObjectFactory;
-    ObjectIndex m_Objects;
+    std::unique_ptr<qvQSAObjectIndex> m_pObjects;
     std::vector<PendingLink> m_PendingLinks;
     std::vector<const char*> m_PendingChildren;
     // One reference on each object created in the current read.
-    std::vector<qvObject*> m_Held;
+    std::vector<qvRCPtr<qvObject>> m_Held;
     // What the "Camera" elements gave, null for an element that is no camera.
     std::vector<qvCamera*> m_Cameras;
 };

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class qvArray2f;
 class qvArray3f;
@@ -136,9 +137,19 @@ qvVec3f parseVec3f(const std::string& text);
 qvVec2f parseVec2f(const std::string& text);
 
 // Fills the array, emptied first with room for count items, with one item
-// per brace group {x,y,z} (or {s,t}) of the text, at most count of them.
+// per brace group {x,y,z} (or {s,t}) of the text, at most count of them. The
+// room never exceeds one more than the groups the text has, so a stated
+// count far beyond the text allocates nothing.
 void parseVec3fList(const std::string& text, unsigned count, qvArray3f& array);
 void parseVec2fList(const std::string& text, unsigned count, qvArray2f& array);
+
+// The index rows of a text of "{Size: n;i,j,...}" groups: one row per group,
+// at most count rows. A row takes at most n indices and at most those its
+// group holds, in order, and leaves out every index at or past limit (an
+// index that names no vertex). A group of size 0 gives an empty row.
+// Numbers are decimal; leading blanks and line breaks are skipped.
+void parseIndexVecs(const std::string& text, unsigned count, unsigned limit,
+                    std::vector<std::vector<unsigned>>& rows);
 
 // The OpenGL value of a constant name of the render properties' table;
 // 0 (GL_ZERO) with a diagnostic for a name not in it.

@@ -50,6 +50,9 @@ public:
     virtual void setEnableDetection(bool enable);
 
     uint64_t getCollisionId() const { return m_nCollisionId; }
+    // The algorithm object, by reference: a caller may put another one in
+    // its place (and then owns the one it took out).
+    qvCollisionBase*& getCollisionData() { return m_pCollisionData; }
     qvCollisionBase* const& getCollisionData() const { return m_pCollisionData; }
     qvCollisionPaths& getCollisionPaths() { return m_CollisionPaths; }
     const qvCollisionPaths& getCollisionPaths() const { return m_CollisionPaths; }

@@ -4,6 +4,8 @@
 #include "scene/qvgeometry.h"
 #include "scene/qvshape.h"
 
+#include "qvrcptr.h"
+
 // A shape that draws an arbitrary geometry filled by a loader or the host.
 // It holds the geometry by reference. Its bounding-box set is built only when
 // its owner calls updateBoundingBoxSet after setting the geometry.
@@ -19,7 +21,7 @@ public:
     // Takes a reference on g before it releases the old geometry; null
     // releases the old one and keeps none.
     void setGeometry(qvGeometry* g);
-    qvGeometry* getGeometry() const { return m_pGeometry; }
+    qvGeometry* getGeometry() const { return m_pGeometry.get(); }
 
     void drawShape(qvRenderAction* action) override;
     // One box per index array of the geometry's container and their union;
@@ -30,7 +32,7 @@ protected:
     ~qvCustomShape() override;
 
 private:
-    qvGeometry* m_pGeometry;
+    qvRCPtr<qvGeometry> m_pGeometry;
 };
 
 #endif

@@ -3,6 +3,8 @@
 
 #include "base/qvobject.h"
 
+#include "qvrcptr.h"
+
 class qvRenderAction;
 class qvVertexContainer;
 
@@ -20,7 +22,7 @@ public:
     // Takes a reference on c before it releases the old container; null
     // releases the old one and keeps none.
     void setVertexContainer(qvVertexContainer* c);
-    qvVertexContainer* getVertexContainer() const { return m_pContainer; }
+    qvVertexContainer* getVertexContainer() const { return m_pContainer.get(); }
 
     virtual void drawGeometry(qvRenderAction* action) = 0;
 
@@ -39,7 +41,7 @@ private:
     qvGeometry(const qvGeometry&) = delete;
     qvGeometry& operator=(const qvGeometry&) = delete;
 
-    qvVertexContainer* m_pContainer;
+    qvRCPtr<qvVertexContainer> m_pContainer;
 };
 
 #endif

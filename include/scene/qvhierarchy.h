@@ -4,6 +4,8 @@
 #include "container/qvdclist.h"
 #include "scene/qvnode.h"
 
+#include "qvrcptr.h"
+
 #include <type_traits>
 
 class qvTransform;
@@ -41,7 +43,7 @@ public:
     void removeChild(qvNode* child);
     void removeAllChildren();
 
-    qvTransform* getTransform() const { return m_pTransform; }
+    qvTransform* getTransform() const { return m_pTransform.get(); }
     // Null clears the transform; the one already held changes nothing.
     void setTransform(qvTransform* transform);
 
@@ -76,7 +78,7 @@ protected:
 
 private:
     qvDCList<qvNode*> m_Children;
-    qvTransform* m_pTransform;
+    qvRCPtr<qvTransform> m_pTransform;
 };
 
 #endif

@@ -3,6 +3,8 @@
 
 #include "base/qvobject.h"
 
+#include "qvrcptr.h"
+
 #include <string>
 
 class qvCamera;
@@ -33,10 +35,10 @@ public:
     // Gives a root without a scene camera a new one and makes it active.
     void init();
 
-    qvCamera* getSceneCamera() const { return m_pSceneCamera; }
+    qvCamera* getSceneCamera() const { return m_pSceneCamera.get(); }
     // The camera the frame is drawn through, or null.
     qvCamera* getActiveCamera() const { return m_pActiveCamera; }
-    qvGroup* getWorldRoot() const { return m_pWorldRoot; }
+    qvGroup* getWorldRoot() const { return m_pWorldRoot.get(); }
     qvEntityNet& getEntityNet() const { return *m_pEntityNet; }
 
     // The camera already held changes nothing; null leaves none. When the
@@ -69,10 +71,10 @@ private:
     qvSceneRoot(const qvSceneRoot&) = delete;
     qvSceneRoot& operator=(const qvSceneRoot&) = delete;
 
-    qvCamera* m_pSceneCamera;
+    qvRCPtr<qvCamera> m_pSceneCamera;
     qvCamera* m_pActiveCamera;
     qvEntityNet* m_pEntityNet;
-    qvGroup* m_pWorldRoot;
+    qvRCPtr<qvGroup> m_pWorldRoot;
     std::string m_strFileName;
 };
 

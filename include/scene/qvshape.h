@@ -5,6 +5,8 @@
 #include "scene/qvdrawitem.h"
 #include "scene/qvrenderpropertyset.h"
 
+#include "qvrcptr.h"
+
 class qvRenderAction;
 
 // Base of every drawable except the models: a draw item with a shared
@@ -23,7 +25,7 @@ public:
     // differs, then draws through the render state.
     void doRender(qvRenderAction* action) override;
 
-    qvRenderPropertySet* getRenderPropertySet() const { return m_pRenderPropertySet; }
+    qvRenderPropertySet* getRenderPropertySet() const { return m_pRenderPropertySet.get(); }
     // Null is ignored: the set held stays.
     void setRenderPropertySet(qvRenderPropertySet* set);
 
@@ -39,8 +41,8 @@ private:
     qvShape(const qvShape&) = delete;
     qvShape& operator=(const qvShape&) = delete;
 
-    qvRenderPropertySet* m_pRenderPropertySet;
-    qvRenderState* m_pRenderState;
+    qvRCPtr<qvRenderPropertySet> m_pRenderPropertySet;
+    qvRCPtr<qvRenderState> m_pRenderState;
 };
 
 #endif

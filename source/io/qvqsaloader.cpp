@@ -2,6 +2,7 @@
 
 #include "base/qvassert.h"
 #include "io/qvinusescope.h"
+#include "io/qvqsaobjectindex.h"
 #include "io/qvqsascenestructure.h"
 #include "io/qvxmlloaderutils.h"
 #include "physics/qvcollisionproperty.h"
@@ -15,6 +16,7 @@
 #include "scene/qvgeometry.h"
 #include "scene/qvgroup.h"
 #include "scene/qvhierarchy.h"
+#include "scene/qvkindregistry.h"
 #include "scene/qvlight.h"
 #include "scene/qvmaterialrenderproperty.h"
 #include "scene/qvpointlight.h"
@@ -35,12 +37,10 @@
 #include "qvxmlfstream.h"
 #include "qvxmlnode.h"
 
-#include <algorithm>
-#include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
-#include <type_traits>
 #include <unordered_set>
 
 using namespace qvXMLLoaderUtils;
@@ -50,34 +50,11 @@ namespace
 const char kFormatMark[] = "###quorvantaASCIISceneFile###";
 const std::size_t kMarkSearchBytes = 1024;
 
-bool isElement(const qvXMLNode* pNode)
+// The "Count" of a list as the room its reader is given: one more, as the
+// lists are written.
+unsigned listCount(unsigned count)
 {
-    return pNode && pNode->getElementType() == qvXMLNode::ELEMENT;
-}
-
-const qvXMLElement* childOf(const qvXMLNode* pParent, std::string_view name)
-{
-    return isElement(pParent) ? pParent->getChild(name) : nullptr;
-}
-
-// The number of brace groups a vector list text can hold at most.
-unsigned countGroups(const std::string& text)
-{
-    unsigned n = 0;
-    for (char c : text)
-        n += c == '{';
-    return n;
-}
-
-// One decimal number as the index lists write it: leading blanks and line
-// breaks skipped, stops at the first character that cannot belong to it.
-// An empty text gives 0; a value beyond 32 bits gives the largest one, which
-// no vertex array reaches.
-unsigned long long readIndex(const char* p)
-{
-    char* end = nullptr;
-    unsigned long long value = std::strtoull(p, &end, 10);
-    return end == p ? 0 : value;
+    return count == UINT_MAX ? count : count + 1;
 }
 
 // The colour rule of lights and materials: every colour element is read
@@ -85,7 +62,7 @@ unsigned long long readIndex(const char* p)
 // one read before.
 void readColor(const qvXMLElement* pElement, const char* name, float color[4])
 {
-    const qvXMLElement* pColor = childOf(pElement, name);
+    const qvXMLElement* pColor = firstChild(pElement, name);
     if (!pColor)
         return;
     readAttribute<float>(pColor, "Red", color[0]);
@@ -106,7 +83,7 @@ unsigned glEnumAttribute(const qvXMLElement* pElement, const std::string& name)
 void readAttenuation(const qvXMLElement* pElement, float& value, qvLight::qvLightAttenuation& kind)
 {
     std::string text;
-    const qvXMLElement* pAttenuation = childOf(pElement, "Attenuation");
+    const qvXMLElement* pAttenuation = firstChild(pElement, "Attenuation");
     readAttribute<float>(pAttenuation, "Value", value);
     readAttribute<std::string>(pAttenuation, "Type", text);
     if (text == "CONSTANT")
@@ -119,92 +96,9 @@ void readAttenuation(const qvXMLElement* pElement, float& value, qvLight::qvLigh
         kind = qvLight::NONE;
 }
 
-// The classes behind the object types the loader's factory makes, as bits,
-// so that the loader dispatches on an object's type code instead of running
-// the run-time type search (which compares type names) for every object.
-enum Kind : unsigned
-{
-    kNode = 1u << 0,
-    kHierarchy = 1u << 1,
-    kGroup = 1u << 2,
-    kSwitch = 1u << 3,
-    kDrawItem = 1u << 4,
-    kShape = 1u << 5,
-    kCustomShape = 1u << 6,
-    kLight = 1u << 7,
-    kPointLight = 1u << 8,
-    kSpotLight = 1u << 9,
-    kDirectionalLight = 1u << 10,
-    kCamera = 1u << 11,
-    kRenderProperty = 1u << 12,
-    kBlending = 1u << 13,
-    kMaterial = 1u << 14,
-    kFog = 1u << 15,
-    kRenderPropertySet = 1u << 16,
-    kGeometry = 1u << 17,
-    kTransform = 1u << 18,
-    kVertexContainer = 1u << 19
-};
-
-// 0 for a type the factory does not make.
-unsigned kindsOf(qvObjectType type)
-{
-    switch (type)
-    {
-    case QV_CAMERA: return kNode | kCamera;
-    case QV_GROUP: return kNode | kHierarchy | kGroup;
-    case QV_SWITCH: return kNode | kHierarchy | kSwitch;
-    case QV_CUSTOM_SHAPE: return kNode | kDrawItem | kShape | kCustomShape;
-    case QV_POINT_LIGHT: return kNode | kLight | kPointLight;
-    case QV_SPOT_LIGHT: return kNode | kLight | kSpotLight;
-    case QV_DIRECTIONAL_LIGHT: return kNode | kLight | kDirectionalLight;
-    case QV_BLENDING_RENDER_PROPERTY: return kRenderProperty | kBlending;
-    case QV_MATERIAL_RENDER_PROPERTY: return kRenderProperty | kMaterial;
-    case QV_FOG_RENDER_PROPERTY: return kRenderProperty | kFog;
-    case QV_RENDER_PROPERTY_SET: return kRenderPropertySet;
-    case QV_TRIANGLES:
-    case QV_TRIANGLE_STRIP_SET:
-    case QV_TRIANGLE_FAN:
-    case QV_QUADS:
-    case QV_QUAD_STRIP_SET: return kGeometry;
-    case QV_TRANSFORM: return kTransform;
-    case QV_VERTEX_CONTAINER: return kVertexContainer;
-    default: return 0;
-    }
-}
-
-template <class T> struct KindOf;
-template <> struct KindOf<qvNode> { static const unsigned value = kNode; };
-template <> struct KindOf<qvHierarchy> { static const unsigned value = kHierarchy; };
-template <> struct KindOf<qvGroup> { static const unsigned value = kGroup; };
-template <> struct KindOf<qvSwitch> { static const unsigned value = kSwitch; };
-template <> struct KindOf<qvDrawItem> { static const unsigned value = kDrawItem; };
-template <> struct KindOf<qvShape> { static const unsigned value = kShape; };
-template <> struct KindOf<qvCustomShape> { static const unsigned value = kCustomShape; };
-template <> struct KindOf<qvLight> { static const unsigned value = kLight; };
-template <> struct KindOf<qvPointLight> { static const unsigned value = kPointLight; };
-template <> struct KindOf<qvSpotLight> { static const unsigned value = kSpotLight; };
-template <> struct KindOf<qvDirectionalLight> { static const unsigned value = kDirectionalLight; };
-template <> struct KindOf<qvCamera> { static const unsigned value = kCamera; };
-template <> struct KindOf<qvRenderProperty> { static const unsigned value = kRenderProperty; };
-template <> struct KindOf<qvBlendingRenderProperty> { static const unsigned value = kBlending; };
-template <> struct KindOf<qvMaterialRenderProperty> { static const unsigned value = kMaterial; };
-template <> struct KindOf<qvFogRenderProperty> { static const unsigned value = kFog; };
-template <> struct KindOf<qvRenderPropertySet> { static const unsigned value = kRenderPropertySet; };
-template <> struct KindOf<qvGeometry> { static const unsigned value = kGeometry; };
-template <> struct KindOf<qvTransform> { static const unsigned value = kTransform; };
-template <> struct KindOf<qvVertexContainer> { static const unsigned value = kVertexContainer; };
-
-// What dynamic_cast<T*> gives for every object the loader's factory makes;
-// objects of other types take the run-time search itself.
 template <class T, class From> T* objectAs(From* pObject)
 {
-    if (!pObject)
-        return nullptr;
-    const unsigned kinds = kindsOf(pObject->getObjectType());
-    if (kinds == 0)
-        return dynamic_cast<T*>(pObject);
-    return (kinds & KindOf<std::remove_const_t<T>>::value) ? static_cast<T*>(pObject) : nullptr;
+    return qvKindRegistry::cast<T>(pObject);
 }
 
 // True when pNode is pHierarchy or one of its ancestors, so that adding
@@ -252,7 +146,8 @@ private:
 
 qvQSALoader::qvQSALoader()
     : m_pSceneStructure(new qvQSASceneStructure),
-      m_pObjectFactory(new qvSceneObjectFactory)
+      m_pObjectFactory(new qvSceneObjectFactory),
+      m_pObjects(new qvQSAObjectIndex)
 {
 }
 
@@ -405,7 +300,7 @@ void qvQSALoader::readDocument(qvXMLDocument& document)
 
 void qvQSALoader::readSection(const qvXMLNode* pSection)
 {
-    if (!isElement(pSection))
+    if (!asElement(pSection))
         return;
     const std::size_t count = pSection->getChildCount();
     for (std::size_t i = 0; i < count; ++i)
@@ -419,138 +314,13 @@ qvObject* qvQSALoader::lookUp(const qvXMLElement* pReference) const
     const char* oid = pReference->findAttribute("OID");
     if (!oid || !*oid)
         return nullptr;
-    return m_Objects.find(oid);
-}
-
-bool qvQSALoader::ObjectIndex::plainInteger(const char* text, long long& key)
-{
-    const char* p = text;
-    const bool negative = *p == '-';
-    if (negative)
-        ++p;
-    // "0" alone; "-0" and leading zeros are other texts than any number's.
-    if (*p == '0')
-    {
-        key = 0;
-        return !negative && p[1] == '\0';
-    }
-    long long value = 0;
-    int digits = 0;
-    for (; *p; ++p, ++digits)
-    {
-        if (*p < '0' || *p > '9' || digits == 18)
-            return false;
-        value = value * 10 + (*p - '0');
-    }
-    if (digits == 0)
-        return false;
-    key = negative ? -value : value;
-    return true;
-}
-
-std::size_t qvQSALoader::ObjectIndex::slotOf(long long key) const
-{
-    // Files number their objects mostly in runs: the remainder by a prime
-    // keeps a run in neighbouring slots, so that reading a section walks
-    // the table in order rather than missing the cache at every object.
-    return static_cast<std::size_t>(static_cast<unsigned long long>(key) % m_Slots.size());
-}
-
-qvObject* qvQSALoader::ObjectIndex::find(const char* oid) const
-{
-    long long key = 0;
-    if (!plainInteger(oid, key))
-    {
-        const auto it = m_Texts.find(std::string(oid));
-        return it == m_Texts.end() ? nullptr : it->second;
-    }
-    if (m_Slots.empty())
-        return nullptr;
-    for (std::size_t i = slotOf(key);; i = next(i))
-    {
-        const Slot& slot = m_Slots[i];
-        if (!slot.pObject)
-            return nullptr;
-        if (slot.key == key)
-            return slot.pObject;
-    }
-}
-
-void qvQSALoader::ObjectIndex::insert(const char* oid, qvObject* pObject)
-{
-    long long key = 0;
-    if (!plainInteger(oid, key))
-    {
-        m_Texts.emplace(oid, pObject);
-        return;
-    }
-    if ((m_nUsed + 1) * 2 > m_Slots.size())
-        grow();
-    for (std::size_t i = slotOf(key);; i = next(i))
-    {
-        Slot& slot = m_Slots[i];
-        if (!slot.pObject)
-        {
-            slot.key = key;
-            slot.pObject = pObject;
-            ++m_nUsed;
-            return;
-        }
-        if (slot.key == key)
-            return;
-    }
-}
-
-void qvQSALoader::ObjectIndex::grow()
-{
-    // Primes near the powers of two.
-    static const std::size_t kSizes[] = {1021u, 2039u, 4093u, 8191u, 16381u, 32749u, 65521u, 131071u,
-                                         262139u, 524287u, 1048573u, 2097143u, 4194301u, 8388593u,
-                                         16777213u, 33554393u, 67108859u, 134217689u, 268435399u,
-                                         536870909u, 1073741789u, 2147483647u};
-    std::size_t size = m_Slots.size() * 2;
-    for (std::size_t candidate : kSizes)
-    {
-        if (candidate > m_Slots.size())
-        {
-            size = candidate;
-            break;
-        }
-    }
-    std::vector<Slot> old(size, Slot{0, nullptr});
-    old.swap(m_Slots);
-    for (const Slot& slot : old)
-    {
-        if (!slot.pObject)
-            continue;
-        std::size_t i = slotOf(slot.key);
-        while (m_Slots[i].pObject)
-            i = next(i);
-        m_Slots[i] = slot;
-    }
-}
-
-void qvQSALoader::ObjectIndex::clear()
-{
-    // The table keeps its size for the next read.
-    if (m_nUsed > 0)
-        std::fill(m_Slots.begin(), m_Slots.end(), Slot{0, nullptr});
-    m_nUsed = 0;
-    m_Texts.clear();
+    return m_pObjects->find(oid);
 }
 
 void qvQSALoader::hold(qvObject* pObject)
 {
-    pObject->ref();
-    try
-    {
-        m_Held.push_back(pObject);
-    }
-    catch (...)
-    {
-        pObject->unref();
-        throw;
-    }
+    qvRCPtr<qvObject> held(pObject);
+    m_Held.push_back(std::move(held));
 }
 
 void qvQSALoader::release(qvObject* pObject)
@@ -560,7 +330,6 @@ void qvQSALoader::release(qvObject* pObject)
         if (m_Held[i] == pObject)
         {
             m_Held.erase(m_Held.begin() + static_cast<std::ptrdiff_t>(i));
-            pObject->unref();
             return;
         }
     }
@@ -569,14 +338,15 @@ void qvQSALoader::release(qvObject* pObject)
 void qvQSALoader::releaseAll()
 {
     // The map and the pending links name objects that may die below.
-    m_Objects.clear();
+    m_pObjects->clear();
     m_PendingLinks.clear();
     m_PendingChildren.clear();
     m_Cameras.clear();
-    std::vector<qvObject*> held;
+    std::vector<qvRCPtr<qvObject>> held;
     held.swap(m_Held);
-    for (qvObject* pObject : held)
-        pObject->unref();
+    // In the order they were made.
+    for (qvRCPtr<qvObject>& object : held)
+        object.reset();
 }
 
 qvObject* qvQSALoader::readObject(const qvXMLElement* pElement)
@@ -586,7 +356,7 @@ qvObject* qvQSALoader::readObject(const qvXMLElement* pElement)
     const char* oid = pElement->findAttribute("OID");
     if (oid && *oid)
     {
-        if (qvObject* pKnown = m_Objects.find(oid))
+        if (qvObject* pKnown = m_pObjects->find(oid))
             return pKnown;
     }
 
@@ -598,28 +368,21 @@ qvObject* qvQSALoader::readObject(const qvXMLElement* pElement)
     text = pElement->findAttribute("Name");
     pObject->setName(text ? text : "");
 
-    if (qvNode* pNode = objectAs<qvNode>(pObject))
-        readNode(pElement, pNode);
-    else if (qvRenderProperty* pProperty = objectAs<qvRenderProperty>(pObject))
-        readRenderProperty(pElement, pProperty);
-    else if (qvRenderPropertySet* pSet = objectAs<qvRenderPropertySet>(pObject))
-        readRenderPropertySet(pElement, pSet);
-    else if (qvGeometry* pGeometry = objectAs<qvGeometry>(pObject))
-        readGeometry(pElement, pGeometry);
-    else if (qvTransform* pTransform = objectAs<qvTransform>(pObject))
-        readTransform(pElement, pTransform);
-    else if (qvVertexContainer* pContainer = objectAs<qvVertexContainer>(pObject))
-        readVertexContainer(pElement, pContainer);
-    else
+    const qvObjectKind* pKind = qvKindRegistry::find(pObject->getObjectType());
+    if (!pKind || !pKind->readAscii)
     {
         QV_ASSERT(!"Unknown derived type.");
         release(pObject);
         return nullptr;
     }
+    pKind->readAscii(*this, pElement, pObject);
+    // Every node builds what it derives from its settings once they are read.
+    if (qvNode* pNode = objectAs<qvNode>(pObject))
+        pNode->load();
 
     // An object without identifier can be named by nothing.
     if (oid && *oid)
-        m_Objects.insert(oid, pObject);
+        m_pObjects->insert(oid, pObject);
     return pObject;
 }
 
@@ -628,18 +391,6 @@ void qvQSALoader::readNode(const qvXMLElement* pElement, qvNode* pNode)
     bool enable = false;
     readAttribute<bool>(pElement, "Enable", enable);
     pNode->setEnable(enable);
-
-    if (qvHierarchy* pHierarchy = objectAs<qvHierarchy>(pNode))
-        readHierarchy(pElement, pHierarchy);
-    else if (qvDrawItem* pDrawItem = objectAs<qvDrawItem>(pNode))
-        readDrawItem(pElement, pDrawItem);
-    else if (qvLight* pLight = objectAs<qvLight>(pNode))
-        readLight(pElement, pLight);
-    else if (qvCamera* pCamera = objectAs<qvCamera>(pNode))
-        readCamera(pElement, pCamera);
-    else
-        QV_ASSERT(!"Unknown derived type.");
-    pNode->load();
 }
 
 void qvQSALoader::readCamera(const qvXMLElement* pElement, qvCamera* pCamera)
@@ -649,7 +400,7 @@ void qvQSALoader::readCamera(const qvXMLElement* pElement, qvCamera* pCamera)
     double fov = 0.0;
     double nearDist = 0.0;
     double farDist = 0.0;
-    const qvXMLElement* pFrustum = childOf(pElement, "Frustrum");
+    const qvXMLElement* pFrustum = firstChild(pElement, "Frustrum");
     readAttribute<double>(pFrustum, "Fov", fov);
     readAttribute<double>(pFrustum, "Near", nearDist);
     readAttribute<double>(pFrustum, "Far", farDist);
@@ -659,7 +410,7 @@ void qvQSALoader::readCamera(const qvXMLElement* pElement, qvCamera* pCamera)
     float yaw = 0.0f;
     float pitch = 0.0f;
     std::string mode;
-    const qvXMLElement* pOrientation = childOf(pElement, "Orientation");
+    const qvXMLElement* pOrientation = firstChild(pElement, "Orientation");
     readAttribute<float>(pOrientation, "Yaw", yaw);
     readAttribute<float>(pOrientation, "Pitch", pitch);
     readAttribute<std::string>(pOrientation, "RotationMode", mode);
@@ -674,14 +425,14 @@ void qvQSALoader::readCamera(const qvXMLElement* pElement, qvCamera* pCamera)
     pCamera->setRotationMode(eMode);
     // Setting the mode replaced the pivot with the mode's offset; the pivot
     // that was saved is the one the camera had.
-    if (childOf(pElement, "Pivot"))
+    if (firstChild(pElement, "Pivot"))
         pCamera->setPivot(readVec3f(pElement, "Pivot"));
 }
 
 void qvQSALoader::readHierarchy(const qvXMLElement* pElement, qvHierarchy* pHierarchy)
 {
     const std::size_t first = m_PendingChildren.size();
-    if (const qvXMLElement* pChildren = childOf(pElement, "Children"))
+    if (const qvXMLElement* pChildren = firstChild(pElement, "Children"))
     {
         const std::size_t count = pChildren->getChildCount();
         for (std::size_t i = 0; i < count; ++i)
@@ -695,23 +446,18 @@ void qvQSALoader::readHierarchy(const qvXMLElement* pElement, qvHierarchy* pHier
     }
     m_PendingLinks.push_back(PendingLink{pHierarchy, first, m_PendingChildren.size() - first});
 
-    if (const qvXMLElement* pTransform = childOf(pElement, "Transform"))
+    if (const qvXMLElement* pTransform = firstChild(pElement, "Transform"))
     {
         if (qvObject* pObject = lookUp(pTransform))
             pHierarchy->setTransform(objectAs<qvTransform>(pObject));
     }
-
-    if (qvSwitch* pSwitch = objectAs<qvSwitch>(pHierarchy))
-        readSwitch(pElement, pSwitch);
-    else if (!objectAs<qvGroup>(pHierarchy))
-        QV_ASSERT(!"Unknown derived type.");
 }
 
 void qvQSALoader::readSwitch(const qvXMLElement* pElement, qvSwitch* pSwitch)
 {
     std::string type;
     unsigned index = 0;
-    const qvXMLElement* pProperties = childOf(pElement, "SwitchProperties");
+    const qvXMLElement* pProperties = firstChild(pElement, "SwitchProperties");
     readAttribute<std::string>(pProperties, "Type", type);
     readAttribute<unsigned>(pProperties, "ActiveChildIndex", index);
     qvSwitch::VISIBLE_TYPE eType = qvSwitch::QV_SWITCH_ALL;
@@ -727,10 +473,6 @@ void qvQSALoader::readSwitch(const qvXMLElement* pElement, qvSwitch* pSwitch)
 void qvQSALoader::readDrawItem(const qvXMLElement* pElement, qvDrawItem* pDrawItem)
 {
     readCollisionProperty(pElement, static_cast<qvCollisionProperty*>(pDrawItem));
-    if (qvShape* pShape = objectAs<qvShape>(pDrawItem))
-        readShape(pElement, pShape);
-    else
-        QV_ASSERT(!"Unknown derived type.");
 }
 
 void qvQSALoader::readShape(const qvXMLElement* pElement, qvShape* pShape)
@@ -743,22 +485,17 @@ void qvQSALoader::readShape(const qvXMLElement* pElement, qvShape* pShape)
         pShape->getRenderState().compileShape();
     pShape->getRenderState().setEnableCulling(culling);
 
-    if (qvObject* pObject = lookUp(childOf(pElement, "RenderPropertySet")))
+    if (qvObject* pObject = lookUp(firstChild(pElement, "RenderPropertySet")))
     {
         qvRenderPropertySet* pRenderPropertySet = objectAs<qvRenderPropertySet>(pObject);
         QV_ASSERT(pRenderPropertySet != NULL);
         pShape->setRenderPropertySet(pRenderPropertySet);
     }
-
-    if (qvCustomShape* pCustomShape = objectAs<qvCustomShape>(pShape))
-        readCustomShape(pElement, pCustomShape);
-    else
-        QV_ASSERT(!"Unknown derived type.");
 }
 
 void qvQSALoader::readCustomShape(const qvXMLElement* pElement, qvCustomShape* pShape)
 {
-    if (qvObject* pObject = lookUp(childOf(pElement, "Geometry")))
+    if (qvObject* pObject = lookUp(firstChild(pElement, "Geometry")))
         pShape->setGeometry(objectAs<qvGeometry>(pObject));
 }
 
@@ -777,15 +514,6 @@ void qvQSALoader::readLight(const qvXMLElement* pElement, qvLight* pLight)
     pLight->setDiffuseIntensity(color[0], color[1], color[2], color[3]);
     readColor(pElement, "Specular", color);
     pLight->setSpecularIntensity(color[0], color[1], color[2], color[3]);
-
-    if (qvPointLight* pPoint = objectAs<qvPointLight>(pLight))
-        readPointLight(pElement, pPoint);
-    else if (qvSpotLight* pSpot = objectAs<qvSpotLight>(pLight))
-        readSpotLight(pElement, pSpot);
-    else if (qvDirectionalLight* pDirectional = objectAs<qvDirectionalLight>(pLight))
-        readDirectionalLight(pElement, pDirectional);
-    else
-        QV_ASSERT(!"Unknown derived type.");
 }
 
 void qvQSALoader::readPointLight(const qvXMLElement* pElement, qvPointLight* pLight)
@@ -805,7 +533,7 @@ void qvQSALoader::readSpotLight(const qvXMLElement* pElement, qvSpotLight* pLigh
 
     float exponent = 0.0f;
     float cutOff = 0.0f;
-    const qvXMLElement* pSpot = childOf(pElement, "Spot");
+    const qvXMLElement* pSpot = firstChild(pElement, "Spot");
     readAttribute<float>(pSpot, "Exponent", exponent);
     readAttribute<float>(pSpot, "CutOff", cutOff);
     pLight->setExponent(exponent);
@@ -818,48 +546,45 @@ void qvQSALoader::readDirectionalLight(const qvXMLElement* pElement, qvDirection
     pLight->setDirection(readVec3f(pElement, "Direction"));
 }
 
-void qvQSALoader::readRenderProperty(const qvXMLElement* pElement, qvRenderProperty* pProperty)
+void qvQSALoader::readBlending(const qvXMLElement* pElement, qvBlendingRenderProperty* pBlending)
 {
-    if (qvBlendingRenderProperty* pBlending = objectAs<qvBlendingRenderProperty>(pProperty))
-    {
-        pBlending->setSourceFactor(glEnumAttribute(pElement, "Src"));
-        pBlending->setDestinationFactor(glEnumAttribute(pElement, "Dst"));
-    }
-    else if (qvMaterialRenderProperty* pMaterial = objectAs<qvMaterialRenderProperty>(pProperty))
-    {
-        float color[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        readColor(pElement, "Ambient", color);
-        pMaterial->setAmbientIntensity(color[0], color[1], color[2], color[3]);
-        readColor(pElement, "Diffuse", color);
-        pMaterial->setDiffuseIntensity(color[0], color[1], color[2], color[3]);
-        readColor(pElement, "Specular", color);
-        pMaterial->setSpecularIntensity(color[0], color[1], color[2], color[3]);
-        readColor(pElement, "Shininess", color);
-        pMaterial->setShininessIntensity(color[0], color[1], color[2], color[3]);
-        readColor(pElement, "Emission", color);
-        pMaterial->setEmissionIntensity(color[0], color[1], color[2], color[3]);
-    }
-    else if (qvFogRenderProperty* pFog = objectAs<qvFogRenderProperty>(pProperty))
-    {
-        float color[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        float density = 0.0f;
-        float minRange = 0.0f;
-        float maxRange = 0.0f;
-        const qvXMLElement* pAttributes = childOf(pElement, "Attributes");
-        readAttribute<float>(pAttributes, "Red", color[0]);
-        readAttribute<float>(pAttributes, "Green", color[1]);
-        readAttribute<float>(pAttributes, "Blue", color[2]);
-        readAttribute<float>(pAttributes, "Alpha", color[3]);
-        readAttribute<float>(pAttributes, "Density", density);
-        readAttribute<float>(pAttributes, "MinRange", minRange);
-        readAttribute<float>(pAttributes, "MaxRange", maxRange);
-        pFog->setFogColor(color[0], color[1], color[2], color[3]);
-        pFog->setFogRange(minRange, maxRange);
-        pFog->setFogDensity(density);
-        pFog->setFogMode(pAttributes ? glEnumAttribute(pAttributes, "FogMode") : 0u);
-    }
-    else
-        QV_ASSERT(!"Unknown derived type.");
+    pBlending->setSourceFactor(glEnumAttribute(pElement, "Src"));
+    pBlending->setDestinationFactor(glEnumAttribute(pElement, "Dst"));
+}
+
+void qvQSALoader::readMaterial(const qvXMLElement* pElement, qvMaterialRenderProperty* pMaterial)
+{
+    float color[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    readColor(pElement, "Ambient", color);
+    pMaterial->setAmbientIntensity(color[0], color[1], color[2], color[3]);
+    readColor(pElement, "Diffuse", color);
+    pMaterial->setDiffuseIntensity(color[0], color[1], color[2], color[3]);
+    readColor(pElement, "Specular", color);
+    pMaterial->setSpecularIntensity(color[0], color[1], color[2], color[3]);
+    readColor(pElement, "Shininess", color);
+    pMaterial->setShininessIntensity(color[0], color[1], color[2], color[3]);
+    readColor(pElement, "Emission", color);
+    pMaterial->setEmissionIntensity(color[0], color[1], color[2], color[3]);
+}
+
+void qvQSALoader::readFog(const qvXMLElement* pElement, qvFogRenderProperty* pFog)
+{
+    float color[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float density = 0.0f;
+    float minRange = 0.0f;
+    float maxRange = 0.0f;
+    const qvXMLElement* pAttributes = firstChild(pElement, "Attributes");
+    readAttribute<float>(pAttributes, "Red", color[0]);
+    readAttribute<float>(pAttributes, "Green", color[1]);
+    readAttribute<float>(pAttributes, "Blue", color[2]);
+    readAttribute<float>(pAttributes, "Alpha", color[3]);
+    readAttribute<float>(pAttributes, "Density", density);
+    readAttribute<float>(pAttributes, "MinRange", minRange);
+    readAttribute<float>(pAttributes, "MaxRange", maxRange);
+    pFog->setFogColor(color[0], color[1], color[2], color[3]);
+    pFog->setFogRange(minRange, maxRange);
+    pFog->setFogDensity(density);
+    pFog->setFogMode(pAttributes ? glEnumAttribute(pAttributes, "FogMode") : 0u);
 }
 
 void qvQSALoader::readRenderPropertySet(const qvXMLElement* pElement, qvRenderPropertySet* pSet)
@@ -881,7 +606,7 @@ void qvQSALoader::readRenderPropertySet(const qvXMLElement* pElement, qvRenderPr
 
 void qvQSALoader::readGeometry(const qvXMLElement* pElement, qvGeometry* pGeometry)
 {
-    if (qvObject* pObject = lookUp(childOf(pElement, "VertexContainer")))
+    if (qvObject* pObject = lookUp(firstChild(pElement, "VertexContainer")))
     {
         qvVertexContainer* pVertexContainer = objectAs<qvVertexContainer>(pObject);
         QV_ASSERT(pVertexContainer != NULL);
@@ -896,11 +621,11 @@ void qvQSALoader::readTransform(const qvXMLElement* pElement, qvTransform* pTran
 
 void qvQSALoader::readVertexContainer(const qvXMLElement* pElement, qvVertexContainer* pContainer)
 {
-    const qvXMLElement* pVertices = childOf(pElement, "Vertices");
-    const qvXMLElement* pNormals = childOf(pElement, "Normals");
-    const qvXMLElement* pColors = childOf(pElement, "Colors");
-    const qvXMLElement* pIndexVecs = childOf(pElement, "IndexVecs");
-    const qvXMLElement* pTexCoords = childOf(pElement, "TexCoords");
+    const qvXMLElement* pVertices = firstChild(pElement, "Vertices");
+    const qvXMLElement* pNormals = firstChild(pElement, "Normals");
+    const qvXMLElement* pColors = firstChild(pElement, "Colors");
+    const qvXMLElement* pIndexVecs = firstChild(pElement, "IndexVecs");
+    const qvXMLElement* pTexCoords = firstChild(pElement, "TexCoords");
     unsigned vertexCount = 0;
     unsigned normalCount = 0;
     unsigned colorCount = 0;
@@ -912,25 +637,14 @@ void qvQSALoader::readVertexContainer(const qvXMLElement* pElement, qvVertexCont
     readAttribute<unsigned>(pIndexVecs, "Count", indexCount);
     readAttribute<unsigned>(pTexCoords, "Count", texCoordCount);
 
-    // A stated count only sizes the array as far as the text has groups for,
-    // so a huge "Count" allocates nothing.
-    auto readList3 = [](const qvXMLElement* pList, unsigned count, qvArray3f& array) {
-        if (count == 0)
-            return;
-        const std::string text = pList->getValue();
-        const unsigned groups = countGroups(text);
-        parseVec3fList(text, (count < groups ? count : groups) + 1, array);
-    };
-    readList3(pVertices, vertexCount, *pContainer->m_pVertexArray);
-    readList3(pNormals, normalCount, *pContainer->m_pNormalsArray);
-    readList3(pColors, colorCount, *pContainer->m_pColorArray);
+    if (vertexCount > 0)
+        parseVec3fList(pVertices->getValue(), listCount(vertexCount), *pContainer->m_pVertexArray);
+    if (normalCount > 0)
+        parseVec3fList(pNormals->getValue(), listCount(normalCount), *pContainer->m_pNormalsArray);
+    if (colorCount > 0)
+        parseVec3fList(pColors->getValue(), listCount(colorCount), *pContainer->m_pColorArray);
     if (texCoordCount > 0)
-    {
-        const std::string text = pTexCoords->getValue();
-        const unsigned groups = countGroups(text);
-        parseVec2fList(text, (texCoordCount < groups ? texCoordCount : groups) + 1,
-                       *pContainer->m_pTextureCoordinateArray);
-    }
+        parseVec2fList(pTexCoords->getValue(), listCount(texCoordCount), *pContainer->m_pTextureCoordinateArray);
 
     // OpenGL reads an attribute for every vertex drawn: an attribute array
     // with fewer entries than there are vertices is not kept.
@@ -944,55 +658,8 @@ void qvQSALoader::readVertexContainer(const qvXMLElement* pElement, qvVertexCont
 
     if (indexCount == 0)
         return;
-
-    // One row per "{Size: n;i,j,...}" group, at most "Count" of them; a row
-    // takes at most n indices and at most those the group holds, and leaves
-    // out the indices that name no vertex.
-    static const char kSize[] = "{Size: ";
-    const std::size_t sizeLength = sizeof(kSize) - 1;
-    const std::string text = pIndexVecs->getValue();
-    const char* data = text.c_str();
     std::vector<std::vector<unsigned>> rows;
-    std::size_t pos = 0;
-    while (rows.size() < indexCount)
-    {
-        const std::size_t start = text.find(kSize, pos);
-        if (start == std::string::npos)
-            break;
-        const std::size_t body = start + sizeLength;
-        std::size_t end = text.find('}', body);
-        if (end == std::string::npos)
-            end = text.size();
-        std::size_t semicolon = text.find(';', body);
-        if (semicolon == std::string::npos || semicolon > end)
-            semicolon = end;
-
-        const unsigned long long size = readIndex(data + body);
-        rows.emplace_back();
-        std::vector<unsigned>& row = rows.back();
-        if (size > 0 && semicolon < end)
-        {
-            // Only a group with some digit holds numbers.
-            const char* first = data + semicolon + 1;
-            const char* last = data + end;
-            bool hasNumbers = false;
-            for (const char* p = first; p < last && !hasNumbers; ++p)
-                hasNumbers = *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n';
-            unsigned long long taken = 0;
-            for (const char* p = first; hasNumbers && p <= last && taken < size; ++taken)
-            {
-                const unsigned long long index = readIndex(p);
-                if (index < vertices)
-                    row.push_back(static_cast<unsigned>(index));
-                const char* comma = static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(last - p)));
-                if (!comma)
-                    break;
-                p = comma + 1;
-            }
-        }
-        pos = end;
-    }
-
+    parseIndexVecs(pIndexVecs->getValue(), indexCount, vertices, rows);
     pContainer->initIndexArray(static_cast<unsigned>(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
@@ -1016,7 +683,7 @@ void qvQSALoader::linkHierarchyChildren()
             const char* oid = m_PendingChildren[i];
             if (!oid || !*oid)
                 continue;
-            qvObject* pObject = m_Objects.find(oid);
+            qvObject* pObject = m_pObjects->find(oid);
             if (!pObject)
                 continue;
             qvNode* pChild = objectAs<qvNode>(pObject);
@@ -1038,7 +705,7 @@ void qvQSALoader::linkHierarchyChildren()
 
 void qvQSALoader::readCameras()
 {
-    const qvXMLElement* pCameras = childOf(m_pSceneStructure->m_pRoot, "Camera");
+    const qvXMLElement* pCameras = firstChild(m_pSceneStructure->m_pRoot, "Camera");
     if (!pCameras)
         return;
     const std::size_t count = pCameras->getChildCount();
@@ -1060,7 +727,7 @@ void qvQSALoader::readRoot(qvSceneRoot* pRoot)
         pRoot->setSceneCamera(pCamera);
     }
 
-    if (const qvXMLElement* pWorld = childOf(m_pSceneStructure->m_pRoot, "World"))
+    if (const qvXMLElement* pWorld = firstChild(m_pSceneStructure->m_pRoot, "World"))
     {
         qvGroup* pGroup = nullptr;
         if (pWorld->getChildCount() > 0)
@@ -1084,7 +751,7 @@ void qvQSALoader::readRoot(qvSceneRoot* pRoot)
 
 void qvQSALoader::attachWorld(qvGroup* pGroup)
 {
-    const qvXMLElement* pWorld = childOf(m_pSceneStructure->m_pRoot, "World");
+    const qvXMLElement* pWorld = firstChild(m_pSceneStructure->m_pRoot, "World");
     if (!pWorld)
         return;
     const std::size_t count = pWorld->getChildCount();

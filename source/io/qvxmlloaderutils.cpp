@@ -9,6 +9,7 @@
 #include "physics/qvpositioningproperty.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -71,6 +72,33 @@ size_t readNumbers(const std::string& text, float* out, size_t n)
         ++count;
     }
     return count;
+}
+
+// The number of brace groups a list text can hold at most.
+unsigned countGroups(const std::string& text)
+{
+    unsigned n = 0;
+    for (char c : text)
+        n += c == '{';
+    return n;
+}
+
+// The room a list reader makes for count items of the text.
+unsigned listRoom(const std::string& text, unsigned count)
+{
+    const unsigned groups = countGroups(text);
+    return count <= groups ? count : groups + 1;
+}
+
+// One decimal number as the index lists write it: leading blanks and line
+// breaks skipped, stops at the first character that cannot belong to it.
+// An empty text gives 0; a value beyond 32 bits gives the largest one, which
+// no limit reaches.
+unsigned long long readIndex(const char* p)
+{
+    char* end = nullptr;
+    unsigned long long value = std::strtoull(p, &end, 10);
+    return end == p ? 0 : value;
 }
 
 // Calls parse on the text inside each brace group, in text order, at most
@@ -192,14 +220,62 @@ qvVec2f parseVec2f(const std::string& text)
 
 void parseVec3fList(const std::string& text, unsigned count, qvArray3f& array)
 {
-    array.init(count, false);
+    array.init(listRoom(text, count), false);
     forEachBraceGroup(text, count, [&array](const std::string& item) { array.pushBack(parseVec3f(item)); });
 }
 
 void parseVec2fList(const std::string& text, unsigned count, qvArray2f& array)
 {
-    array.init(count, false);
+    array.init(listRoom(text, count), false);
     forEachBraceGroup(text, count, [&array](const std::string& item) { array.pushBack(parseVec2f(item)); });
+}
+
+void parseIndexVecs(const std::string& text, unsigned count, unsigned limit,
+                    std::vector<std::vector<unsigned>>& rows)
+{
+    static const char kSize[] = "{Size: ";
+    const std::size_t sizeLength = sizeof(kSize) - 1;
+    const char* data = text.c_str();
+    rows.clear();
+    std::size_t pos = 0;
+    while (rows.size() < count)
+    {
+        const std::size_t start = text.find(kSize, pos);
+        if (start == std::string::npos)
+            break;
+        const std::size_t body = start + sizeLength;
+        std::size_t end = text.find('}', body);
+        if (end == std::string::npos)
+            end = text.size();
+        std::size_t semicolon = text.find(';', body);
+        if (semicolon == std::string::npos || semicolon > end)
+            semicolon = end;
+
+        const unsigned long long size = readIndex(data + body);
+        rows.emplace_back();
+        std::vector<unsigned>& row = rows.back();
+        if (size > 0 && semicolon < end)
+        {
+            // Only a group with some digit holds numbers.
+            const char* first = data + semicolon + 1;
+            const char* last = data + end;
+            bool hasNumbers = false;
+            for (const char* p = first; p < last && !hasNumbers; ++p)
+                hasNumbers = !isBlank(*p);
+            unsigned long long taken = 0;
+            for (const char* p = first; hasNumbers && p <= last && taken < size; ++taken)
+            {
+                const unsigned long long index = readIndex(p);
+                if (index < limit)
+                    row.push_back(static_cast<unsigned>(index));
+                const char* comma = static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(last - p)));
+                if (!comma)
+                    break;
+                p = comma + 1;
+            }
+        }
+        pos = end;
+    }
 }
 
 GLenum stringToGLEnum(const std::string& name)

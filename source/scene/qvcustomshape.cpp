@@ -5,14 +5,13 @@
 #include "scene/qvvertexcontainer.h"
 
 qvCustomShape::qvCustomShape(CollisionType type, ObjectState state)
-    : qvShape(type, state), m_pGeometry(nullptr)
+    : qvShape(type, state)
 {
     setObjectType(QV_CUSTOM_SHAPE);
 }
 
 qvCustomShape::~qvCustomShape()
 {
-    setGeometry(nullptr);
 }
 
 void qvCustomShape::load()
@@ -21,11 +20,7 @@ void qvCustomShape::load()
 
 void qvCustomShape::setGeometry(qvGeometry* g)
 {
-    if (g)
-        g->ref();
-    if (m_pGeometry)
-        m_pGeometry->unref();
-    m_pGeometry = g;
+    m_pGeometry.reset(g);
 }
 
 void qvCustomShape::drawShape(qvRenderAction* action)

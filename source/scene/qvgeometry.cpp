@@ -150,7 +150,7 @@ void keepInside(const unsigned* pIndices, unsigned nCount, unsigned nVertices, u
 }
 }
 
-qvGeometry::qvGeometry() : m_pContainer(nullptr)
+qvGeometry::qvGeometry()
 {
     setObjectType(QV_GEOMETRY);
 }
@@ -162,11 +162,7 @@ qvGeometry::~qvGeometry()
 
 void qvGeometry::setVertexContainer(qvVertexContainer* c)
 {
-    if (c)
-        c->ref();
-    if (m_pContainer)
-        m_pContainer->unref();
-    m_pContainer = c;
+    m_pContainer.reset(c);
 }
 
 void qvGeometry::drawIndexArrays(qvRenderAction* action, unsigned mode)
@@ -174,7 +170,7 @@ void qvGeometry::drawIndexArrays(qvRenderAction* action, unsigned mode)
     if (!m_pContainer)
         return;
     const qvVertexContainer& vc = *m_pContainer;
-    updateStates(action, m_pContainer);
+    updateStates(action, m_pContainer.get());
 
     const unsigned nVertices = elementsOf(vc.m_pVertexArray);
     const unsigned nRows = vc.m_IndexArrays.getNumberOfVectors();

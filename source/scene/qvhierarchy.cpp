@@ -17,7 +17,6 @@ qvSceneGraphStates* statesOf(qvRenderAction* action)
 }
 
 qvHierarchy::qvHierarchy()
-    : m_pTransform(nullptr)
 {
     setObjectType(QV_HIERARCHY);
 }
@@ -26,11 +25,8 @@ qvHierarchy::~qvHierarchy()
 {
     removeAllChildren();
     if (m_pTransform)
-    {
         m_pTransform->removeOwner(this);
-        m_pTransform->unref();
-        m_pTransform = nullptr;
-    }
+    m_pTransform.reset();
 }
 
 void qvHierarchy::validateCachedData()
@@ -143,16 +139,10 @@ void qvHierarchy::setTransform(qvTransform* transform)
     if (transform == m_pTransform)
         return;
     if (transform)
-    {
-        transform->ref();
         transform->addOwner(this);
-    }
     if (m_pTransform)
-    {
         m_pTransform->removeOwner(this);
-        m_pTransform->unref();
-    }
-    m_pTransform = transform;
+    m_pTransform.reset(transform);
 }
 
 void qvHierarchy::pushTransform(qvRenderAction* action)

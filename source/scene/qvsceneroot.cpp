@@ -11,7 +11,7 @@
 // entity: the player-camera operations fall back to the scene camera.
 
 qvSceneRoot::qvSceneRoot()
-    : m_pSceneCamera(nullptr), m_pActiveCamera(nullptr), m_pEntityNet(new qvEntityNet), m_pWorldRoot(nullptr)
+    : m_pActiveCamera(nullptr), m_pEntityNet(new qvEntityNet)
 {
     setObjectType(QV_SCENE_ROOT);
 }
@@ -19,12 +19,8 @@ qvSceneRoot::qvSceneRoot()
 qvSceneRoot::~qvSceneRoot()
 {
     m_pActiveCamera = nullptr;
-    if (m_pSceneCamera)
-        m_pSceneCamera->unref();
-    m_pSceneCamera = nullptr;
-    if (m_pWorldRoot)
-        m_pWorldRoot->unref();
-    m_pWorldRoot = nullptr;
+    m_pSceneCamera.reset();
+    m_pWorldRoot.reset();
     delete m_pEntityNet;
 }
 
@@ -49,39 +45,27 @@ void qvSceneRoot::doRender(qvRenderAction* action)
 
 void qvSceneRoot::init()
 {
-    // Meant for a root without a scene camera: one held before keeps its
-    // reference, as the callers never hand init a root that has one.
-    m_pSceneCamera = new qvCamera;
-    m_pSceneCamera->ref();
+    // Meant for a root without a scene camera; one held before is let go,
+    // and the active camera moves to the new one below.
+    m_pSceneCamera.reset(new qvCamera);
     useSceneCamera();
 }
 
 void qvSceneRoot::setSceneCamera(qvCamera* camera)
 {
-    if (camera == m_pSceneCamera)
+    if (camera == m_pSceneCamera.get())
         return;
-    if (camera)
-        camera->ref();
-    qvCamera* old = m_pSceneCamera;
-    m_pSceneCamera = camera;
     // The active camera holds no reference: it must not outlive the release
     // below. The new scene camera takes over the view it was used for.
-    if (old && m_pActiveCamera == old)
+    if (m_pSceneCamera && m_pActiveCamera == m_pSceneCamera.get())
         m_pActiveCamera = camera;
-    if (old)
-        old->unref();
+    m_pSceneCamera.reset(camera);
 }
 
 void qvSceneRoot::setWorldRoot(qvGroup* group)
 {
-    if (group != m_pWorldRoot)
-    {
-        if (group)
-            group->ref();
-        if (m_pWorldRoot)
-            m_pWorldRoot->unref();
-        m_pWorldRoot = group;
-    }
+    if (group != m_pWorldRoot.get())
+        m_pWorldRoot.reset(group);
     if (m_pWorldRoot)
         m_pWorldRoot->setName("WorldRoot");
 }
@@ -102,7 +86,7 @@ bool qvSceneRoot::useSceneCamera()
     if (m_pSceneCamera)
     {
         m_pSceneCamera->setEnable(true);
-        m_pActiveCamera = m_pSceneCamera;
+        m_pActiveCamera = m_pSceneCamera.get();
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include "scene/qvthreadingsystem.h"
 
 #include "qvfilelocator.h"
+#include "qvxmldocument.h"
 
 void initSceneGraph(qvSGInterface* pInterface)
 {
@@ -41,4 +42,6 @@ void finishSceneGraph()
     qvSgSingletons::getSceneManager().clearScenes();
     qvSGInterface::deleteInterface();
     qvThreadingSystem::shutdown();
+    // The memory the scene files were read into, kept for further reads.
+    qvXMLDocument::releaseSpareMemory();
 }

@@ -6,34 +6,24 @@
 #include "scene/qvrenderpropertyset.h"
 
 qvShape::qvShape(CollisionType type, ObjectState state)
-    : qvDrawItem(type, state), m_pRenderPropertySet(nullptr), m_pRenderState(new qvRenderState(this))
+    : qvDrawItem(type, state), m_pRenderState(new qvRenderState(this))
 {
     setObjectType(QV_SHAPE);
-    m_pRenderState->ref();
 }
 
 qvShape::~qvShape()
 {
     if (m_pRenderPropertySet)
-    {
         m_pRenderPropertySet->removeOwner(this);
-        m_pRenderPropertySet->unref();
-        m_pRenderPropertySet = nullptr;
-    }
-    m_pRenderState->unref();
 }
 
 void qvShape::setRenderPropertySet(qvRenderPropertySet* set)
 {
     if (!set)
         return;
-    set->ref();
     if (m_pRenderPropertySet)
-    {
         m_pRenderPropertySet->removeOwner(this);
-        m_pRenderPropertySet->unref();
-    }
-    m_pRenderPropertySet = set;
+    m_pRenderPropertySet.reset(set);
     set->addOwner(this);
 }
 
@@ -43,13 +33,14 @@ void qvShape::doRender(qvRenderAction* action)
         return;
     qvSceneGraphStates& states = action->getSceneGraphStates();
     qvRenderPropertySet* pCurrent = states.getCurrentRenderPropertySet();
-    if (pCurrent != m_pRenderPropertySet && action->getEnableRenderProperties())
+    qvRenderPropertySet* pOwn = m_pRenderPropertySet.get();
+    if (pCurrent != pOwn && action->getEnableRenderProperties())
     {
         if (pCurrent)
             pCurrent->restoreProperties(action);
-        if (m_pRenderPropertySet)
-            m_pRenderPropertySet->applyProperties(action);
-        states.setCurrentRenderPropertySet(m_pRenderPropertySet);
+        if (pOwn)
+            pOwn->applyProperties(action);
+        states.setCurrentRenderPropertySet(pOwn);
     }
     m_pRenderState->render(action);
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -433,4 +435,33 @@ TEST(qvXMLTree, DeeplyNestedDocumentsAreReadWrittenAndFreedWithoutRecursion)
     qvXMLDocument back;
     stream.readDocumentFromString(back, stream.writeDocumentToString(shallow));
     EXPECT_EQ(back.getTopLevelElement()->getName(), "e");
+}
+
+// The blocks of read documents that are gone stay with the thread for the
+// next read, but only a little of them, and all go back on request.
+TEST_F(XMLFiles, SpareMemoryOfReadDocumentsIsBoundedAndGivenBack)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps no malloc statistics";
+#else
+    std::string text = "<Top>";
+    for (int i = 0; i < 100000; ++i)
+        text += "<Item Name=\"n" + std::to_string(i) + "\" Value=\"" + std::to_string(i * 7) + "\"/>";
+    text += "</Top>";
+    writeFile("large.xml", text);
+
+    qvXMLDocument::releaseSpareMemory();
+    const size_t before = mallinfo2().uordblks;
+    {
+        qvXMLDocument document(path("large.xml"));
+        qvXMLFStream().readDocument(document);
+        ASSERT_NE(document.getTopLevelElement(), nullptr);
+        // The tree takes far more than what may be kept.
+        EXPECT_GT(mallinfo2().uordblks, before + 8u * 1024 * 1024);
+    }
+    const size_t kept = mallinfo2().uordblks - before;
+    EXPECT_LE(kept, 2u * 1024 * 1024 + 256 * 1024);
+    qvXMLDocument::releaseSpareMemory();
+    EXPECT_LE(mallinfo2().uordblks, before + 256 * 1024);
+#endif
 }

@@ -45,6 +45,11 @@ public:
     // Nodes stay valid and now belong to the other document.
     void swapContent(qvXMLDocument& other);
 
+    // Read documents take their memory in blocks, and the blocks of a
+    // document that goes are kept (up to 2 MiB per thread) for the next read
+    // on the same thread. This gives back what the calling thread keeps.
+    static void releaseSpareMemory();
+
 private:
     std::string m_fileName;
     std::string m_version;

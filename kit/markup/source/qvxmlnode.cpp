@@ -279,8 +279,9 @@ bool qvXMLNode::isValidName(const std::string& name)
 namespace
 {
 const size_t kBlockSize = 32 * 1024;
-// At most this many spare blocks are kept per thread.
-const size_t kSpareBlocks = 512;
+// At most this many spare blocks (2 MiB) are kept per thread: enough for a
+// scene of some thousand objects read again and again, little when idle.
+const size_t kSpareBlocks = 64;
 
 // Blocks of documents gone, kept for the next read on the thread: memory
 // handed back to the allocator in one piece is often returned to the system
@@ -302,6 +303,12 @@ std::vector<std::unique_ptr<unsigned char[]>>* spareBlocks()
     thread_local SpareBlocks spare;
     return &spare.blocks;
 }
+}
+
+void qvXMLDocument::releaseSpareMemory()
+{
+    if (std::vector<std::unique_ptr<unsigned char[]>>* pSpare = spareBlocks())
+        std::vector<std::unique_ptr<unsigned char[]>>().swap(*pSpare);
 }
 
 qvXMLReadStorage::~qvXMLReadStorage()

@@ -1,0 +1,119 @@
+#include "scene/qvkindregistry.h"
+
+#include "io/qvqsaloader.h"
+#include "render/qvrenderstate.h"
+#include "scene/qvblendingrenderproperty.h"
+#include "scene/qvcamera.h"
+#include "scene/qvcustomshape.h"
+#include "scene/qvdirectionallight.h"
+#include "scene/qvfogrenderproperty.h"
+#include "scene/qvgroup.h"
+#include "scene/qvmaterialrenderproperty.h"
+#include "scene/qvpointlight.h"
+#include "scene/qvquads.h"
+#include "scene/qvquadstripset.h"
+#include "scene/qvrenderpropertyset.h"
+#include "scene/qvspotlight.h"
+#include "scene/qvswitch.h"
+#include "scene/qvtransform.h"
+#include "scene/qvtrianglefan.h"
+#include "scene/qvtriangles.h"
+#include "scene/qvtrianglestripset.h"
+#include "scene/qvvertexcontainer.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+template <class T> qvObject* create()
+{
+    return new T;
+}
+
+template <class T, CollisionType Type, ObjectState State> qvObject* createDrawItem()
+{
+    return new T(Type, State);
+}
+
+// The object class a reader step of the ASCII loader takes.
+template <class Step> struct StepObject;
+template <class T> struct StepObject<void (qvQSALoader::*)(const qvXMLElement*, T*)>
+{
+    typedef T type;
+};
+
+// Runs the steps in order on the object, each seeing it as its own class.
+template <auto... Steps> void readAscii(qvQSALoader& loader, const qvXMLElement* pElement, qvObject* pObject)
+{
+    ((loader.*Steps)(pElement, static_cast<typename StepObject<decltype(Steps)>::type*>(pObject)), ...);
+}
+
+template <class K> constexpr qvObjectKind row(qvObject* (*creator)(), qvObjectKind::AsciiReader reader)
+{
+    return qvObjectKind{K::getClassType(), creator, qvKindRegistry::classesOf<K>(), reader};
+}
+}
+
+struct qvKindRegistry::Table
+{
+    std::vector<qvObjectKind> rows;
+    // Positions in rows, ordered by type code.
+    std::vector<std::size_t> byType;
+};
+
+const qvObjectKind* qvKindRegistry::begin()
+{
+    return table().rows.data();
+}
+
+const qvObjectKind* qvKindRegistry::end()
+{
+    const Table& t = table();
+    return t.rows.data() + t.rows.size();
+}
+
+const qvObjectKind* qvKindRegistry::find(qvObjectType type)
+{
+    const Table& t = table();
+    auto it = std::lower_bound(t.byType.begin(), t.byType.end(), type,
+                               [&t](std::size_t i, qvObjectType code) { return t.rows[i].type < code; });
+    return it != t.byType.end() && t.rows[*it].type == type ? &t.rows[*it] : nullptr;
+}
+
+const qvKindRegistry::Table& qvKindRegistry::table()
+{
+    typedef qvQSALoader L;
+    static const Table kTable = [] {
+        Table t;
+        t.rows = {
+            row<qvCamera>(create<qvCamera>, readAscii<&L::readNode, &L::readCamera>),
+            row<qvGroup>(create<qvGroup>, readAscii<&L::readNode, &L::readHierarchy>),
+            row<qvSwitch>(create<qvSwitch>, readAscii<&L::readNode, &L::readHierarchy, &L::readSwitch>),
+            row<qvCustomShape>(createDrawItem<qvCustomShape, BOUNDINGSPHERE, PASSIVE>,
+                               readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readCustomShape>),
+            row<qvBlendingRenderProperty>(create<qvBlendingRenderProperty>, readAscii<&L::readBlending>),
+            row<qvMaterialRenderProperty>(create<qvMaterialRenderProperty>, readAscii<&L::readMaterial>),
+            row<qvFogRenderProperty>(create<qvFogRenderProperty>, readAscii<&L::readFog>),
+            row<qvRenderPropertySet>(create<qvRenderPropertySet>, readAscii<&L::readRenderPropertySet>),
+            row<qvRenderState>(create<qvRenderState>, nullptr),
+            row<qvTriangleFan>(create<qvTriangleFan>, readAscii<&L::readGeometry>),
+            row<qvTriangles>(create<qvTriangles>, readAscii<&L::readGeometry>),
+            row<qvTriangleStripSet>(create<qvTriangleStripSet>, readAscii<&L::readGeometry>),
+            row<qvQuads>(create<qvQuads>, readAscii<&L::readGeometry>),
+            row<qvQuadStripSet>(create<qvQuadStripSet>, readAscii<&L::readGeometry>),
+            row<qvTransform>(create<qvTransform>, readAscii<&L::readTransform>),
+            row<qvVertexContainer>(create<qvVertexContainer>, readAscii<&L::readVertexContainer>),
+            row<qvPointLight>(create<qvPointLight>, readAscii<&L::readNode, &L::readLight, &L::readPointLight>),
+            row<qvSpotLight>(create<qvSpotLight>, readAscii<&L::readNode, &L::readLight, &L::readSpotLight>),
+            row<qvDirectionalLight>(create<qvDirectionalLight>,
+                                    readAscii<&L::readNode, &L::readLight, &L::readDirectionalLight>),
+        };
+        for (std::size_t i = 0; i < t.rows.size(); ++i)
+            t.byType.push_back(i);
+        std::sort(t.byType.begin(), t.byType.end(),
+                  [&t](std::size_t a, std::size_t b) { return t.rows[a].type < t.rows[b].type; });
+        return t;
+    }();
+    return kTable;
+}

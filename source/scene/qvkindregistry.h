@@ -1,0 +1,120 @@
+#ifndef QVKINDREGISTRY_H
+#define QVKINDREGISTRY_H
+
+#include "base/qvobject.h"
+#include "base/qvobjecttypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+class qvBlendingRenderProperty;
+class qvCamera;
+class qvCustomShape;
+class qvDirectionalLight;
+class qvDrawItem;
+class qvFogRenderProperty;
+class qvGeometry;
+class qvGroup;
+class qvHierarchy;
+class qvLight;
+class qvMaterialRenderProperty;
+class qvNode;
+class qvPointLight;
+class qvQSALoader;
+class qvRenderProperty;
+class qvRenderPropertySet;
+class qvShape;
+class qvSpotLight;
+class qvSwitch;
+class qvTransform;
+class qvVertexContainer;
+class qvXMLElement;
+
+// Everything the library knows about one concrete kind of scene object that
+// the scene files carry, in one row: its type code, how the object factory
+// makes it, which of the classes that readers and links ask about it is, and
+// how the ASCII scene loader fills it. The factory registers the rows in
+// table order; the loaders dispatch through them. Adding a kind means adding
+// its row here and nothing else outside the kind's own code.
+struct qvObjectKind
+{
+    typedef qvObject* (*Creator)();
+    // Fills a new object from its element: the readers of the kind's chain,
+    // from its most general class to the kind itself.
+    typedef void (*AsciiReader)(qvQSALoader& loader, const qvXMLElement* pElement, qvObject* pObject);
+
+    qvObjectType type;
+    Creator create;
+    // qvKindRegistry::classBit of every class the kind derives from.
+    uint32_t classes;
+    // Null for a kind the ASCII loader does not read ("qvRenderState").
+    AsciiReader readAscii;
+};
+
+// The table of kinds, and the type tests it makes cheap: a cast to one of the
+// listed classes asks the row of the object's type instead of searching the
+// run-time type information.
+class qvKindRegistry
+{
+    template <class... Classes> struct List
+    {
+    };
+    // The classes whose membership the rows record, most general first.
+    typedef List<qvNode, qvHierarchy, qvGroup, qvSwitch, qvDrawItem, qvShape, qvCustomShape, qvLight,
+                 qvPointLight, qvSpotLight, qvDirectionalLight, qvCamera, qvRenderProperty,
+                 qvBlendingRenderProperty, qvMaterialRenderProperty, qvFogRenderProperty, qvRenderPropertySet,
+                 qvGeometry, qvTransform, qvVertexContainer>
+        Classes;
+
+    template <class T, class L> struct IndexOf;
+    template <class T, class... Rest> struct IndexOf<T, List<T, Rest...>>
+    {
+        static const unsigned value = 0;
+    };
+    template <class T, class First, class... Rest> struct IndexOf<T, List<First, Rest...>>
+    {
+        static const unsigned value = 1 + IndexOf<T, List<Rest...>>::value;
+    };
+
+public:
+    // The rows in the order the object factory registers them.
+    static const qvObjectKind* begin();
+    static const qvObjectKind* end();
+    static std::size_t size() { return static_cast<std::size_t>(end() - begin()); }
+    // The row of a type code; null for a code no row has.
+    static const qvObjectKind* find(qvObjectType type);
+
+    // The bit of a listed class; a class not in the list does not compile.
+    template <class T> static constexpr uint32_t classBit()
+    {
+        return uint32_t(1) << IndexOf<std::remove_const_t<T>, Classes>::value;
+    }
+
+    // What dynamic_cast<T*> gives. Objects of a kind with a row are answered
+    // from it; others (a host's own classes) take the run-time search.
+    template <class T, class From> static T* cast(From* pObject)
+    {
+        if (!pObject)
+            return nullptr;
+        const qvObjectKind* pKind = find(pObject->getObjectType());
+        if (!pKind)
+            return dynamic_cast<T*>(pObject);
+        return (pKind->classes & classBit<T>()) ? static_cast<T*>(pObject) : nullptr;
+    }
+
+    // The classBit of every listed class that K is (K itself included).
+    template <class K> static constexpr uint32_t classesOf() { return classesOf<K>(Classes()); }
+
+private:
+    struct Table;
+    // Built on first use; the rows are written only here.
+    static const Table& table();
+
+    template <class K, class... C> static constexpr uint32_t classesOf(List<C...>)
+    {
+        return (0u | ... | (std::is_base_of<C, K>::value ? classBit<C>() : 0u));
+    }
+};
+
+#endif
