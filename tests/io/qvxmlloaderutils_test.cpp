@@ -217,6 +217,44 @@ TEST(qvXMLParse, VectorListsOneItemPerBraceGroup)
     EXPECT_EQ(0.25f, coords.get(1, 1));
 }
 
+// A count far beyond what the text holds reserves nothing for it.
+TEST(qvXMLParse, VectorListRoomFollowsTheText)
+{
+    qvArray3f array;
+    parseVec3fList("{1,2,3}", 4000000000u, array);
+    EXPECT_EQ(1u, array.getNumberOfElements());
+}
+
+TEST(qvXMLParse, IndexListsOneRowPerSizeGroup)
+{
+    typedef std::vector<std::vector<unsigned>> Rows;
+    const struct
+    {
+        const char* what;
+        const char* text;
+        unsigned count;
+        unsigned limit;
+        Rows rows;
+    } kCases[] = {
+        {"sizes 3 and 2", "{Size: 3;0,1,2}{Size: 2;3,1}", 2, 10, {{0, 1, 2}, {3, 1}}},
+        {"size 0 leaves its row empty", "{Size: 0;}{Size: 1;4}", 2, 10, {{}, {4}}},
+        {"line breaks and blanks", "{Size: 2;\n 1,\n 2}", 1, 10, {{1, 2}}},
+        {"no more rows than the count", "{Size: 1;1}{Size: 1;2}", 1, 10, {{1}}},
+        {"no more rows than groups", "{Size: 1;1}", 5, 10, {{1}}},
+        {"a row takes at most its size", "{Size: 2;1,2,3,4}", 1, 10, {{1, 2}}},
+        {"and at most what it holds", "{Size: 9;1,2}", 1, 10, {{1, 2}}},
+        {"indices naming no vertex are left out", "{Size: 4;0,10,99999999999,2}", 1, 10, {{0, 2}}},
+        {"no groups", "1,2,3", 3, 10, {}},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.what);
+        Rows rows{{7}};
+        parseIndexVecs(c.text, c.count, c.limit, rows);
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
 namespace
 {
 // Records what the reader sets through the virtual setters.
