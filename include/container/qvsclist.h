@@ -101,11 +101,26 @@ public:
         delete pNode;
     }
 
-    // Values are destroyed from the last to the head.
+    // Values are destroyed from the last to the head. The links are turned
+    // around first, so that each node is reached once rather than walked to
+    // from the head.
     void clear()
     {
-        while (!isEmpty())
-            popBack();
+        qvSCListNode<T>* pReversed = nullptr;
+        while (m_pHead != nullptr)
+        {
+            qvSCListNode<T>* pNode = m_pHead;
+            m_pHead = pNode->m_pNext;
+            pNode->m_pNext = pReversed;
+            pReversed = pNode;
+        }
+        while (pReversed != nullptr)
+        {
+            qvSCListNode<T>* pNode = pReversed;
+            pReversed = pNode->m_pNext;
+            --m_nNumberOfElements;
+            delete pNode;
+        }
     }
 
     // Removes a node of this list; null, or a node not found in it, does

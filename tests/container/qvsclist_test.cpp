@@ -95,3 +95,33 @@ TEST(qvSCListTest, EmptyListHeadValueStaysInsideTheList)
     EXPECT_EQ(list.getFirst(), "");
     EXPECT_TRUE(list.isEmpty());
 }
+
+TEST(qvSCListTest, ClearDestroysFromTheLastToTheHead)
+{
+    struct Logged
+    {
+        int n = 0;
+        std::vector<int>* log = nullptr;
+        ~Logged()
+        {
+            if (log)
+                log->push_back(n);
+        }
+    };
+    std::vector<int> log;
+    {
+        qvSCList<Logged> list;
+        for (int i = 0; i < 4; ++i)
+            list.pushBack(Logged());
+        int n = 0;
+        for (qvSCListNode<Logged>* p = list.getHead(); p; p = p->getNext())
+        {
+            p->m_Value.n = n++;
+            p->m_Value.log = &log;
+        }
+        list.clear();
+        EXPECT_TRUE(list.isEmpty());
+        EXPECT_EQ(list.getHead(), nullptr);
+    }
+    EXPECT_EQ(log, (std::vector<int>{3, 2, 1, 0}));
+}
