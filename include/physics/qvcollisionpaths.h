@@ -38,12 +38,16 @@ public:
     // One path, the identity (an object placed by nothing but itself).
     void reCreateCollisionPaths();
     // One path per chain of ancestors of node; none when it has no parents.
+    // Built without recursion, whatever the depth of the scene.
     void reCreateCollisionPaths(qvNode* node);
 
     unsigned getNumberOfPaths() const { return m_Paths.getNumberOfElements(); }
 
+    // The most paths one node keeps. Linking refuses what would give a node
+    // more chains of ancestors than this, so a rebuild never reaches it.
+    static const unsigned kMaxPaths = 4096;
+
 private:
-    void addParentPaths(qvNode* pCurrParent, qvMatrix4f* pMatrix);
 
     qvSCList<qvMatrix4f*> m_Paths;
     qvSCListNode<qvMatrix4f*>* m_pCursor;

@@ -8,6 +8,8 @@
 #include "qvsynch.h"
 
 #include <set>
+#include <utility>
+#include <vector>
 
 // The maintenance walks that the render action runs over a world when its
 // settings change. Unlike the drawing traversal, which draws a node once per
@@ -32,17 +34,32 @@ private:
     std::set<qvNode*> m_Visited;
 };
 
-// The functor is taken as it is given, a named one or a temporary.
+// The functor is taken as it is given, a named one or a temporary. The walk
+// keeps its own stack, so a deep scene does not reach the call stack.
 template <class Functor>
 void traverseHierarchy(qvNode* node, qvHierarchy* parent, qvTraverseGuard& guard, Functor&& functor)
 {
-    functor.apply(node, parent);
-    qvHierarchy* hierarchy = dynamic_cast<qvHierarchy*>(node);
-    if (!hierarchy)
-        return;
-    for (const qvDCListNode<qvNode*>* entry = hierarchy->getChildren().getHead(); entry; entry = entry->getNext())
-        if (guard.shouldVisit(entry->m_Value))
-            traverseHierarchy(entry->m_Value, hierarchy, guard, functor);
+    std::vector<std::pair<qvHierarchy*, const qvDCListNode<qvNode*>*>> stack;
+    auto visit = [&](qvNode* pNode, qvHierarchy* pParent) {
+        functor.apply(pNode, pParent);
+        if (qvHierarchy* pHierarchy = dynamic_cast<qvHierarchy*>(pNode))
+            stack.emplace_back(pHierarchy, pHierarchy->getChildren().getHead());
+    };
+    visit(node, parent);
+    while (!stack.empty())
+    {
+        auto& top = stack.back();
+        if (!top.second)
+        {
+            stack.pop_back();
+            continue;
+        }
+        qvNode* pChild = top.second->m_Value;
+        qvHierarchy* pParent = top.first;
+        top.second = top.second->getNext();
+        if (guard.shouldVisit(pChild))
+            visit(pChild, pParent);
+    }
 }
 
 // Calls functor.apply(node, parent) on root (parent null) and every node

@@ -7,25 +7,38 @@
 #include "qvrcptr.h"
 
 #include <type_traits>
+#include <vector>
 
 class qvTransform;
 
 // A node with an ordered list of children and an optional placement. Each
 // child entry holds one reference (a node listed twice holds two); the
 // transform is held by one reference and knows this hierarchy as an owner.
+// The graph stays acyclic and shallow enough for its paths: a link that
+// would put a hierarchy under itself, or give a node more chains of
+// ancestors than its collision paths may hold, is refused. Walks through
+// nested groups and switches (drawing, animation, validation, release) keep
+// their own stack, so the depth of a scene never reaches the call stack.
 class qvHierarchy : public qvNode
 {
+    friend class qvLinkBatch;
+
 public:
     qvHierarchy();
 
     static qvObjectType getClassType() { return QV_HIERARCHY; }
 
+    // Validates every node below (a node held in several places once), each
+    // before its hierarchy, then this one.
     void validateCachedData() override;
 
-    // Appends child; null and the hierarchy itself are refused.
+    // Appends child; null and the hierarchy itself are refused, and so is a
+    // node that holds this hierarchy somewhere below it, or one that the
+    // link would give too many paths (reported to the host).
     void addChild(qvNode* child);
     // Inserts child before the entry at nPos; a position not below the child
-    // count (so also any position of an empty list) is refused.
+    // count (so also any position of an empty list) is refused, and so is
+    // what addChild refuses.
     void insertChild(qvNode* child, unsigned nPos);
     qvNode* getChild(unsigned nPos) const;
     unsigned getChildCount() const { return m_Children.getNumberOfElements(); }
@@ -56,27 +69,39 @@ protected:
     void pushTransform(qvRenderAction* action);
     void popTransform(qvRenderAction* action);
 
-    // A hint for walks over many children (thousands of groups under one
-    // world): starts loading the entry after the next one and the node that
-    // the next entry holds, so that each step of the walk finds them in the
-    // cache rather than waiting on memory. Reads only the next entry.
-    static void prefetchAhead(const qvDCListNode<qvNode*>* p)
+    // The children a walk visits below a hierarchy: every child in list
+    // order, or only pOnly (none when it is null).
+    struct Selection
     {
-        const qvDCListNode<qvNode*>* pNext = p->getNext();
-        if (pNext == nullptr)
-            return;
-        __builtin_prefetch(pNext->getNext());
-        // A node's hot fields lie in its first few cache lines: the virtual
-        // table pointer first, the enabled flag and the children behind the
-        // object header.
-        const char* pObject = reinterpret_cast<const char*>(pNext->m_Value);
-        __builtin_prefetch(pObject);
-        __builtin_prefetch(pObject + 64);
-        __builtin_prefetch(pObject + 128);
-        __builtin_prefetch(pObject + 192);
-    }
+        bool all;
+        qvNode* pOnly;
+    };
+    // Draws (under this hierarchy's transform) or animates the selected
+    // children and, through the groups and switches among them, the whole
+    // subtree as their own operations would.
+    void renderSubtree(qvRenderAction* action, Selection selection);
+    void animateSubtree(float dt, Selection selection);
 
 private:
+    // Everything addChild and insertChild check, and the record of the new
+    // parent; false when the link is refused.
+    bool admit(qvNode* child);
+    // Takes this hierarchy out of the child's parents.
+    void detach(qvNode* child);
+    // Gives pTop nNewChains chains of ancestors and every node below it
+    // what follows from that; with bCheck, changes nothing and answers
+    // false when a node would get more than a node's paths may hold.
+    static bool setChains(qvNode* pTop, unsigned nNewChains, bool bCheck);
+    // Validation, or its note while a link batch runs.
+    static void validateLinked(qvNode* child);
+    // Validates the nodes and everything below them, each node once;
+    // pSelf is stepped into whatever its class.
+    static void validateTrees(const std::vector<qvNode*>& tops, qvHierarchy* pSelf);
+    // Lets go of one reference on each child, in order, without recursion.
+    static void release(std::vector<qvNode*>& children);
+    // What the walks visit below a group or switch of the library's own.
+    static Selection selectionOf(qvHierarchy* pHierarchy);
+
     qvDCList<qvNode*> m_Children;
     qvRCPtr<qvTransform> m_pTransform;
 };

@@ -45,10 +45,15 @@ protected:
     ~qvNode() override;
 
 private:
+    friend class qvHierarchy;
+
     bool m_bEnabled;
     float m_fLastTimeStep;
     std::set<qvNode*> m_Parents;
     bool m_bCachedDataValid;
+    // The chains of ancestors from this node up to a root (1 for a root),
+    // kept by the hierarchies as they link and unlink.
+    unsigned m_nChains;
 };
 
 #endif

@@ -35,6 +35,10 @@ protected:
     ~qvSwitch() override;
 
 private:
+    friend class qvHierarchy;
+    // The children drawing and animation visit.
+    Selection selection() const;
+
     VISIBLE_TYPE m_eVisibleType;
     unsigned m_nVisibleChild;
 };

@@ -17,6 +17,7 @@
 #include "scene/qvgroup.h"
 #include "scene/qvhierarchy.h"
 #include "scene/qvkindregistry.h"
+#include "scene/qvlinkbatch.h"
 #include "scene/qvlight.h"
 #include "scene/qvmaterialrenderproperty.h"
 #include "scene/qvpointlight.h"
@@ -41,7 +42,6 @@
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
-#include <unordered_set>
 
 using namespace qvXMLLoaderUtils;
 
@@ -101,30 +101,6 @@ template <class T, class From> T* objectAs(From* pObject)
     return qvKindRegistry::cast<T>(pObject);
 }
 
-// True when pNode is pHierarchy or one of its ancestors, so that adding
-// pNode under pHierarchy would make the hierarchy contain itself.
-bool isSelfOrAncestor(const qvNode* pNode, const qvNode* pHierarchy)
-{
-    if (pNode == pHierarchy)
-        return true;
-    if (!objectAs<const qvHierarchy>(pNode))
-        return false;
-    std::vector<const qvNode*> open(1, pHierarchy);
-    std::unordered_set<const qvNode*> seen;
-    while (!open.empty())
-    {
-        const qvNode* pCurrent = open.back();
-        open.pop_back();
-        for (const qvNode* pParent : pCurrent->getParents())
-        {
-            if (pParent == pNode)
-                return true;
-            if (seen.insert(pParent).second)
-                open.push_back(pParent);
-        }
-    }
-    return false;
-}
 }
 
 // Holds the loader's state for one read: the references are let go and the
@@ -675,6 +651,8 @@ void qvQSALoader::readVertexContainer(const qvXMLElement* pElement, qvVertexCont
 
 void qvQSALoader::linkHierarchyChildren()
 {
+    // The subtrees are validated once, when every link is made.
+    qvLinkBatch batch;
     for (const PendingLink& link : m_PendingLinks)
     {
         qvHierarchy* pHierarchy = link.pHierarchy;
@@ -690,12 +668,8 @@ void qvQSALoader::linkHierarchyChildren()
             QV_ASSERT(pChild != NULL);
             if (!pChild)
                 continue;
-            // A hierarchy may not end up under itself.
-            if (isSelfOrAncestor(pChild, pHierarchy))
-            {
-                QV_ASSERT(!"A hierarchy cannot contain itself.");
-                continue;
-            }
+            // The hierarchy refuses a child that holds it, or that would
+            // get more paths than a node may keep.
             pHierarchy->addChild(pChild);
         }
         if (qvSwitch* pSwitch = objectAs<qvSwitch>(pHierarchy))

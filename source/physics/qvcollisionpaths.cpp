@@ -4,6 +4,9 @@
 #include "scene/qvhierarchy.h"
 #include "scene/qvtransform.h"
 
+#include <set>
+#include <vector>
+
 namespace
 {
 // Every node in a parent set was put there by a hierarchy.
@@ -72,43 +75,58 @@ void qvCollisionPaths::reCreateCollisionPaths(qvNode* node)
     clear();
     if (node == nullptr)
         return;
+    // One path per chain of ancestors, made in the order of a walk up the
+    // parents (each set in its own order) and put at the front of the list:
+    // the first parent at each step carries the path it came with on, every
+    // further one starts a new path from the chain below it. The walk keeps
+    // its own stack, so that the depth of a scene never reaches the call
+    // stack.
+    struct Step
+    {
+        const qvNode* pNode;
+        std::set<qvNode*>::const_iterator next;
+        qvMatrix4f entry;
+        qvMatrix4f* pPath;
+        bool first;
+    };
+    std::vector<Step> steps;
+    auto climb = [&steps](const qvNode* pNode, qvMatrix4f* pPath) {
+        if (!pNode->getParents().empty())
+            steps.push_back(Step{pNode, pNode->getParents().begin(), *pPath, pPath, true});
+    };
     for (qvNode* pParent : node->getParents())
     {
+        if (m_Paths.getNumberOfElements() >= kMaxPaths)
+            break;
         const qvTransform* pTransform = transformOf(pParent);
         qvMatrix4f* pMatrix = new qvMatrix4f(pTransform ? pTransform->getMatrix() : qvIdentityMatrix4f);
         m_Paths.pushFront(pMatrix);
-        addParentPaths(pParent, pMatrix);
-    }
-}
-
-void qvCollisionPaths::addParentPaths(qvNode* pCurrParent, qvMatrix4f* pMatrix)
-{
-    QV_ASSERT(pCurrParent != NULL);
-    if (pCurrParent == nullptr || pCurrParent->getParents().empty())
-        return;
-    QV_ASSERT(pMatrix != NULL);
-    if (pMatrix == nullptr)
-        return;
-
-    // The entry value is kept: the first parent overwrites the path in place
-    // while every further parent starts from the same chain below it.
-    const qvMatrix4f entry = *pMatrix;
-    bool bFirst = true;
-    for (qvNode* pGrandParent : pCurrParent->getParents())
-    {
-        const qvTransform* pTransform = transformOf(pGrandParent);
-        const qvMatrix4f extended = pTransform ? entry * pTransform->getMatrix() : entry;
-        qvMatrix4f* pPath = pMatrix;
-        if (bFirst)
+        climb(pParent, pMatrix);
+        while (!steps.empty())
         {
-            *pMatrix = extended;
-            bFirst = false;
+            Step& step = steps.back();
+            if (step.next == step.pNode->getParents().end())
+            {
+                steps.pop_back();
+                continue;
+            }
+            qvNode* pGrandParent = *step.next++;
+            const qvTransform* pTransform = transformOf(pGrandParent);
+            const qvMatrix4f extended = pTransform ? step.entry * pTransform->getMatrix() : step.entry;
+            qvMatrix4f* pPath = step.pPath;
+            if (step.first)
+            {
+                *pPath = extended;
+                step.first = false;
+            }
+            else if (m_Paths.getNumberOfElements() < kMaxPaths)
+            {
+                pPath = new qvMatrix4f(extended);
+                m_Paths.pushFront(pPath);
+            }
+            else
+                continue;
+            climb(pGrandParent, pPath);
         }
-        else
-        {
-            pPath = new qvMatrix4f(extended);
-            m_Paths.pushFront(pPath);
-        }
-        addParentPaths(pGrandParent, pPath);
     }
 }

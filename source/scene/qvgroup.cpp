@@ -15,22 +15,12 @@ void qvGroup::doRender(qvRenderAction* action)
 {
     if (!isEnabled())
         return;
-    pushTransform(action);
-    for (const qvDCListNode<qvNode*>* p = getChildren().getHead(); p; p = p->getNext())
-    {
-        prefetchAhead(p);
-        p->m_Value->doRender(action);
-    }
-    popTransform(action);
+    renderSubtree(action, Selection{true, nullptr});
 }
 
 void qvGroup::animate(float dt)
 {
     if (!isEnabled())
         return;
-    for (const qvDCListNode<qvNode*>* p = getChildren().getHead(); p; p = p->getNext())
-    {
-        prefetchAhead(p);
-        p->m_Value->animate(dt);
-    }
+    animateSubtree(dt, Selection{true, nullptr});
 }

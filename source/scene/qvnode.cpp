@@ -3,7 +3,7 @@
 #include "scene/qvhierarchy.h"
 
 qvNode::qvNode()
-    : m_bEnabled(true), m_fLastTimeStep(0.0f), m_bCachedDataValid(false)
+    : m_bEnabled(true), m_fLastTimeStep(0.0f), m_bCachedDataValid(false), m_nChains(1)
 {
     setObjectType(QV_NODE);
 }

@@ -17,42 +17,25 @@ qvNode* qvSwitch::getVisibleChild() const
     return getChild(m_nVisibleChild);
 }
 
+qvHierarchy::Selection qvSwitch::selection() const
+{
+    if (m_eVisibleType == QV_SWITCH_ALL)
+        return Selection{true, nullptr};
+    if (m_eVisibleType == QV_SWITCH_ACTIVE)
+        return Selection{false, getVisibleChild()};
+    return Selection{false, nullptr};
+}
+
 void qvSwitch::doRender(qvRenderAction* action)
 {
     if (!isEnabled())
         return;
-    pushTransform(action);
-    if (m_eVisibleType == QV_SWITCH_ALL)
-    {
-        for (const qvDCListNode<qvNode*>* p = getChildren().getHead(); p; p = p->getNext())
-        {
-            prefetchAhead(p);
-            p->m_Value->doRender(action);
-        }
-    }
-    else if (m_eVisibleType == QV_SWITCH_ACTIVE)
-    {
-        if (qvNode* child = getVisibleChild())
-            child->doRender(action);
-    }
-    popTransform(action);
+    renderSubtree(action, selection());
 }
 
 void qvSwitch::animate(float dt)
 {
     if (!isEnabled())
         return;
-    if (m_eVisibleType == QV_SWITCH_ALL)
-    {
-        for (const qvDCListNode<qvNode*>* p = getChildren().getHead(); p; p = p->getNext())
-        {
-            prefetchAhead(p);
-            p->m_Value->animate(dt);
-        }
-    }
-    else if (m_eVisibleType == QV_SWITCH_ACTIVE)
-    {
-        if (qvNode* child = getVisibleChild())
-            child->animate(dt);
-    }
+    animateSubtree(dt, selection());
 }
