@@ -54,26 +54,6 @@ protected:
     void pushTransform(qvRenderAction* action);
     void popTransform(qvRenderAction* action);
 
-    // A hint for walks over many children (thousands of groups under one
-    // world): starts loading the entry after the next one and the node that
-    // the next entry holds, so that each step of the walk finds them in the
-    // cache rather than waiting on memory. Reads only the next entry.
-    static void prefetchAhead(const qvDCListNode<qvNode*>* p)
-    {
-        const qvDCListNode<qvNode*>* pNext = p->getNext();
-        if (pNext == nullptr)
-            return;
-        __builtin_prefetch(pNext->getNext());
-        // A node's hot fields lie in its first few cache lines: the virtual
-        // table pointer first, the enabled flag and the children behind the
-        // object header.
-        const char* pObject = reinterpret_cast<const char*>(pNext->m_Value);
-        __builtin_prefetch(pObject);
-        __builtin_prefetch(pObject + 64);
-        __builtin_prefetch(pObject + 128);
-        __builtin_prefetch(pObject + 192);
-    }
-
 private:
     qvDCList<qvNode*> m_Children;
     qvTransform* m_pTransform;

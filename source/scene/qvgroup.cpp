@@ -1,5 +1,7 @@
 #include "scene/qvgroup.h"
 
+#include "qvprefetch.h"
+
 qvGroup::qvGroup()
 {
     setObjectType(QV_GROUP);
@@ -18,7 +20,7 @@ void qvGroup::doRender(qvRenderAction* action)
     pushTransform(action);
     for (const qvDCListNode<qvNode*>* p = getChildren().getHead(); p; p = p->getNext())
     {
-        prefetchAhead(p);
+        qvPrefetchAhead(p);
         p->m_Value->doRender(action);
     }
     popTransform(action);
@@ -30,7 +32,7 @@ void qvGroup::animate(float dt)
         return;
     for (const qvDCListNode<qvNode*>* p = getChildren().getHead(); p; p = p->getNext())
     {
-        prefetchAhead(p);
+        qvPrefetchAhead(p);
         p->m_Value->animate(dt);
     }
 }

@@ -1,5 +1,7 @@
 #include "scene/qvswitch.h"
 
+#include "qvprefetch.h"
+
 qvSwitch::qvSwitch()
     : m_eVisibleType(QV_SWITCH_ACTIVE), m_nVisibleChild(0)
 {
@@ -26,7 +28,7 @@ void qvSwitch::doRender(qvRenderAction* action)
     {
         for (const qvDCListNode<qvNode*>* p = getChildren().getHead(); p; p = p->getNext())
         {
-            prefetchAhead(p);
+            qvPrefetchAhead(p);
             p->m_Value->doRender(action);
         }
     }
@@ -46,7 +48,7 @@ void qvSwitch::animate(float dt)
     {
         for (const qvDCListNode<qvNode*>* p = getChildren().getHead(); p; p = p->getNext())
         {
-            prefetchAhead(p);
+            qvPrefetchAhead(p);
             p->m_Value->animate(dt);
         }
     }
