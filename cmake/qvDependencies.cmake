@@ -11,14 +11,9 @@ pkg_check_modules(QV_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(QV_UUID REQUIRED IMPORTED_TARGET uuid)
 find_package(pugixml REQUIRED)
 
-find_path(QV_LOKI_INCLUDE loki/Singleton.h REQUIRED)
-# libloki.a is not position independent: always the shared library.
-find_library(QV_LOKI_LIBRARY NAMES libloki.so loki REQUIRED)
+include(qvLoki)
 if(NOT TARGET qv::loki)
-  add_library(qv::loki INTERFACE IMPORTED)
-  set_target_properties(qv::loki PROPERTIES
-    INTERFACE_INCLUDE_DIRECTORIES ${QV_LOKI_INCLUDE}
-    INTERFACE_LINK_LIBRARIES ${QV_LOKI_LIBRARY})
+  message(FATAL_ERROR "Loki not found (libloki-dev)")
 endif()
 
 find_path(QV_DEVIL_INCLUDE IL/il.h REQUIRED)

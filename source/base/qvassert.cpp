@@ -1,5 +1,7 @@
 #include "base/qvassert.h"
 
+#include "qvkitassert.h"
+
 #include <cstdio>
 
 namespace
@@ -24,4 +26,11 @@ void reset()
     g_lastFailure.clear();
     g_failureCount = 0;
 }
+}
+
+namespace
+{
+// The foundation kit's checks report through ours from the moment the library
+// is loaded, so that hosts and tests see them as well.
+const bool g_kitChecksReportHere = (qvKitAssert::setHandler(&qvAssert::fail), true);
 }

@@ -6,6 +6,7 @@
 #include "render/qvscenegraphstates.h"
 #include "scene/qvgroup.h"
 #include "scene/qvlinkbatch.h"
+#include "scene/qvprefetch.h"
 #include "scene/qvsginterface.h"
 #include "scene/qvswitch.h"
 #include "scene/qvtransform.h"
@@ -44,29 +45,6 @@ qvHierarchy* walkedHierarchy(qvNode* pNode)
 const qvHierarchy* asHierarchy(const qvNode* pNode)
 {
     return dynamic_cast<const qvHierarchy*>(pNode);
-}
-
-// A walk over many children (thousands of groups under one world) loads
-// the entry after the next one and the node the next entry holds ahead of
-// time, so that each step finds them in the cache.
-inline void prefetchAhead(const qvDCListNode<qvNode*>* p)
-{
-#if defined(__GNUC__)
-    const qvDCListNode<qvNode*>* pNext = p->getNext();
-    if (pNext == nullptr)
-        return;
-    __builtin_prefetch(pNext->getNext());
-    // A node's hot fields lie in its first few cache lines: the virtual
-    // table pointer first, the enabled flag and the children behind the
-    // object header.
-    const char* pObject = reinterpret_cast<const char*>(pNext->m_Value);
-    __builtin_prefetch(pObject);
-    __builtin_prefetch(pObject + 64);
-    __builtin_prefetch(pObject + 128);
-    __builtin_prefetch(pObject + 192);
-#else
-    (void)p;
-#endif
 }
 
 // True when pNode holds pHierarchy somewhere below it (or is it), so that
@@ -490,7 +468,7 @@ struct WalkStep
         }
         if (!pNext)
             return nullptr;
-        prefetchAhead(pNext);
+        qvPrefetchAhead(pNext);
         qvNode* pChild = pNext->m_Value;
         pNext = pNext->getNext();
         return pChild;

@@ -1,11 +1,12 @@
 #include "io/qvbytereader.h"
 
+#include "support/qvtempdir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -94,8 +95,8 @@ TEST(qvByteReader, AShortReadFailsWithoutMovingAndTheFailureSticks)
 
 TEST(qvByteReader, LoadsAWholeFile)
 {
-    const std::string file = (std::filesystem::temp_directory_path() / "qvbytereader_test.bin").string();
-    std::ofstream(file, std::ios::binary) << std::string("\x01\x02\x03\x04\x05", 5);
+    const qvTempDir dir("qvbytereader");
+    const std::string file = dir.write("five.bin", std::string("\x01\x02\x03\x04\x05", 5));
     qvByteReader reader;
     ASSERT_TRUE(reader.loadFile(file));
     EXPECT_EQ(reader.size(), 5u);

@@ -22,6 +22,7 @@
 #include "scene/qvtransform.h"
 #include "scene/qvtriangles.h"
 #include "scene/qvvertexcontainer.h"
+#include "support/qvtempdir.h"
 #include "support/qvtestsupport.h"
 
 #include "qvfilelocator.h"
@@ -73,27 +74,16 @@ protected:
     void SetUp() override
     {
         qvSceneGraphTest::SetUp();
-        m_dir = fs::temp_directory_path() / ("qvqsaloader_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
         m_scenes = qvSgSingletons::getSceneManager().getSceneCount();
     }
     void TearDown() override
     {
         for (qvSceneRoot* pRoot : m_loaded)
             qvSgSingletons::getSceneManager().destroyScene(pRoot);
-        fs::remove_all(m_dir);
         qvSceneGraphTest::TearDown();
     }
 
-    std::string write(const std::string& name, const std::string& text)
-    {
-        const std::string path = (m_dir / name).string();
-        fs::create_directories(fs::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
+    std::string write(const std::string& name, const std::string& text) { return m_dir.write(name, text); }
 
     // Loads the text as a scene file; the fixture destroys the scene.
     qvSceneRoot* load(const std::string& text)
@@ -141,7 +131,7 @@ protected:
     }
 
     qvQSALoader m_loader;
-    fs::path m_dir;
+    qvTempDir m_dir{"qvqsaloader"};
     unsigned m_scenes = 0;
     std::vector<qvSceneRoot*> m_loaded;
 };
@@ -179,7 +169,7 @@ TEST_F(qvQSALoaderTest, RecognisesTheFormatMarkInTheFirst1024Bytes)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(m_loader.isReadable(write("readable.qsa", c.text)), c.readable);
     }
-    EXPECT_FALSE(m_loader.isReadable((m_dir / "missing.qsa").string()));
+    EXPECT_FALSE(m_loader.isReadable(m_dir.path("missing.qsa")));
     EXPECT_FALSE(m_loader.isReadable(""));
     EXPECT_EQ(qvAssert::lastFailure(), "!sstrFileName.empty()");
 }
@@ -210,7 +200,7 @@ TEST_F(qvQSALoaderTest, FailedReadsReturnNullWithoutSceneOrLeftovers)
         // Draw items made before the failure do not stay registered for collisions.
         EXPECT_EQ(passiveObjects(), passive);
     }
-    EXPECT_EQ(m_loader.load((m_dir / "missing.qsa").string()), nullptr);
+    EXPECT_EQ(m_loader.load(m_dir.path("missing.qsa")), nullptr);
     EXPECT_EQ(m_loader.load(""), nullptr);
     EXPECT_EQ(m_loader.attach(""), nullptr);
     EXPECT_EQ(qvSgSingletons::getSceneManager().getSceneCount(), m_scenes);
@@ -259,7 +249,7 @@ TEST_F(qvQSALoaderTest, ReadsAWholeScene)
     qvSceneRoot* pRoot = load(text);
     ASSERT_NE(pRoot, nullptr);
     EXPECT_EQ(qvSgSingletons::getSceneManager().getSceneCount(), m_scenes + 1);
-    EXPECT_EQ(pRoot->getFileName(), (m_dir / "scene.qsa").string());
+    EXPECT_EQ(pRoot->getFileName(), m_dir.path("scene.qsa"));
 
     qvCamera* pCamera = pRoot->getSceneCamera();
     ASSERT_NE(pCamera, nullptr);
@@ -420,7 +410,7 @@ TEST_F(qvQSALoaderTest, CameraChoiceAndWorld)
     EXPECT_EQ(pRoot->getActiveCamera(), pRoot->getSceneCamera());
     EXPECT_EQ(pRoot->getWorldRoot(), nullptr);
 
-    qvNode* pAttached = m_loader.attach((m_dir / "scene.qsa").string());
+    qvNode* pAttached = m_loader.attach(m_dir.path("scene.qsa"));
     ASSERT_NE(pAttached, nullptr);
     EXPECT_EQ(pAttached->getObjectType(), QV_GROUP);
     EXPECT_EQ(static_cast<qvGroup*>(pAttached)->getChildCount(), 0u);

@@ -1,12 +1,12 @@
 #include "qvfilelocator.h"
 
+#include "support/qvtempdir.h"
 #include "support/qvtestsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,27 +20,17 @@ class qvFileLocatorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_root = fs::temp_directory_path() /
-                 ("qvfilelocator_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_root);
         for (const char* file : {"scene/scene.qsa", "scene/textures/test.png", "scene/Models/Head.MD3",
                                  "other/wall.png", "skins/head_default.skin", "skins/upper_default.SKIN",
                                  "skins/lower.md3", "skins/.hidden.skin"})
             touch(file);
-        fs::create_directories(m_root / "skins/sub.skin");
+        fs::create_directories(m_dir.root() / "skins/sub.skin");
     }
-    void TearDown() override { fs::remove_all(m_root); }
 
-    void touch(const std::string& relative)
-    {
-        const fs::path path = m_root / relative;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path) << "x";
-    }
-    std::string path(const std::string& relative) const { return (m_root / relative).string(); }
+    void touch(const std::string& relative) { m_dir.write(relative, "x"); }
+    std::string path(const std::string& relative) const { return m_dir.path(relative); }
 
-    fs::path m_root;
+    qvTempDir m_dir{"qvfilelocator"};
 };
 
 bool sameFile(const std::string& a, const std::string& b)

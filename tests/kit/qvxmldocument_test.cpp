@@ -5,14 +5,13 @@
 #include "qvxmlfstream.h"
 #include "qvxmlnode.h"
 
+#include "support/qvtempdir.h"
+
 #include <gtest/gtest.h>
 
 #include <malloc.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,28 +22,11 @@ namespace
 class XMLFiles : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qvxmlXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    std::string path(const std::string& name) const { return m_dir.path(name); }
+    void writeFile(const std::string& name, const std::string& text) const { m_dir.write(name, text); }
+    std::string readFile(const std::string& name) const { return m_dir.read(name); }
 
-    std::string path(const std::string& name) const { return (m_dir / name).string(); }
-    void writeFile(const std::string& name, const std::string& text) const
-    {
-        std::ofstream(path(name), std::ios::binary) << text;
-    }
-    std::string readFile(const std::string& name) const
-    {
-        std::ifstream in(path(name), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    std::filesystem::path m_dir;
+    qvTempDir m_dir{"qvxml"};
 };
 
 // Builds the frame every writer of the system makes: header, top comment,
@@ -381,7 +363,7 @@ TEST_F(XMLFiles, WriteFailuresThrowStandardExceptions)
 {
     qvXMLDocument document;
     buildFrame(document, "c", "Top");
-    for (const std::string& name : {path("no/such/dir/file.xml"), m_dir.string(), std::string()})
+    for (const std::string& name : {path("no/such/dir/file.xml"), m_dir.root().string(), std::string()})
     {
         document.setFileName(name);
         EXPECT_THROW(qvXMLFStream().writeDocument(document), std::exception) << name;

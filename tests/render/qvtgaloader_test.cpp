@@ -1,5 +1,6 @@
 #include "render/qvtgaloader.h"
 
+#include "support/qvtempdir.h"
 #include "support/qvtestsupport.h"
 
 #include <GL/gl.h>
@@ -8,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,25 +47,15 @@ unsigned char* heapCopy(const Bytes& bytes)
 class qvTGALoaderTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qvtgaXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
-    std::string path(const std::string& name) const { return (m_dir / name).string(); }
+    std::string path(const std::string& name) const { return m_dir.path(name); }
     std::string write(const std::string& name, const Bytes& bytes) const
     {
-        std::ofstream(path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                          static_cast<std::streamsize>(bytes.size()));
-        return path(name);
+        return m_dir.write(name, bytes.data(), bytes.size());
     }
     Bytes read(const std::string& name) const
     {
-        std::ifstream in(path(name), std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        const std::string bytes = m_dir.read(name);
+        return Bytes(bytes.begin(), bytes.end());
     }
     // Loads a file, checks the status and, when loaded, the data.
     void expectLoad(const std::string& file, int status, const Bytes& data, const std::string& what)
@@ -84,7 +73,7 @@ protected:
         qvTGALoader::tgaDestroy(info);
     }
 
-    std::filesystem::path m_dir;
+    qvTempDir m_dir{"qvtga"};
 };
 }
 

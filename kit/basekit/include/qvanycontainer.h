@@ -1,22 +1,11 @@
 #ifndef QVANYCONTAINER_H
 #define QVANYCONTAINER_H
 
+#include "qvkitassert.h"
 #include "qvrcdata.h"
 
 #include <string>
 #include <typeinfo>
-
-// Inside the scene graph a failed check goes through its own report, so that
-// hosts and tests see it; a stand-alone user of the kit gets one on stderr.
-#if __has_include("base/qvassert.h")
-#include "base/qvassert.h"
-#define QV_ANY_ASSERT(expr) \
-    do { if (!(expr)) ::qvAssert::fail(#expr, __FILE__, __LINE__); } while (0)
-#else
-#include <cstdio>
-#define QV_ANY_ASSERT(expr) \
-    do { if (!(expr)) std::fprintf(stderr, "Assertion failed: %s (%s:%d)\n", #expr, __FILE__, __LINE__); } while (0)
-#endif
 
 // A value of any type. Copies of a container share one stored value, which is
 // owned by the containers together: the deleter given with it runs when the
@@ -83,7 +72,7 @@ public:
     static void deleteValue(const void* pValue)
     {
         const T* pCastedValue = static_cast<const T*>(pValue);
-        QV_ANY_ASSERT(pCastedValue != NULL);
+        QV_KIT_ASSERT(pCastedValue != NULL);
         delete pCastedValue;
     }
 
