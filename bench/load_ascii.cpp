@@ -161,10 +161,9 @@ void runSide(benchmark::State& state, Make make, Drop drop)
     // microseconds).
     state.counters["time/obj"] =
         benchmark::Counter(kObjects, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["heap/obj"] = benchmark::Counter(double(peak) / kObjects, benchmark::Counter::kDefaults,
-        benchmark::Counter::kIs1024);
-    state.counters["kept/obj"] = benchmark::Counter(double(kept) / kObjects, benchmark::Counter::kDefaults,
-        benchmark::Counter::kIs1024);
+    // Bytes per object ("k" for thousands).
+    state.counters["heap/obj"] = double(peak) / kObjects;
+    state.counters["kept/obj"] = double(kept) / kObjects;
     state.counters["faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
 }
 
