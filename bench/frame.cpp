@@ -325,6 +325,10 @@ void BM_Ratio(benchmark::State& state)
     state.counters["library_ms"] = library * 1e3 / double(state.iterations());
     state.counters["loop_ms"] = loop * 1e3 / double(state.iterations());
     state.counters["ratio"] = loop > 0 ? library / loop : 0;
+    // The ratio grows as the GL driver gets faster; the library's own time
+    // does not depend on it: what a frame costs beyond the same GL calls
+    // issued by hand, per shape.
+    state.counters["own_us/shape"] = (library - loop) * 1e6 / double(state.iterations()) / double(n);
 }
 
 void frameArgs(benchmark::internal::Benchmark* b)
@@ -335,10 +339,24 @@ void frameArgs(benchmark::internal::Benchmark* b)
             b->Args({n, lists});
     b->Unit(benchmark::kMillisecond);
 }
+
+// A frame of 100,000 shapes takes about half a second here: a fixed few
+// frames, without the trial runs that size the count (each builds the scene
+// anew).
+void largeFrameArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"N", "lists"});
+    for (int lists : {1, 0})
+        b->Args({100000, lists});
+    b->Iterations(5)->Unit(benchmark::kMillisecond);
+}
 }
 
 BENCHMARK_TEMPLATE(BM_Frame, LibraryScene)->Apply(frameArgs);
+BENCHMARK_TEMPLATE(BM_Frame, LibraryScene)->Apply(largeFrameArgs);
 BENCHMARK_TEMPLATE(BM_Frame, LoopScene)->Apply(frameArgs);
+BENCHMARK_TEMPLATE(BM_Frame, LoopScene)->Apply(largeFrameArgs);
 BENCHMARK(BM_Ratio)->Apply(frameArgs)->UseManualTime();
+BENCHMARK(BM_Ratio)->Apply(largeFrameArgs)->UseManualTime();
 
 BENCHMARK_MAIN();
