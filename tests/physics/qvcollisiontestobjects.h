@@ -8,9 +8,13 @@
 #include "physics/qvcollisionobjectmanager.h"
 #include "physics/qvcollisionproperty.h"
 #include "physics/qvspherecollision.h"
+#include "scene/qvvertexcontainer.h"
+#include "scene/qvvertexcontainertestutil.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -120,7 +124,80 @@ public:
         }
         return *this;
     }
+
+    // A box set of one box from min to max.
+    qvTestCollisionObject& withBox(const qvVec3f& min, const qvVec3f& max)
+    {
+        withBox(EMPTY_BOX);
+        qvBoundingBox* pBox = new qvBoundingBox;
+        pBox->setBoundingBox(min, max);
+        m_pBoundingBoxSet->addBox(pBox);
+        return *this;
+    }
+
+    // A cube around the origin whose half-diagonal, the object's radius as a
+    // sphere, is r.
+    qvTestCollisionObject& withRadius(float r)
+    {
+        const float half = r / std::sqrt(3.0f);
+        return withBox(qvVec3f(-half, -half, -half), qvVec3f(half, half, half));
+    }
+
+    // A box set over the container's face sets (a terrain grid); the
+    // container stays the caller's.
+    qvTestCollisionObject& withGeometry(const qvVertexContainer* vc)
+    {
+        withBox(EMPTY_BOX);
+        m_pBoundingBoxSet->updateFromGeometry(vc);
+        return *this;
+    }
+
+    // One identity path: placed in the world as it stands.
+    qvTestCollisionObject& placed()
+    {
+        getCollisionPaths().reCreateCollisionPaths();
+        return *this;
+    }
+
+    qvTestCollisionObject& at(const qvVec3f& position, const qvVec3f& last)
+    {
+        setPosition(position);
+        setLastPosition(last);
+        return *this;
+    }
 };
+
+// A terrain grid as the terrain builds it (not yet referenced): u columns
+// along x at x = 0, 1, ..., v rows along y at y = 0, 1, ..., vertex (row e,
+// column f) at index e * u + f with the height height(e, f), one strip of 2u
+// indices per pair of rows.
+inline qvVertexContainer* terrainGrid(unsigned u, unsigned v, const std::function<float(unsigned, unsigned)>& height)
+{
+    std::vector<qvVec3f> vertices;
+    for (unsigned e = 0; e < v; ++e)
+        for (unsigned f = 0; f < u; ++f)
+            vertices.push_back(qvVec3f(float(f), float(e), height(e, f)));
+    qvIndexRows strips(v > 0 ? v - 1 : 0);
+    for (unsigned e = 0; e + 1 < v; ++e)
+        for (unsigned f = 0; f < u; ++f)
+        {
+            strips[e].push_back((e + 1) * u + f);
+            strips[e].push_back(e * u + f);
+        }
+    qvVertexContainer* vc = new qvVertexContainer;
+    qvFillContainer(vc, vertices, strips);
+    return vc;
+}
+
+// The tests' terrain: 4 x 4 vertices over [0, 3] x [0, 3] at height 2, but the
+// corner (0, 0) at 0 and (3, 3) at 4, so that its box spans the heights 0 to
+// 4. Triangle A C E of the cell at the low corner rises as z = 2x.
+inline qvVertexContainer* hillGrid()
+{
+    return terrainGrid(4, 4, [](unsigned e, unsigned f) {
+        return e == 0 && f == 0 ? 0.0f : (e == 3 && f == 3 ? 4.0f : 2.0f);
+    });
+}
 
 // Every algorithm object made while the fixture runs is a recording one; the
 // factory gets its own creators back afterwards.
