@@ -26,6 +26,7 @@ class qvNode;
 class qvObject;
 class qvPointLight;
 class qvQSAObjectIndex;
+class qvQSAOutline;
 struct qvQSASceneStructure;
 class qvRenderPropertySet;
 class qvSceneObjectFactory;
@@ -75,8 +76,8 @@ private:
     qvQSALoader(const qvQSALoader&) = delete;
     qvQSALoader& operator=(const qvQSALoader&) = delete;
 
-    // A hierarchy and the range of m_PendingChildren that holds the "OID"
-    // texts of its "Child" elements (null for an element without one).
+    // A hierarchy and the run of the outline's identifiers that its
+    // "Child" elements name (those with a non-empty "OID").
     struct PendingLink
     {
         qvHierarchy* pHierarchy;
@@ -87,8 +88,12 @@ private:
     // Releases the references the loader holds, and forgets the document.
     class ReadScope;
 
-    void readDocument(qvXMLDocument& document);
-    void readSection(const qvXMLNode* pSection);
+    // Reads the file's text and its outline, then the sections object by
+    // object (Part of a file at a time: the document is never held as one
+    // tree) and links the hierarchies.
+    void readDocument(const std::string& fileName);
+    // The objects of one section of the outline (a qvQSAOutline::Section).
+    void readSection(int section);
     qvObject* readObject(const qvXMLElement* pElement);
     // The object the map holds under the "OID" of the element; an element
     // without one names nothing.
@@ -128,7 +133,17 @@ private:
     qvSceneObjectFactory* m_pObjectFactory;
     std::unique_ptr<qvQSAObjectIndex> m_pObjects;
     std::vector<PendingLink> m_PendingLinks;
-    std::vector<const char*> m_PendingChildren;
+    // The text of the document being read, where its parts stand, and the
+    // root element read as a document of its own.
+    std::string m_Text;
+    std::string m_Declaration;
+    std::unique_ptr<qvQSAOutline> m_pOutline;
+    std::unique_ptr<qvXMLDocument> m_pRootDocument;
+    // The "Children" of the object being read, when the outline took them
+    // out of its text.
+    bool m_bChildrenTaken = false;
+    std::size_t m_nTakenFirst = 0;
+    std::size_t m_nTakenCount = 0;
     // One reference on each object created in the current read.
     std::vector<qvRCPtr<qvObject>> m_Held;
     // What the "Camera" elements gave, null for an element that is no camera.

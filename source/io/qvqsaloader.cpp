@@ -3,6 +3,7 @@
 #include "base/qvassert.h"
 #include "io/qvinusescope.h"
 #include "io/qvqsaobjectindex.h"
+#include "io/qvqsaoutline.h"
 #include "io/qvqsascenestructure.h"
 #include "io/qvxmlloaderutils.h"
 #include "physics/qvcollisionproperty.h"
@@ -123,7 +124,8 @@ private:
 qvQSALoader::qvQSALoader()
     : m_pSceneStructure(new qvQSASceneStructure),
       m_pObjectFactory(new qvSceneObjectFactory),
-      m_pObjects(new qvQSAObjectIndex)
+      m_pObjects(new qvQSAObjectIndex),
+      m_pOutline(new qvQSAOutline)
 {
 }
 
@@ -162,10 +164,9 @@ qvSceneRoot* qvQSALoader::load(const std::string& sstrFileName)
     qvInUseScope inUse(m_bInUse);
     ReadScope scope(*this);
 
-    qvXMLDocument document(sstrFileName);
     try
     {
-        readDocument(document);
+        readDocument(sstrFileName);
         // Read ahead of the root, so that a faulty camera element fails the
         // load like any other object element before a scene root exists.
         readCameras();
@@ -189,10 +190,9 @@ qvNode* qvQSALoader::attach(const std::string& sstrFileName)
     qvInUseScope inUse(m_bInUse);
     ReadScope scope(*this);
 
-    qvXMLDocument document(sstrFileName);
     try
     {
-        readDocument(document);
+        readDocument(sstrFileName);
     }
     catch (const std::exception&)
     {
@@ -234,53 +234,69 @@ std::string qvQSALoader::locateSceneFile(const std::string& sceneFileName, const
     return found;
 }
 
-void qvQSALoader::readDocument(qvXMLDocument& document)
+void qvQSALoader::readDocument(const std::string& fileName)
 {
     releaseAll();
     m_pSceneStructure->clear();
 
-    qvBKSingletons::getFileLocator().addFilePath(document.getFileName());
+    qvBKSingletons::getFileLocator().addFilePath(fileName);
 
-    qvXMLFStream stream;
-    stream.readDocument(document);
-
-    qvXMLElement* pTop = document.getTopLevelElement();
-    if (!pTop)
+    m_Text = qvXMLFStream().readText(fileName);
+    if (!m_pOutline->scan(m_Text, fileName))
         throw std::runtime_error("No top level element available.");
-
-    qvQSASceneStructure& s = *m_pSceneStructure;
-    s.m_pTopElement = pTop;
-    s.m_pHeader = pTop->getChild("Header");
-    s.m_pRenderProperties = pTop->getChild("RenderProperties");
-    s.m_pRenderPropertySets = pTop->getChild("RenderPropertySets");
-    s.m_pTransforms = pTop->getChild("Transforms");
-    s.m_pVertexContainers = pTop->getChild("VextexContainers");
-    s.m_pGeometries = pTop->getChild("Geometries");
-    s.m_pLights = pTop->getChild("Lights");
-    s.m_pShapes = pTop->getChild("Shapes");
-    s.m_pHierarchy = pTop->getChild("Hierarchy");
-    s.m_pRoot = pTop->getChild("Root");
+    // Texts in another encoding than UTF-8 are read under the document's
+    // own declaration, piece by piece as a whole.
+    const std::size_t start = m_Text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    if (m_Text.compare(start, 5, "<?xml") == 0)
+        m_Declaration = m_Text.substr(start, m_Text.find("?>", start) + 2 - start);
 
     // Every reference names an object of a section read before its own;
     // hierarchy children are linked once every node exists.
-    readSection(s.m_pRenderProperties);
-    readSection(s.m_pRenderPropertySets);
-    readSection(s.m_pTransforms);
-    readSection(s.m_pVertexContainers);
-    readSection(s.m_pGeometries);
-    readSection(s.m_pLights);
-    readSection(s.m_pShapes);
-    readSection(s.m_pHierarchy);
+    for (int section = qvQSAOutline::RENDER_PROPERTIES; section < qvQSAOutline::ROOT; ++section)
+        readSection(section);
     linkHierarchyChildren();
+
+    if (m_pOutline->hasSection(qvQSAOutline::ROOT))
+    {
+        // The root without its world: the world's entries are in the outline.
+        std::string text = m_Declaration;
+        m_pOutline->appendText(m_Text, m_pOutline->root(), text);
+        m_pRootDocument.reset(new qvXMLDocument);
+        qvXMLFStream().readDocumentFromString(*m_pRootDocument, text);
+        m_pSceneStructure->m_pRoot = m_pRootDocument->getTopLevelElement();
+    }
 }
 
-void qvQSALoader::readSection(const qvXMLNode* pSection)
+void qvQSALoader::readSection(int section)
 {
-    if (!asElement(pSection))
-        return;
-    const std::size_t count = pSection->getChildCount();
-    for (std::size_t i = 0; i < count; ++i)
-        readObject(pSection->getChild(i));
+    // The objects are read in batches of some ten kilobytes of text, each
+    // batch a small document of its own, so that only one batch is ever
+    // held as a tree.
+    static const std::size_t kBatchBytes = 16 * 1024;
+    const std::vector<qvQSAOutline::Piece>& pieces = m_pOutline->objects(static_cast<qvQSAOutline::Section>(section));
+    qvXMLDocument batch;
+    std::string text;
+    for (std::size_t first = 0; first < pieces.size();)
+    {
+        std::size_t last = first;
+        text = m_Declaration;
+        text += "<qvObjects>";
+        while (last < pieces.size() && (last == first || text.size() < kBatchBytes))
+            m_pOutline->appendText(m_Text, pieces[last++], text);
+        text += "</qvObjects>";
+        qvXMLFStream().readDocumentFromString(batch, text);
+        const qvXMLElement* pObjects = batch.getTopLevelElement();
+        for (std::size_t i = first; i < last; ++i)
+        {
+            const qvQSAOutline::Piece& piece = pieces[i];
+            m_bChildrenTaken = piece.cut;
+            m_nTakenFirst = piece.entries.first;
+            m_nTakenCount = piece.entries.count;
+            readObject(pObjects->getChild(i - first));
+            m_bChildrenTaken = false;
+        }
+        first = last;
+    }
 }
 
 qvObject* qvQSALoader::lookUp(const qvXMLElement* pReference) const
@@ -316,8 +332,12 @@ void qvQSALoader::releaseAll()
     // The map and the pending links name objects that may die below.
     m_pObjects->clear();
     m_PendingLinks.clear();
-    m_PendingChildren.clear();
     m_Cameras.clear();
+    m_pSceneStructure->clear();
+    m_pRootDocument.reset();
+    m_pOutline->clear();
+    std::string().swap(m_Text);
+    m_Declaration.clear();
     std::vector<qvRCPtr<qvObject>> held;
     held.swap(m_Held);
     // In the order they were made.
@@ -407,20 +427,28 @@ void qvQSALoader::readCamera(const qvXMLElement* pElement, qvCamera* pCamera)
 
 void qvQSALoader::readHierarchy(const qvXMLElement* pElement, qvHierarchy* pHierarchy)
 {
-    const std::size_t first = m_PendingChildren.size();
-    if (const qvXMLElement* pChildren = firstChild(pElement, "Children"))
+    if (m_bChildrenTaken)
     {
-        const std::size_t count = pChildren->getChildCount();
-        for (std::size_t i = 0; i < count; ++i)
-        {
-            const qvXMLElement* pChild = pChildren->getChild(i);
-            if (pChild->getName() != "Child")
-                continue;
-            // The document lives until the children are linked.
-            m_PendingChildren.push_back(pChild->findAttribute("OID"));
-        }
+        // The outline holds the children the object's text left out.
+        m_PendingLinks.push_back(PendingLink{pHierarchy, m_nTakenFirst, m_nTakenCount});
+        m_bChildrenTaken = false;
     }
-    m_PendingLinks.push_back(PendingLink{pHierarchy, first, m_PendingChildren.size() - first});
+    else
+    {
+        const std::size_t first = m_pOutline->identifierCount();
+        if (const qvXMLElement* pChildren = firstChild(pElement, "Children"))
+        {
+            const std::size_t count = pChildren->getChildCount();
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                const qvXMLElement* pChild = pChildren->getChild(i);
+                const char* oid = pChild->getName() == "Child" ? pChild->findAttribute("OID") : nullptr;
+                if (oid)
+                    m_pOutline->addIdentifier(oid);
+            }
+        }
+        m_PendingLinks.push_back(PendingLink{pHierarchy, first, m_pOutline->identifierCount() - first});
+    }
 
     if (const qvXMLElement* pTransform = firstChild(pElement, "Transform"))
     {
@@ -658,10 +686,7 @@ void qvQSALoader::linkHierarchyChildren()
         qvHierarchy* pHierarchy = link.pHierarchy;
         for (std::size_t i = link.first; i < link.first + link.count; ++i)
         {
-            const char* oid = m_PendingChildren[i];
-            if (!oid || !*oid)
-                continue;
-            qvObject* pObject = m_pObjects->find(oid);
+            qvObject* pObject = m_pObjects->find(m_pOutline->identifier(i));
             if (!pObject)
                 continue;
             qvNode* pChild = objectAs<qvNode>(pObject);
@@ -701,10 +726,10 @@ void qvQSALoader::readRoot(qvSceneRoot* pRoot)
         pRoot->setSceneCamera(pCamera);
     }
 
-    if (const qvXMLElement* pWorld = firstChild(m_pSceneStructure->m_pRoot, "World"))
+    if (m_pOutline->root().cut)
     {
         qvGroup* pGroup = nullptr;
-        if (pWorld->getChildCount() > 0)
+        if (m_pOutline->root().elements > 0)
         {
             pGroup = new qvGroup;
             hold(pGroup);
@@ -725,13 +750,12 @@ void qvQSALoader::readRoot(qvSceneRoot* pRoot)
 
 void qvQSALoader::attachWorld(qvGroup* pGroup)
 {
-    const qvXMLElement* pWorld = firstChild(m_pSceneStructure->m_pRoot, "World");
-    if (!pWorld)
-        return;
-    const std::size_t count = pWorld->getChildCount();
-    for (std::size_t i = 0; i < count; ++i)
+    // The world's entries were taken out of the root's text by the outline.
+    qvLinkBatch batch;
+    const qvQSAOutline::Identifiers& entries = m_pOutline->root().entries;
+    for (std::size_t i = entries.first; i < entries.first + entries.count; ++i)
     {
-        if (qvObject* pObject = lookUp(pWorld->getChild(i)))
+        if (qvObject* pObject = m_pObjects->find(m_pOutline->identifier(i)))
             pGroup->addChild(objectAs<qvNode>(pObject));
     }
 }

@@ -78,55 +78,54 @@ void qvCollisionPaths::reCreateCollisionPaths(qvNode* node)
     // One path per chain of ancestors, made in the order of a walk up the
     // parents (each set in its own order) and put at the front of the list:
     // the first parent at each step carries the path it came with on, every
-    // further one starts a new path from the chain below it. The walk keeps
-    // its own stack, so that the depth of a scene never reaches the call
-    // stack.
-    struct Step
+    // further one starts a new path from the chain below it. Only the places
+    // where the chains part are remembered, so a long chain costs no memory,
+    // and the walk keeps its own stack, so the depth of a scene never
+    // reaches the call stack.
+    struct Fork
     {
-        const qvNode* pNode;
         std::set<qvNode*>::const_iterator next;
+        std::set<qvNode*>::const_iterator end;
         qvMatrix4f entry;
-        qvMatrix4f* pPath;
-        bool first;
     };
-    std::vector<Step> steps;
-    auto climb = [&steps](const qvNode* pNode, qvMatrix4f* pPath) {
-        if (!pNode->getParents().empty())
-            steps.push_back(Step{pNode, pNode->getParents().begin(), *pPath, pPath, true});
+    std::vector<Fork> forks;
+    auto transformed = [](const qvMatrix4f& entry, const qvNode* pParent) {
+        const qvTransform* pTransform = transformOf(pParent);
+        return pTransform ? entry * pTransform->getMatrix() : entry;
     };
     for (qvNode* pParent : node->getParents())
     {
         if (m_Paths.getNumberOfElements() >= kMaxPaths)
             break;
         const qvTransform* pTransform = transformOf(pParent);
-        qvMatrix4f* pMatrix = new qvMatrix4f(pTransform ? pTransform->getMatrix() : qvIdentityMatrix4f);
-        m_Paths.pushFront(pMatrix);
-        climb(pParent, pMatrix);
-        while (!steps.empty())
+        qvMatrix4f* pPath = new qvMatrix4f(pTransform ? pTransform->getMatrix() : qvIdentityMatrix4f);
+        m_Paths.pushFront(pPath);
+        const qvNode* pCurrent = pParent;
+        for (;;)
         {
-            Step& step = steps.back();
-            if (step.next == step.pNode->getParents().end())
+            const std::set<qvNode*>& parents = pCurrent->getParents();
+            if (!parents.empty())
             {
-                steps.pop_back();
+                auto it = parents.begin();
+                const qvNode* pNext = *it++;
+                if (it != parents.end())
+                    forks.push_back(Fork{it, parents.end(), *pPath});
+                *pPath = transformed(*pPath, pNext);
+                pCurrent = pNext;
                 continue;
             }
-            qvNode* pGrandParent = *step.next++;
-            const qvTransform* pTransform = transformOf(pGrandParent);
-            const qvMatrix4f extended = pTransform ? step.entry * pTransform->getMatrix() : step.entry;
-            qvMatrix4f* pPath = step.pPath;
-            if (step.first)
-            {
-                *pPath = extended;
-                step.first = false;
-            }
-            else if (m_Paths.getNumberOfElements() < kMaxPaths)
-            {
-                pPath = new qvMatrix4f(extended);
-                m_Paths.pushFront(pPath);
-            }
-            else
-                continue;
-            climb(pGrandParent, pPath);
+            // This chain has reached a root: the next one starts at the last
+            // fork, from the path as it stood there.
+            if (forks.empty() || m_Paths.getNumberOfElements() >= kMaxPaths)
+                break;
+            Fork& fork = forks.back();
+            const qvNode* pNext = *fork.next++;
+            pPath = new qvMatrix4f(transformed(fork.entry, pNext));
+            if (fork.next == fork.end)
+                forks.pop_back();
+            m_Paths.pushFront(pPath);
+            pCurrent = pNext;
         }
+        forks.clear();
     }
 }

@@ -22,6 +22,8 @@
 #include "scene/qvvertexcontainer.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -60,6 +62,9 @@ struct qvKindRegistry::Table
     std::vector<qvObjectKind> rows;
     // Positions in rows, ordered by type code.
     std::vector<std::size_t> byType;
+    // The type names of the rows, and the rows by name.
+    std::vector<std::string> names;
+    std::unordered_map<std::string_view, std::size_t> byName;
 };
 
 const qvObjectKind* qvKindRegistry::begin()
@@ -79,6 +84,13 @@ const qvObjectKind* qvKindRegistry::find(qvObjectType type)
     auto it = std::lower_bound(t.byType.begin(), t.byType.end(), type,
                                [&t](std::size_t i, qvObjectType code) { return t.rows[i].type < code; });
     return it != t.byType.end() && t.rows[*it].type == type ? &t.rows[*it] : nullptr;
+}
+
+const qvObjectKind* qvKindRegistry::findByName(std::string_view name)
+{
+    const Table& t = table();
+    const auto it = t.byName.find(name);
+    return it == t.byName.end() ? nullptr : &t.rows[it->second];
 }
 
 const qvKindRegistry::Table& qvKindRegistry::table()
@@ -113,6 +125,11 @@ const qvKindRegistry::Table& qvKindRegistry::table()
             t.byType.push_back(i);
         std::sort(t.byType.begin(), t.byType.end(),
                   [&t](std::size_t a, std::size_t b) { return t.rows[a].type < t.rows[b].type; });
+        t.names.reserve(t.rows.size());
+        for (const qvObjectKind& kind : t.rows)
+            t.names.push_back(getStringByObjectType(kind.type));
+        for (std::size_t i = 0; i < t.rows.size(); ++i)
+            t.byName.emplace(t.names[i], i);
         return t;
     }();
     return kTable;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 
 class qvBlendingRenderProperty;
@@ -84,6 +85,8 @@ public:
     static std::size_t size() { return static_cast<std::size_t>(end() - begin()); }
     // The row of a type code; null for a code no row has.
     static const qvObjectKind* find(qvObjectType type);
+    // The row of a type name (the class name); null for a name no row has.
+    static const qvObjectKind* findByName(std::string_view name);
 
     // The bit of a listed class; a class not in the list does not compile.
     template <class T> static constexpr uint32_t classBit()

@@ -32,5 +32,8 @@ qvLinkBatch* qvLinkBatch::current()
 
 void qvLinkBatch::note(qvNode* node)
 {
+    // A node linked many times in a row is noted once.
+    if (!m_Noted.empty() && m_Noted.back().get() == node)
+        return;
     m_Noted.emplace_back(node);
 }

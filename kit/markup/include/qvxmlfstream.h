@@ -25,6 +25,10 @@ public:
     void writeDocument(const qvXMLDocument& document);
     void writeDocument(const qvXMLDocument* pDocument);
 
+    // The whole text of a file, for readers that take a document piece by
+    // piece; throws as readDocument does when it cannot be read.
+    std::string readText(const std::string& fileName);
+
     // The same reading and writing on a text in memory.
     void readDocumentFromString(qvXMLDocument& document, const std::string& text);
     std::string writeDocumentToString(const qvXMLDocument& document);

@@ -288,10 +288,25 @@ qvXMLFStream::~qvXMLFStream() = default;
 void qvXMLFStream::readDocument(qvXMLDocument& document)
 {
     const std::string fileName = document.getFileName();
+    const std::string text = readText(fileName);
+    parseInto(document, text, fileName);
+}
+
+std::string qvXMLFStream::readText(const std::string& fileName)
+{
     std::FILE* pFile = fileName.empty() ? nullptr : std::fopen(fileName.c_str(), "rb");
     if (!pFile)
         throw qvXMLException("XML document " + describe(fileName) + " cannot be opened");
     std::string text;
+    // Room for the whole file at once, so that a large one is not copied
+    // again and again as the text grows.
+    if (std::fseek(pFile, 0, SEEK_END) == 0)
+    {
+        const long size = std::ftell(pFile);
+        if (size > 0)
+            text.reserve(static_cast<size_t>(size));
+        std::rewind(pFile);
+    }
     char buffer[65536];
     size_t count;
     while ((count = std::fread(buffer, 1, sizeof(buffer), pFile)) > 0)
@@ -300,7 +315,7 @@ void qvXMLFStream::readDocument(qvXMLDocument& document)
     std::fclose(pFile);
     if (failed)
         throwReadError(fileName, "read error");
-    parseInto(document, text, fileName);
+    return text;
 }
 
 void qvXMLFStream::readDocument(qvXMLDocument* pDocument)
