@@ -1,6 +1,8 @@
 #ifndef QVTGALOADER_H
 #define QVTGALOADER_H
 
+#include <cstddef>
+
 class qvByteReader;
 
 // Uncompressed Truevision TGA files for the host: reads true-colour (24/32
@@ -82,7 +84,9 @@ public:
     static int getSavedImages();
 
 private:
-    static bool tgaLoadHeader(qvByteReader& reader, tgaInfo* info);
+    // Reads the 18 bytes of the header into info; pixelOffset is where the
+    // pixels begin, after the image ID and the colour map.
+    static bool tgaLoadHeader(qvByteReader& reader, tgaInfo* info, size_t& pixelOffset);
     static bool tgaLoadImageData(qvByteReader& reader, tgaInfo* info);
 
     static int m_savedImages;

@@ -1,6 +1,7 @@
 #include "io/qvbytereader.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -35,19 +36,53 @@ void qvByteReader::assign(const void* data, size_t size)
     m_failed = false;
 }
 
-bool qvByteReader::loadFile(const std::string& fileName)
+bool qvByteReader::loadFile(const std::string& fileName, size_t maxBytes)
 {
-    m_data.clear();
+    std::vector<uint8_t>().swap(m_data);
     m_position = 0;
     m_failed = true;
     std::FILE* pFile = fileName.empty() ? nullptr : std::fopen(fileName.c_str(), "rb");
     if (!pFile)
         return false;
+    // Room for what will be read at once; a file that is not what its size
+    // said (a pipe, one that grows) is read on in pieces.
+    if (std::fseek(pFile, 0, SEEK_END) == 0)
+    {
+        const long size = std::ftell(pFile);
+        std::rewind(pFile);
+        if (size > 0)
+        {
+            try
+            {
+                m_data.reserve(std::min(static_cast<size_t>(size), maxBytes));
+            }
+            catch (...)
+            {
+                std::fclose(pFile);
+                throw;
+            }
+        }
+    }
     uint8_t buffer[65536];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof(buffer), pFile)) > 0)
-        m_data.insert(m_data.end(), buffer, buffer + count);
-    const bool readError = std::ferror(pFile) != 0;
+    bool readError = false;
+    try
+    {
+        while (m_data.size() < maxBytes)
+        {
+            const size_t want = std::min(sizeof(buffer), maxBytes - m_data.size());
+            const size_t count = std::fread(buffer, 1, want, pFile);
+            if (count == 0)
+                break;
+            m_data.insert(m_data.end(), buffer, buffer + count);
+        }
+        readError = std::ferror(pFile) != 0;
+    }
+    catch (...)
+    {
+        std::fclose(pFile);
+        std::vector<uint8_t>().swap(m_data);
+        throw;
+    }
     std::fclose(pFile);
     if (readError)
     {

@@ -21,9 +21,12 @@ public:
 
     // Replaces the content with a copy of the buffer and rewinds.
     void assign(const void* data, size_t size);
-    // Replaces the content with the whole file and rewinds; false (content
-    // empty, failure flag set) when the file cannot be opened or read.
-    bool loadFile(const std::string& fileName);
+    // Replaces the content with the file, or with its first maxBytes bytes
+    // when it is longer, and rewinds; false (content empty, failure flag
+    // set) when the file cannot be opened or read. The room taken is what
+    // the file holds, never more; std::bad_alloc passes when even that
+    // cannot be had.
+    bool loadFile(const std::string& fileName, size_t maxBytes = SIZE_MAX);
 
     bool readUInt8(uint8_t& out);
     bool readInt8(int8_t& out);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -25,7 +26,7 @@ size_t imageBytes(long width, long height, unsigned depth)
 }
 }
 
-bool qvTGALoader::tgaLoadHeader(qvByteReader& reader, tgaInfo* info)
+bool qvTGALoader::tgaLoadHeader(qvByteReader& reader, tgaInfo* info, size_t& pixelOffset)
 {
     uint8_t idLength = 0, colourMapType = 0, type = 0, mapEntrySize = 0, depth = 0, descriptor = 0;
     uint16_t mapFirst = 0, mapLength = 0, xOrigin = 0, yOrigin = 0, width = 0, height = 0;
@@ -50,10 +51,10 @@ bool qvTGALoader::tgaLoadHeader(qvByteReader& reader, tgaInfo* info)
     info->width = width > kMaxSide ? -1 : static_cast<short>(width);
     info->height = height > kMaxSide ? -1 : static_cast<short>(height);
     // The pixels follow the image ID and, when present, the colour map.
-    reader.skip(idLength);
+    pixelOffset = kHeaderSize + idLength;
     if (colourMapType == 1)
-        reader.skip(static_cast<size_t>(mapLength) * ((mapEntrySize + 7u) / 8u));
-    return !reader.failed();
+        pixelOffset += static_cast<size_t>(mapLength) * ((mapEntrySize + 7u) / 8u);
+    return true;
 }
 
 bool qvTGALoader::tgaLoadImageData(qvByteReader& reader, tgaInfo* info)
@@ -83,12 +84,13 @@ qvTGALoader::tgaInfo* qvTGALoader::tgaLoad(const char* file)
     info->data = nullptr;
 
     qvByteReader reader;
-    if (!file || !reader.loadFile(file))
+    size_t pixelOffset = 0;
+    if (!file || !reader.loadFile(file, kHeaderSize))
     {
         info->status = TGA_ERROR_FILE_OPEN;
         return info;
     }
-    if (!tgaLoadHeader(reader, info))
+    if (!tgaLoadHeader(reader, info, pixelOffset))
     {
         info->status = TGA_ERROR_READING_FILE;
         return info;
@@ -111,10 +113,19 @@ qvTGALoader::tgaInfo* qvTGALoader::tgaLoad(const char* file)
         return info;
     }
     const size_t size = imageBytes(info->width, info->height, info->pixelDepth);
-    // A file too short for its pixels needs no buffer to be found out.
-    if (!reader.hasRemaining(size))
+    // Only what the header says the image holds is read, whatever follows;
+    // a file too short for it needs no buffer to be found out.
+    try
     {
-        info->status = TGA_ERROR_READING_FILE;
+        if (!reader.loadFile(file, pixelOffset + size) || !reader.seek(pixelOffset) || !reader.hasRemaining(size))
+        {
+            info->status = TGA_ERROR_READING_FILE;
+            return info;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        info->status = TGA_ERROR_MEMORY;
         return info;
     }
     // An image without pixels still gets a buffer, so that a loaded image

@@ -6,6 +6,10 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -281,4 +285,59 @@ TEST_F(qvTGALoaderTest, GrabsTheFrameBufferBottomUpAsA32BitImage)
     // A grab that cannot be saved frees its own buffer and still uses a number.
     EXPECT_EQ(qvTGALoader::tgaGrabScreenSeries(path("no/dir/grab").c_str(), 0, 0, 3, 2), -5);
     EXPECT_EQ(qvTGALoader::getSavedImages(), number + 2);
+}
+
+namespace
+{
+// Loads the file with 256 MiB of address space left to the process; exits
+// 0 when the load answered with the status and the first pixel expected
+// (no data unless the status is TGA_OK).
+void loadUnderMemoryLimit(const std::string& file, int status, const Bytes& firstPixel)
+{
+    unsigned long pages = 0;
+    if (std::FILE* pStatm = std::fopen("/proc/self/statm", "r"))
+    {
+        if (std::fscanf(pStatm, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose(pStatm);
+    }
+    rlimit limit;
+    limit.rlim_cur = limit.rlim_max = pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) + (256ul << 20);
+    setrlimit(RLIMIT_AS, &limit);
+    qvTGALoader::tgaInfo* info = qvTGALoader::tgaLoad(file.c_str());
+    bool expected = info && info->status == status;
+    if (expected && status == qvTGALoader::TGA_OK)
+        expected = info->data && Bytes(info->data, info->data + firstPixel.size()) == firstPixel;
+    else if (expected)
+        expected = info->data == nullptr;
+    std::exit(expected ? 0 : 1);
+}
+}
+
+// Whatever follows the pixels is never read: a small image at the head of a
+// huge (sparse) file loads at once and within little memory.
+TEST_F(qvTGALoaderTest, ReadsOnlyWhatTheHeaderSaysTheImageHolds)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
+#else
+    const std::string file = write("tail.tga", tgaFile(2, 1, 1, 24, {1, 2, 3}, {9, 9}));
+    std::filesystem::resize_file(file, 2ull << 30);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(loadUnderMemoryLimit(file, qvTGALoader::TGA_OK, Bytes{3, 2, 1}), ::testing::ExitedWithCode(0), "");
+#endif
+}
+
+// Memory for a large image that cannot be had is the memory status, with no
+// data, never an exception through the host.
+TEST_F(qvTGALoaderTest, MemoryThatCannotBeHadGivesTheMemoryStatus)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
+#else
+    const std::string file = write("large.tga", tgaFile(2, 30000, 30000, 32, {}));
+    std::filesystem::resize_file(file, 18 + 30000ull * 30000ull * 4);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(loadUnderMemoryLimit(file, qvTGALoader::TGA_ERROR_MEMORY, Bytes()), ::testing::ExitedWithCode(0), "");
+#endif
 }
