@@ -7,6 +7,9 @@
 #include "qvrcptr.h"
 
 #include <GL/gl.h>
+#define ILUT_USE_OPENGL
+#include <IL/il.h>
+#include <IL/ilut.h>
 
 #include <fstream>
 #include <vector>
@@ -308,4 +311,14 @@ TEST_F(qvTextureImageTest, TheStorageListsWithoutReplacing)
     EXPECT_EQ(storage.find("entry"), nullptr);
     EXPECT_EQ(&qvSgSingletons::getTextureStorage(), &storage);
     EXPECT_EQ(qvTextureStorage::existing(), &storage);
+}
+
+TEST_F(qvTextureImageTest, StartUpPreparesTheImageLibraryForOpenGL)
+{
+    EXPECT_EQ(qvTextureStorage::existing(), &storage);
+    EXPECT_TRUE(ilIsEnabled(IL_CONV_PAL));
+    EXPECT_TRUE(ilutIsEnabled(ILUT_OPENGL_CONV));
+    // The renderer started with the test's context current.
+    EXPECT_TRUE(storage.bindRenderer());
+    EXPECT_GE(ilutGetInteger(ILUT_MAXTEX_WIDTH), 512);
 }
