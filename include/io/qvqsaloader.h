@@ -34,6 +34,7 @@ class qvSceneRoot;
 class qvShape;
 class qvSpotLight;
 class qvSwitch;
+class qvTextureRenderProperty;
 class qvTransform;
 class qvVertexContainer;
 class qvXMLDocument;
@@ -118,6 +119,7 @@ private:
     void readBlending(const qvXMLElement* pElement, qvBlendingRenderProperty* pProperty);
     void readMaterial(const qvXMLElement* pElement, qvMaterialRenderProperty* pProperty);
     void readFog(const qvXMLElement* pElement, qvFogRenderProperty* pProperty);
+    void readTexture(const qvXMLElement* pElement, qvTextureRenderProperty* pProperty);
     void readRenderPropertySet(const qvXMLElement* pElement, qvRenderPropertySet* pSet);
     void readGeometry(const qvXMLElement* pElement, qvGeometry* pGeometry);
     void readVertexContainer(const qvXMLElement* pElement, qvVertexContainer* pContainer);
@@ -129,6 +131,8 @@ private:
     void readRoot(qvSceneRoot* pRoot);
     void attachWorld(qvGroup* pGroup);
 
+    // The file being read, against which its file names are found.
+    std::string m_strSceneFile;
     qvQSASceneStructure* m_pSceneStructure;
     qvSceneObjectFactory* m_pObjectFactory;
     std::unique_ptr<qvQSAObjectIndex> m_pObjects;

@@ -4,6 +4,8 @@
 #include "container/qvdclist.h"
 #include "math/qvmatrix4f.h"
 
+#include <cstdint>
+
 class qvArray2f;
 class qvArray3f;
 class qvRenderAction;
@@ -26,8 +28,9 @@ public:
     qvSceneGraphStates(const qvSceneGraphStates&) = delete;
     qvSceneGraphStates& operator=(const qvSceneGraphStates&) = delete;
 
-    // Disables the four client arrays, forgets the properties and set, and
-    // leaves one matrix on the stack (an identity unless it already held one).
+    // Disables the four client arrays (the texture-coordinate array on every
+    // unit that update fed), forgets the properties and set, and leaves one
+    // matrix on the stack (an identity unless it already held one).
     void reset();
 
     // The first element is the top.
@@ -61,6 +64,9 @@ public:
     bool hasTexCoords() const { return m_bTexCoords; }
 
 private:
+    // Switches the texture-coordinate array off on every active unit of property.
+    void disableTexCoords(const qvTextureRenderProperty* property);
+
     bool m_bVertexArray;
     bool m_bNormalArray;
     bool m_bColourArray;
@@ -68,6 +74,8 @@ private:
     qvTextureRenderProperty* m_pCurrentTexture;
     qvTextureRenderProperty* m_pPreviousTexture;
     qvRenderPropertySet* m_pCurrentSet;
+    // Bit i: update fed texture coordinates to unit GL_TEXTURE0 + i.
+    uint64_t m_nTexCoordUnits;
     qvDCList<qvMatrix4f> m_MatrixStack;
 };
 

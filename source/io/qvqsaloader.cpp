@@ -8,6 +8,8 @@
 #include "io/qvxmlloaderutils.h"
 #include "physics/qvcollisionproperty.h"
 #include "render/qvrenderstate.h"
+#include "render/qvtextureimage.h"
+#include "render/qvtexturestorage.h"
 #include "scene/qvblendingrenderproperty.h"
 #include "scene/qvcamera.h"
 #include "scene/qvcustomshape.h"
@@ -30,6 +32,7 @@
 #include "scene/qvshape.h"
 #include "scene/qvspotlight.h"
 #include "scene/qvswitch.h"
+#include "scene/qvtexturerenderproperty.h"
 #include "scene/qvtransform.h"
 #include "scene/qvvertexcontainer.h"
 
@@ -239,7 +242,8 @@ void qvQSALoader::readDocument(const std::string& fileName)
     releaseAll();
     m_pSceneStructure->clear();
 
-    qvBKSingletons::getFileLocator().addFilePath(fileName);
+    m_strSceneFile = fileName;
+    qvBKSingletons::getFileLocator().addFilePath(m_strSceneFile);
 
     m_Text = qvXMLFStream().readText(fileName);
     if (!m_pOutline->scan(m_Text, fileName))
@@ -589,6 +593,46 @@ void qvQSALoader::readFog(const qvXMLElement* pElement, qvFogRenderProperty* pFo
     pFog->setFogRange(minRange, maxRange);
     pFog->setFogDensity(density);
     pFog->setFogMode(pAttributes ? glEnumAttribute(pAttributes, "FogMode") : 0u);
+}
+
+void qvQSALoader::readTexture(const qvXMLElement* pElement, qvTextureRenderProperty* pTexture)
+{
+    const std::size_t count = pElement->getChildCount();
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const qvXMLElement* pUnit = pElement->getChild(i);
+        if (pUnit->getName() != "TextureUnit")
+            continue;
+        unsigned unit = 0;
+        readAttribute<unsigned>(pUnit, "Unit", unit);
+        // A unit this context does not have is left out, image and all.
+        if (unit >= pTexture->getNumberOfTextureUnits())
+            continue;
+
+        std::string name;
+        std::string path;
+        const qvXMLElement* pFile = firstChild(pUnit, "File");
+        readAttribute<std::string>(pFile, "Name", name);
+        readAttribute<std::string>(pFile, "Path", path);
+        qvRCPtr<qvTextureImage> image(qvTextureStorage::instance().find(name));
+        if (!image)
+        {
+            // Bound to the unit whether or not its file loads.
+            image.reset(new qvTextureImage);
+            const qvXMLElement* pAttributes = firstChild(pUnit, "Attributes");
+            image->createImage(locateSceneFile(m_strSceneFile, path), name, glEnumAttribute(pAttributes, "MagFilter"),
+                glEnumAttribute(pAttributes, "MinFilter"), glEnumAttribute(pAttributes, "Wrap"),
+                glEnumAttribute(pAttributes, "TexEnv"));
+        }
+        pTexture->setTextureImage(image.get(), unit);
+    }
+
+    float s = 1.0f;
+    float t = 1.0f;
+    const qvXMLElement* pRepeat = firstChild(firstChild(pElement, "Properties"), "TexRepeat");
+    readAttribute<float>(pRepeat, "s", s);
+    readAttribute<float>(pRepeat, "t", t);
+    pTexture->setTexRepeatFactor(s, t);
 }
 
 void qvQSALoader::readRenderPropertySet(const qvXMLElement* pElement, qvRenderPropertySet* pSet)

@@ -3,10 +3,10 @@
 #include "base/qvarray.h"
 #include "qvgl.h"
 #include "scene/qvrenderpropertyset.h"
+#include "scene/qvtexturerenderproperty.h"
 
 #include <GL/gl.h>
 
-#include <vector>
 
 namespace
 {
@@ -21,15 +21,29 @@ const unsigned kSpareMatrixNodes = 64;
 // Makes sure the registry exists from library load on, before any instance.
 const bool g_bRegistryMade = (registry(), true);
 
-// The OpenGL texture units of a texture property's active units, in its
+// Calls f with the OpenGL unit of each active unit of property, in its
 // active-unit order.
-// Seam: completed together with qvTextureRenderProperty, by mapping each
-// entry of getActiveTextureUnits() through getTextureUnitTable() to the
-// entry's OpenGL unit. Until then no unit is fed texture coordinates.
-std::vector<unsigned> activeGLUnits(const qvTextureRenderProperty* property)
+template <class F> void forEachActiveGLUnit(const qvTextureRenderProperty* property, F f)
 {
-    (void)property;
-    return {};
+    if (!property)
+        return;
+    const qvFixedVector<unsigned>& active = property->getActiveTextureUnits();
+    const qvTextureRenderProperty::TextureUnit* table = property->getTextureUnitTable();
+    const unsigned count = active.getNumberOfElements();
+    for (unsigned i = 0; i < count; ++i)
+    {
+        const unsigned unit = active[i];
+        if (unit < property->getNumberOfTextureUnits())
+            f(table[unit].glUnit);
+    }
+}
+
+// The bit of an OpenGL texture unit in a set of units; 0 for a unit no
+// fixed-function implementation has.
+uint64_t unitBit(unsigned glUnit)
+{
+    const unsigned index = glUnit - GL_TEXTURE0;
+    return index < 64 ? uint64_t(1) << index : 0;
 }
 
 bool isTexCoordArrayOn()
@@ -39,16 +53,6 @@ bool isTexCoordArrayOn()
     return on == GL_TRUE;
 }
 
-// Switches the texture-coordinate array off on every active unit of property.
-void disableTexCoords(const qvTextureRenderProperty* property)
-{
-    for (unsigned glUnit : activeGLUnits(property))
-    {
-        qvGL::glClientActiveTextureARB(glUnit);
-        if (isTexCoordArrayOn())
-            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
-}
 
 // Brings one client-array switch in line with whether its array is present.
 void switchArray(bool& bOn, bool bPresent, GLenum array)
@@ -65,7 +69,7 @@ void switchArray(bool& bOn, bool bPresent, GLenum array)
 
 qvSceneGraphStates::qvSceneGraphStates()
     : m_bVertexArray(false), m_bNormalArray(false), m_bColourArray(false), m_bTexCoords(false),
-      m_pCurrentTexture(nullptr), m_pPreviousTexture(nullptr), m_pCurrentSet(nullptr)
+      m_pCurrentTexture(nullptr), m_pPreviousTexture(nullptr), m_pCurrentSet(nullptr), m_nTexCoordUnits(0)
 {
     // Groups push and pop once each per frame: keep the nodes of a deep
     // hierarchy's stack rather than allocate them every frame.
@@ -86,6 +90,20 @@ void qvSceneGraphStates::reset()
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    // The arrays of the other units point into containers that may be gone.
+    if (m_nTexCoordUnits)
+    {
+        for (unsigned i = 0; i < 64; ++i)
+        {
+            if (m_nTexCoordUnits & (uint64_t(1) << i))
+            {
+                qvGL::glClientActiveTextureARB(GL_TEXTURE0 + i);
+                glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            }
+        }
+        qvGL::glClientActiveTextureARB(GL_TEXTURE0);
+        m_nTexCoordUnits = 0;
+    }
     m_bVertexArray = m_bNormalArray = m_bColourArray = m_bTexCoords = false;
     m_pCurrentTexture = nullptr;
     m_pPreviousTexture = nullptr;
@@ -132,19 +150,29 @@ void qvSceneGraphStates::update(const qvArray3f* vertices, const qvArray3f* norm
 
     if (bTexCoords && m_pCurrentTexture)
     {
-        for (unsigned glUnit : activeGLUnits(m_pCurrentTexture))
-        {
+        forEachActiveGLUnit(m_pCurrentTexture, [this, texCoords](unsigned glUnit) {
             qvGL::glClientActiveTextureARB(glUnit);
             if (!isTexCoordArrayOn())
                 glEnableClientState(GL_TEXTURE_COORD_ARRAY);
             glTexCoordPointer(2, GL_FLOAT, 0, texCoords->getArray());
-        }
+            m_nTexCoordUnits |= unitBit(glUnit);
+        });
     }
     else if (m_pPreviousTexture)
     {
         disableTexCoords(m_pPreviousTexture);
     }
     m_bTexCoords = bTexCoords;
+}
+
+void qvSceneGraphStates::disableTexCoords(const qvTextureRenderProperty* property)
+{
+    forEachActiveGLUnit(property, [this](unsigned glUnit) {
+        qvGL::glClientActiveTextureARB(glUnit);
+        if (isTexCoordArrayOn())
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        m_nTexCoordUnits &= ~unitBit(glUnit);
+    });
 }
 
 void qvSceneGraphStates::removeTextureProperty(qvTextureRenderProperty* property)

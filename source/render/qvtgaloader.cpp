@@ -1,5 +1,6 @@
 #include "render/qvtgaloader.h"
 
+#include "base/qvgreylevel.h"
 #include "io/qvbytereader.h"
 
 #include <GL/gl.h>
@@ -169,9 +170,7 @@ void qvTGALoader::tgaRGBtoGreyscale(tgaInfo* info)
     for (size_t i = 0; i < pixels; ++i)
     {
         const unsigned char* p = info->data + i * bytesPerPixel;
-        // In hundredths: 0.3 + 0.59 + 0.11 is exactly 1, so grey stays grey
-        // (in float the sum falls short of a whole grey level).
-        grey[i] = static_cast<unsigned char>((30u * p[0] + 59u * p[1] + 11u * p[2]) / 100u);
+        grey[i] = qvGreyLevel(p[0], p[1], p[2]);
     }
     std::free(info->data);
     info->data = grey;

@@ -15,6 +15,7 @@
 #include "scene/qvrenderpropertyset.h"
 #include "scene/qvspotlight.h"
 #include "scene/qvswitch.h"
+#include "scene/qvtexturerenderproperty.h"
 #include "scene/qvtransform.h"
 #include "scene/qvtrianglefan.h"
 #include "scene/qvtriangles.h"
@@ -106,6 +107,7 @@ const qvKindRegistry::Table& qvKindRegistry::table()
                                readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readCustomShape>),
             row<qvBlendingRenderProperty>(create<qvBlendingRenderProperty>, readAscii<&L::readBlending>),
             row<qvMaterialRenderProperty>(create<qvMaterialRenderProperty>, readAscii<&L::readMaterial>),
+            row<qvTextureRenderProperty>(create<qvTextureRenderProperty>, readAscii<&L::readTexture>),
             row<qvFogRenderProperty>(create<qvFogRenderProperty>, readAscii<&L::readFog>),
             row<qvRenderPropertySet>(create<qvRenderPropertySet>, readAscii<&L::readRenderPropertySet>),
             row<qvRenderState>(create<qvRenderState>, nullptr),

@@ -4,6 +4,7 @@
 #include "io/qvqsaloader.h"
 #include "io/qvscenestorage.h"
 #include "physics/qvcollisionobjectmanager.h"
+#include "render/qvtexturestorage.h"
 #include "scene/qvcamera.h"
 #include "scene/qvlight.h"
 #include "scene/qvscenemanager.h"
@@ -25,6 +26,8 @@ void initSceneGraph(qvSGInterface* pInterface)
     qvClassIDGenerator::instance();
     qvSgSingletons::getSceneManager();
     qvCollisionObjectManager::instance();
+    // Initialises the image library, with the host's context current.
+    qvTextureStorage::instance();
     qvBKSingletons::getFileLocator();
     qvSceneStorage& storage = qvSgSingletons::getSceneStorage();
 

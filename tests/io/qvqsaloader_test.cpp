@@ -2,6 +2,7 @@
 
 #include "base/qvassert.h"
 #include "io/qvscenestorage.h"
+#include "io/qvscenetestframe.h"
 #include "physics/qvcollisionobjectmanager.h"
 #include "render/qvrenderaction.h"
 #include "render/qvrenderstate.h"
@@ -115,19 +116,7 @@ protected:
     // depth test on.
     static void drawFrame(qvSceneRoot* pRoot, bool lighting)
     {
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        qvRenderAction action;
-        action.getViewPort().setViewPort(0, 0, qvTestGL::width(), qvTestGL::height());
-        action.setScene(pRoot);
-        action.setEnableLighting(lighting);
-        action.setEnableDepthTest(true);
-        // As a host does, the frame starts with the identity beneath the view.
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        action.applyPhysics(0.0f);
-        action.applyRender();
-        glFinish();
+        qvDrawSceneFrame(pRoot, lighting);
     }
 
     qvQSALoader m_loader;

@@ -2,7 +2,11 @@
 
 #include "base/qvarray.h"
 #include "math/qvvec3f.h"
+#include "scene/qvtexturerenderproperty.h"
+#include "scene/qvtexturetestgl.h"
 #include "support/qvtestsupport.h"
+
+#include "qvrcptr.h"
 
 #include <GL/gl.h>
 
@@ -139,5 +143,60 @@ TEST_F(qvSceneGraphStatesTest, RestoringWithoutACurrentSetDoesNothing)
     qvSceneGraphStates states;
     states.restoreRenderPropertySet(nullptr);
     EXPECT_EQ(nullptr, states.getCurrentRenderPropertySet());
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
+
+TEST_F(qvSceneGraphStatesTest, TextureCoordinatesFeedTheUnitsOfTheCurrentProperty)
+{
+    using namespace qvTextureTestGL;
+    if (units() < 3)
+        GTEST_SKIP() << "needs three texture units";
+    clear();
+    qvArray2f texCoords;
+    for (int i = 0; i < 3; ++i)
+        texCoords.pushBack(float(i), 0.0f);
+    qvRCPtr<qvTextureRenderProperty> property(new qvTextureRenderProperty);
+    property->setTextureImage(nullptr, 2);
+    property->setTextureImage(nullptr, 0);
+
+    {
+        qvSceneGraphStates states;
+        states.setCurrentTextureProperty(property.get());
+        states.update(&triangle, &none, &none, &texCoords);
+        for (unsigned unit : {0u, 2u})
+        {
+            SCOPED_TRACE(unit);
+            EXPECT_TRUE(unitState(unit).texCoordArray);
+            glClientActiveTexture(GL_TEXTURE0 + unit);
+            GLvoid* pointer = nullptr;
+            glGetPointerv(GL_TEXTURE_COORD_ARRAY_POINTER, &pointer);
+            EXPECT_EQ(pointer, texCoords.getArray());
+        }
+        EXPECT_FALSE(unitState(1).texCoordArray);
+        EXPECT_TRUE(states.hasTexCoords());
+
+        // A container without coordinates after the property went: its units
+        // are switched off.
+        states.setCurrentTextureProperty(nullptr);
+        states.update(&triangle, &none, &none, &noTexCoords);
+        EXPECT_FALSE(unitState(0).texCoordArray);
+        EXPECT_FALSE(unitState(2).texCoordArray);
+
+        // Reset switches off every unit that was fed, whichever is selected.
+        states.setCurrentTextureProperty(property.get());
+        states.update(&triangle, &none, &none, &texCoords);
+        glClientActiveTexture(GL_TEXTURE1);
+        states.reset();
+        for (unsigned unit : {0u, 1u, 2u})
+            EXPECT_FALSE(unitState(unit).texCoordArray) << unit;
+        EXPECT_EQ(nullptr, states.getCurrentTextureProperty());
+
+        // And so does the end of the states.
+        states.setCurrentTextureProperty(property.get());
+        states.update(&triangle, &none, &none, &texCoords);
+    }
+    for (unsigned unit : {0u, 1u, 2u})
+        EXPECT_FALSE(unitState(unit).texCoordArray) << unit;
+    clear();
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }

@@ -30,7 +30,7 @@ void dispose(qvObject* pObject)
 // Every kind the factory makes; its product carries the type it was made for.
 const qvObjectType kRegistered[] = {
     QV_CAMERA, QV_GROUP, QV_SWITCH, QV_CUSTOM_SHAPE, QV_BLENDING_RENDER_PROPERTY,
-    QV_MATERIAL_RENDER_PROPERTY, QV_FOG_RENDER_PROPERTY, QV_RENDER_PROPERTY_SET, QV_RENDER_STATE,
+    QV_MATERIAL_RENDER_PROPERTY, QV_TEXTURE_RENDER_PROPERTY, QV_FOG_RENDER_PROPERTY, QV_RENDER_PROPERTY_SET, QV_RENDER_STATE,
     QV_TRIANGLE_FAN, QV_TRIANGLES, QV_TRIANGLE_STRIP_SET, QV_QUADS, QV_QUAD_STRIP_SET, QV_TRANSFORM,
     QV_VERTEX_CONTAINER, QV_POINT_LIGHT, QV_SPOT_LIGHT, QV_DIRECTIONAL_LIGHT,
 };
@@ -91,6 +91,7 @@ TEST_F(qvSceneObjectFactoryTest, RegistersExactlyTheKindsBuiltUnderTheirCodes)
         {0x2202, "qvCustomShape"},
         {0x201, "qvBlendingRenderProperty"},
         {0x203, "qvMaterialRenderProperty"},
+        {0x202, "qvTextureRenderProperty"},
         {0x205, "qvFogRenderProperty"},
         {0x16, "qvRenderPropertySet"},
         {0x14, "qvRenderState"},
