@@ -1,5 +1,6 @@
 #include "base/qvutilities.h"
 
+#include "support/qvtempdir.h"
 #include "support/qvtestimage.h"
 #include "support/qvtestsupport.h"
 
@@ -36,7 +37,7 @@ protected:
         return bytes;
     }
 
-    qvScratchDir dir;
+    qvTempDir dir{"qvtex"};
 };
 }
 

@@ -12,6 +12,7 @@
 #include "scene/qvsceneroot.h"
 #include "scene/qvtexturerenderproperty.h"
 #include "scene/qvtexturetestgl.h"
+#include "support/qvtempdir.h"
 #include "support/qvtestimage.h"
 #include "support/qvtestsupport.h"
 
@@ -131,7 +132,7 @@ protected:
         qvDrawSceneFrame(pRoot, false);
     }
 
-    qvScratchDir dir;
+    qvTempDir dir{"qvtex"};
     qvQSALoader loader;
     std::vector<qvSceneRoot*> loaded;
 };

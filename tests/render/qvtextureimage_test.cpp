@@ -1,6 +1,7 @@
 #include "render/qvtextureimage.h"
 
 #include "render/qvtexturestorage.h"
+#include "support/qvtempdir.h"
 #include "support/qvtestimage.h"
 #include "support/qvtestsupport.h"
 
@@ -50,7 +51,7 @@ protected:
         return value;
     }
 
-    qvScratchDir dir;
+    qvTempDir dir{"qvtex"};
     const std::string image = dir.file("image.png");
     const std::string garbage = dir.file("garbage.png");
     qvTextureStorage& storage = qvTextureStorage::instance();

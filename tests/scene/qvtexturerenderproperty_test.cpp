@@ -5,6 +5,7 @@
 #include "scene/qvrenderpropertyset.h"
 #include "scene/qvshapetestfixture.h"
 #include "scene/qvtexturetestgl.h"
+#include "support/qvtempdir.h"
 #include "support/qvtestimage.h"
 
 #include "qvrcptr.h"
@@ -76,7 +77,7 @@ protected:
         world->addChild(shape);
     }
 
-    qvScratchDir dir;
+    qvTempDir dir{"qvtex"};
     const std::string redGreen = dir.file("redgreen.png");
     const std::string shade = dir.file("shade.png");
     std::vector<qvRCPtr<qvTextureRenderProperty>> held;

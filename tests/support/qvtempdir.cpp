@@ -27,6 +27,14 @@ std::string qvTempDir::path(const std::string& relative) const
     return (m_root / relative).string();
 }
 
+std::string qvTempDir::file(const std::string& relative) const
+{
+    const std::filesystem::path full = m_root / relative;
+    std::error_code error;
+    std::filesystem::create_directories(full.parent_path(), error);
+    return full.string();
+}
+
 std::string qvTempDir::write(const std::string& relative, const std::string& bytes) const
 {
     return write(relative, bytes.data(), bytes.size());

@@ -22,6 +22,9 @@ public:
     // The path of a file or directory inside (it may name subdirectories);
     // creates nothing.
     std::string path(const std::string& relative) const;
+    // The same path, with the directories it names made, for a file that
+    // something else writes.
+    std::string file(const std::string& relative) const;
     // Writes the bytes to the file inside, creating its directories, and
     // answers its path.
     std::string write(const std::string& relative, const std::string& bytes) const;

@@ -23,28 +23,6 @@ void put32(std::vector<unsigned char>& out, unsigned v)
 }
 }
 
-qvScratchDir::qvScratchDir()
-{
-    std::string pattern = (fs::temp_directory_path() / "qvtex_XXXXXX").string();
-    if (mkdtemp(pattern.data()))
-        path = pattern;
-}
-
-qvScratchDir::~qvScratchDir()
-{
-    std::error_code error;
-    if (!path.empty())
-        fs::remove_all(path, error);
-}
-
-std::string qvScratchDir::file(const std::string& name) const
-{
-    const fs::path full = path / name;
-    std::error_code error;
-    fs::create_directories(full.parent_path(), error);
-    return full.string();
-}
-
 bool qvWriteImage(const std::string& file, unsigned width, unsigned height, unsigned channels,
     const std::vector<unsigned char>& pixels)
 {

@@ -5,21 +5,6 @@
 #include <string>
 #include <vector>
 
-// A directory of its own under the system's temporary directory, removed
-// with everything in it when the object goes.
-struct qvScratchDir
-{
-    qvScratchDir();
-    ~qvScratchDir();
-    qvScratchDir(const qvScratchDir&) = delete;
-    qvScratchDir& operator=(const qvScratchDir&) = delete;
-
-    // The path of name inside the directory; its parent directories exist.
-    std::string file(const std::string& name) const;
-
-    std::filesystem::path path;
-};
-
 // Writes an image through the image library, in the format of the file's
 // ending. pixels holds width * height pixels of channels bytes (1 grey,
 // 3 R G B, 4 R G B A), the bottom row first. False when it cannot be written.
