@@ -45,7 +45,7 @@ public:
 
     // The most paths one node keeps. Linking refuses what would give a node
     // more chains of ancestors than this, so a rebuild never reaches it.
-    static const unsigned kMaxPaths = 4096;
+    static constexpr unsigned kMaxPaths = 4096;
 
 private:
 

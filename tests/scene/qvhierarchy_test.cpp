@@ -1,5 +1,9 @@
 #include "render/qvrenderaction.h"
+#include "base/qvassert.h"
+#include "physics/qvcollisionpaths.h"
+#include "scene/qvcustomshape.h"
 #include "scene/qvgroup.h"
+#include "scene/qvlinkbatch.h"
 #include "scene/qvswitch.h"
 #include "scene/qvtransform.h"
 #include "scene/qvtestnode.h"
@@ -457,4 +461,173 @@ TEST_F(qvHierarchyTest, SoftwareStackComposesParentFirstForGroupsAndSwitches)
     outerT->unref();
     innerT->unref();
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
+
+TEST_F(qvHierarchyTest, ALinkThatWouldCloseACircleIsRefused)
+{
+    qvGroup* a = held(new qvGroup);
+    qvGroup* b = held(new qvGroup);
+    qvSwitch* c = held(new qvSwitch);
+    group->addChild(a);
+    a->addChild(b);
+    b->addChild(c);
+    c->addChild(new qvTestNode);
+
+    const struct
+    {
+        const char* what;
+        qvHierarchy* parent;
+        qvNode* child;
+    } kCircles[] = {
+        {"child under its grandchild", c, a},
+        {"parent under its child", b, a},
+        {"root under a leaf's parent", c, group},
+        {"a hierarchy under itself", a, a},
+    };
+    for (const auto& circle : kCircles)
+    {
+        SCOPED_TRACE(circle.what);
+        qvAssert::reset();
+        const unsigned children = circle.parent->getChildCount();
+        const unsigned references = circle.child->getRefCount();
+        circle.parent->addChild(circle.child);
+        circle.parent->insertChild(circle.child, 0);
+        EXPECT_EQ(circle.parent->getChildCount(), children);
+        EXPECT_EQ(circle.child->getRefCount(), references);
+        EXPECT_EQ(circle.child->getParents().count(circle.parent), 0u);
+    }
+    // The same nodes elsewhere are fine: a diamond is no circle.
+    group->addChild(c);
+    EXPECT_EQ(2u, c->getParents().size());
+    a->unref();
+    b->unref();
+    c->unref();
+}
+
+TEST_F(qvHierarchyTest, ALinkGivingANodeTooManyPathsIsRefusedAndReported)
+{
+    // Two groups per level, each under both of the level above: the shape
+    // below level n has 2^n chains of ancestors.
+    std::vector<qvGroup*> level{held(new qvGroup), held(new qvGroup)};
+    for (qvGroup* top : level)
+        group->addChild(top);
+    for (int depth = 1; depth <= 12; ++depth)
+    {
+        std::vector<qvGroup*> next{held(new qvGroup), held(new qvGroup)};
+        for (qvGroup* parent : level)
+            for (qvGroup* child : next)
+                parent->addChild(child);
+        for (qvGroup* parent : level)
+            parent->unref();
+        level = next;
+    }
+    qvCustomShape* shape = held(new qvCustomShape);
+    shape->setName("leaf");
+    level[0]->setName("second parent");
+    level[1]->addChild(shape);
+    EXPECT_EQ(qvCollisionPaths::kMaxPaths, shape->getCollisionPaths().getNumberOfPaths());
+    EXPECT_EQ(0u, messageCount(14));
+
+    // One more chain is one too many, from a second parent or a new root.
+    qvGroup* other = held(new qvGroup);
+    for (qvHierarchy* parent : {static_cast<qvHierarchy*>(level[0]), static_cast<qvHierarchy*>(other)})
+    {
+        parent->addChild(shape);
+        EXPECT_EQ(0u, parent->getChildCount());
+    }
+    EXPECT_EQ(1u, shape->getParents().size());
+    ASSERT_EQ(2u, messageCount(14));
+    const std::string text = messages().front().text;
+    EXPECT_NE(std::string::npos, text.find("qvCustomShape \"leaf\"")) << text;
+    EXPECT_NE(std::string::npos, text.find("qvGroup \"second parent\"")) << text;
+    EXPECT_EQ(qvCollisionPaths::kMaxPaths, shape->getCollisionPaths().getNumberOfPaths());
+
+    // Unlinking gives the chains back: the second parent is taken now.
+    level[1]->removeChild(shape);
+    level[0]->addChild(shape);
+    EXPECT_EQ(1u, level[0]->getChildCount());
+    EXPECT_EQ(2u, messageCount(14));
+    EXPECT_EQ(qvCollisionPaths::kMaxPaths, shape->getCollisionPaths().getNumberOfPaths());
+    other->unref();
+    shape->unref();
+    for (qvGroup* parent : level)
+        parent->unref();
+}
+
+// A scene as deep as a file may make it is drawn, animated, validated and
+// freed without the call stack growing with its depth.
+TEST_F(qvHierarchyTest, DeepChainsAreWalkedAndFreedWithoutRecursion)
+{
+    const int kDepth = 200000;
+    for (bool topDown : {true, false})
+    {
+        SCOPED_TRACE(topDown ? "linked from the top" : "linked from the bottom");
+        bool destroyed = false;
+        qvTestNode* leaf = new qvTestNode("leaf", nullptr, &destroyed);
+        std::vector<qvHierarchy*> chain;
+        for (int i = 0; i < kDepth; ++i)
+            chain.push_back(i % 2 ? static_cast<qvHierarchy*>(new qvSwitch) : new qvGroup);
+        for (qvHierarchy* h : chain)
+            if (qvSwitch* s = dynamic_cast<qvSwitch*>(h))
+                s->setVisibleType(qvSwitch::QV_SWITCH_ALL);
+        qvHierarchy* top = chain.front();
+        top->ref();
+        if (topDown)
+        {
+            for (int i = 0; i + 1 < kDepth; ++i)
+                chain[i]->addChild(chain[i + 1]);
+            chain.back()->addChild(leaf);
+        }
+        else
+        {
+            // Each link from below validates the whole chain under it; a
+            // batch, as the loaders use, validates it once at its end.
+            qvLinkBatch batch;
+            chain.back()->addChild(leaf);
+            for (int i = kDepth - 2; i >= 0; --i)
+                chain[i]->addChild(chain[i + 1]);
+        }
+        EXPECT_EQ(1u, top->getChildCount());
+        top->doRender(nullptr);
+        top->animate(0.5f);
+        top->validateCachedData();
+        EXPECT_EQ(1, leaf->draws);
+        EXPECT_EQ(1, leaf->animations);
+        EXPECT_TRUE(leaf->isCachedDataValid());
+        EXPECT_FALSE(destroyed);
+        top->unref();
+        EXPECT_TRUE(destroyed);
+    }
+}
+
+// Releasing a subtree lets go of the children in list order, each one's own
+// subtree before the next sibling, as releasing each in its place would.
+TEST_F(qvHierarchyTest, ReleasingASubtreeGoesDepthFirstInListOrder)
+{
+    struct LoggedGroup : qvGroup
+    {
+        LoggedGroup(const char* name, std::vector<std::string>& log) : m_name(name), m_log(log) {}
+        ~LoggedGroup() override { m_log.push_back(m_name); }
+        std::string m_name;
+        std::vector<std::string>& m_log;
+    };
+    struct LoggedNode : qvTestNode
+    {
+        LoggedNode(const char* name, std::vector<std::string>& log) : m_name(name), m_log(log) {}
+        ~LoggedNode() override { m_log.push_back(m_name); }
+        std::string m_name;
+        std::vector<std::string>& m_log;
+    };
+    std::vector<std::string> log;
+    qvGroup* root = held(new LoggedGroup("root", log));
+    qvGroup* first = new LoggedGroup("first", log);
+    qvGroup* second = new LoggedGroup("second", log);
+    first->addChild(new LoggedNode("a", log));
+    first->addChild(new LoggedNode("b", log));
+    second->addChild(new LoggedNode("c", log));
+    root->addChild(first);
+    root->addChild(second);
+    root->addChild(new LoggedNode("d", log));
+    root->unref();
+    EXPECT_EQ(log, (std::vector<std::string>{"root", "first", "a", "b", "second", "c", "d"}));
 }

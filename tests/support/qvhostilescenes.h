@@ -1,0 +1,21 @@
+#ifndef QVHOSTILESCENES_H
+#define QVHOSTILESCENES_H
+
+#include <string>
+
+// ASCII scene texts made to strain a loader: few bytes, much structure. Each
+// holds one triangle shape (OID 3) somewhere below its world.
+namespace qvHostileScenes
+{
+// Two groups per level, each a child of both groups of the level above; the
+// shape under both groups of the last level; the world holds the first
+// level. A shape at depth d has 2^d chains of ancestors.
+std::string ladder(unsigned levels);
+// Groups one under the other, the shape under the last; listed from the top
+// down or from the bottom up.
+std::string chain(unsigned groups, bool topDown);
+// One group that names the shape as its child that many times.
+std::string repeatedChild(unsigned times);
+}
+
+#endif
