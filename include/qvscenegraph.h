@@ -11,6 +11,7 @@
 #include "base/qvclassidgenerator.h"
 #include "base/qvobject.h"
 #include "base/qvobjecttypes.h"
+#include "components/qvmd2mesh.h"
 #include "container/qvanycontainer.h"
 #include "container/qvbasetypehandlingpolicy.h"
 #include "container/qvclasstypehandlingpolicy.h"

@@ -43,6 +43,18 @@ bool qvByteReader::loadFile(const std::string& fileName)
     std::FILE* pFile = fileName.empty() ? nullptr : std::fopen(fileName.c_str(), "rb");
     if (!pFile)
         return false;
+    // One allocation of the file's size where it can be told; whatever the
+    // file holds beyond that (it grew, or is no regular file) is appended.
+    if (std::fseek(pFile, 0, SEEK_END) == 0)
+    {
+        const long size = std::ftell(pFile);
+        std::rewind(pFile);
+        if (size > 0)
+        {
+            m_data.resize(size_t(size));
+            m_data.resize(std::fread(m_data.data(), 1, m_data.size(), pFile));
+        }
+    }
     uint8_t buffer[65536];
     size_t count;
     while ((count = std::fread(buffer, 1, sizeof(buffer), pFile)) > 0)
