@@ -44,33 +44,26 @@ bool qvByteReader::loadFile(const std::string& fileName, size_t maxBytes)
     std::FILE* pFile = fileName.empty() ? nullptr : std::fopen(fileName.c_str(), "rb");
     if (!pFile)
         return false;
-    // Room for what will be read at once; a file that is not what its size
-    // said (a pipe, one that grows) is read on in pieces.
-    if (std::fseek(pFile, 0, SEEK_END) == 0)
-    {
-        const long size = std::ftell(pFile);
-        std::rewind(pFile);
-        if (size > 0)
-        {
-            try
-            {
-                m_data.reserve(std::min(static_cast<size_t>(size), maxBytes));
-            }
-            catch (...)
-            {
-                std::fclose(pFile);
-                throw;
-            }
-        }
-    }
     uint8_t buffer[65536];
     bool readError = false;
     try
     {
+        // One allocation of what will be read, where the file's size can be
+        // told; whatever it holds beyond that (it grew, or is no regular
+        // file) is appended up to the limit.
+        if (std::fseek(pFile, 0, SEEK_END) == 0)
+        {
+            const long size = std::ftell(pFile);
+            std::rewind(pFile);
+            if (size > 0)
+            {
+                m_data.resize(std::min(static_cast<size_t>(size), maxBytes));
+                m_data.resize(std::fread(m_data.data(), 1, m_data.size(), pFile));
+            }
+        }
         while (m_data.size() < maxBytes)
         {
-            const size_t want = std::min(sizeof(buffer), maxBytes - m_data.size());
-            const size_t count = std::fread(buffer, 1, want, pFile);
+            const size_t count = std::fread(buffer, 1, std::min(sizeof(buffer), maxBytes - m_data.size()), pFile);
             if (count == 0)
                 break;
             m_data.insert(m_data.end(), buffer, buffer + count);
