@@ -88,15 +88,17 @@ public:
 protected:
     qvAnimator();
 
+    // The row of the action, for animators that connect more than one body
+    // part; null (after the row access's own report) for a value outside the
+    // table.
+    IdVector* actionRow(qvControlAction action);
+
 private:
     qvAnimator(const qvAnimator&) = delete;
     qvAnimator& operator=(const qvAnimator&) = delete;
 
     // The first entry with the id, or null.
     qvDCListNode<Animation>* findAnimation(unsigned id) const;
-    // The row of the action; null (after the row access's own report) for a
-    // value outside the table.
-    IdVector* actionRow(qvControlAction action);
     void resetActionTable();
 
     qvDCList<Animation> m_Animations;

@@ -71,7 +71,9 @@ bool qvNetworkNode::isAncestorOf(const qvNetworkNode* node) const
 bool qvNetworkNode::attachTo(qvNetworkNode* parent)
 {
     QV_ASSERT(parent != NULL);
-    if (parent == nullptr || parent == this || isAncestorOf(parent))
+    // Only a node with children can be an ancestor: a new leaf is attached
+    // without a walk up the tree.
+    if (parent == nullptr || parent == this || (hasChild() && isAncestorOf(parent)))
         return false;
     detach();
     m_pParent = parent;
