@@ -12,6 +12,8 @@
 #include "scene/qvsceneroot.h"
 #include "support/qvtestsupport.h"
 
+#include <pthread.h>
+
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -34,6 +36,30 @@ T* named(const std::string& name)
     T* entity = new T(qvEntityNode::QV_MASTER_NODE);
     entity->setName(name);
     return entity;
+}
+
+// Runs work on a thread with a stack of 256 KiB and waits for it; false
+// when no such thread could be started.
+template <class Work>
+bool runOnSmallStack(Work work)
+{
+    struct Call
+    {
+        static void* run(void* pWork)
+        {
+            (*static_cast<Work*>(pWork))();
+            return nullptr;
+        }
+    };
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_t thread;
+    const bool started = pthread_create(&thread, &attributes, &Call::run, &work) == 0;
+    pthread_attr_destroy(&attributes);
+    if (started)
+        pthread_join(thread, nullptr);
+    return started;
 }
 
 // An automatic controller that notes the enemy's velocity when it runs.
@@ -246,7 +272,8 @@ TEST_F(qvEntityNetTest, WalkerStopsOnlyTheLevelOfAMatch)
 TEST_F(qvEntityNetTest, TensOfThousandsOfEntitiesLiveAndDieWithoutDeepCalls)
 {
     // Recursion over siblings or down a chain would need a stack frame per
-    // entity; these counts would exhaust the stack.
+    // entity: with these counts it overflows the small stack of the thread
+    // below, whatever the build.
     const int kCount = 60000;
     qvSceneRoot* root = qvSgSingletons::getSceneManager().createNewScene();
     root->init();
@@ -272,22 +299,33 @@ TEST_F(qvEntityNetTest, TensOfThousandsOfEntitiesLiveAndDieWithoutDeepCalls)
         deepest = next;
     }
     deepest->attach(named<qvPlayerNode>("bottom"));
+    ASSERT_TRUE(root->usePlayerEntityCamera());
 
+    // A real frame.
     qvRenderAction action;
     action.setScene(root);
     action.applyPhysics(0.05f);
     action.applyRender();
-    EXPECT_EQ(kCount / 1000 * 1, item->steps);
+    EXPECT_EQ(kCount / 1000, item->steps);
     EXPECT_EQ(kCount / 1000, item->draws);
-    const qvEntityNode* last = static_cast<const qvEntityNode*>(net.getRoot().firstChild()->getPrevSibling()->getPrevSibling());
-    EXPECT_NEAR(0.1f, last->getPosition().y, 1e-6f);
+    const qvEntityNode* lastEnemy =
+        static_cast<const qvEntityNode*>(net.getRoot().lastChild()->getPrevSibling());
+    EXPECT_NEAR(0.1f, lastEnemy->getPosition().y, 1e-6f);
 
-    ASSERT_TRUE(root->existsPlayerEntity());
-    EXPECT_EQ("bottom", net.getFirstEntityByType(typeid(qvPlayerNode))->getName());
-    EXPECT_EQ(unsigned(kCount), net.getEntitiesByType(typeid(qvWeaponNode)).getNumberOfElements());
-    EXPECT_TRUE(root->usePlayerEntityCamera());
-
-    net.removeAllEntities();
+    // Walks, look-ups and the deletion on a stack of 256 KiB.
+    std::string firstPlayer;
+    unsigned weapons = 0;
+    const bool ran = runOnSmallStack([&] {
+        net.animate(0.05f);
+        net.doRender(nullptr);
+        firstPlayer = net.getFirstEntityByType(typeid(qvPlayerNode))->getName();
+        weapons = net.getEntitiesByType(typeid(qvWeaponNode)).getNumberOfElements();
+        net.removeAllEntities();
+    });
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(2 * kCount / 1000, item->steps);
+    EXPECT_EQ("bottom", firstPlayer);
+    EXPECT_EQ(unsigned(kCount), weapons);
     EXPECT_TRUE(net.empty());
     EXPECT_EQ(1u, item->getRefCount());
     // The player's camera went with it; the scene camera is back.
