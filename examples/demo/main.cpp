@@ -2,11 +2,17 @@
 // its own host interface. It loads a scene file through the scene storage (the
 // sample scene of the repository when no file is named; "--built" builds a
 // scene in code instead: groups with transforms, boxes of its own, a point
-// light and a spot light with their markers), draws a few frames through a
-// render action with the camera's axis cross and writes the last one as a TGA
-// file (the library's screen grab) and as a PNG file.
+// light and a spot light with their markers), puts a player entity into the
+// scene's entity network and views the scene through the player's camera. It
+// draws a few frames through a render action with the camera's axis cross,
+// steering the player by scripted key and mouse events as a game would, and
+// writes the last frame as a TGA file (the library's screen grab) and as a
+// PNG file.
 #include "qvscenegraph.h"
 
+#include "entitynet/qventitynet.h"
+#include "entitynet/qvmanualinputcontroller.h"
+#include "entitynet/qvplayernode.h"
 #include "render/qvrenderaction.h"
 #include "render/qvtgaloader.h"
 #include "io/qvscenestorage.h"
@@ -24,6 +30,7 @@
 
 #include <cstdio>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace
@@ -126,6 +133,47 @@ std::string sampleScene()
     return QV_DEMO_SCENE;
 }
 
+// The host's own key codes for the player's controller.
+enum DemoKey : unsigned
+{
+    KEY_FORWARD = 'W',
+    KEY_BACKWARD = 'S',
+    KEY_LEFT = 'A',
+    KEY_RIGHT = 'D'
+};
+
+// What the script does before a frame: a key pressed (0 for none) and the
+// mouse's absolute heading.
+struct ScriptStep
+{
+    unsigned key;
+    float yaw;
+    float pitch;
+};
+
+// Puts a player at start into the scene's network, steered by a controller
+// with the usual keys, and views the scene through the player's camera. The
+// network owns the player; the caller holds the controller returned.
+qvManualInputController* addPlayer(qvSceneRoot* scene, const qvVec3f& start, float yaw, float pitch)
+{
+    qvManualInputController* controller = new qvManualInputController;
+    controller->ref();
+    controller->assignKey(KEY_FORWARD, QV_RUN_FORWARD);
+    controller->assignKey(KEY_BACKWARD, QV_RUN_BACKWARD);
+    controller->assignKey(KEY_LEFT, QV_STRAFE_LEFT);
+    controller->assignKey(KEY_RIGHT, QV_STRAFE_RIGHT);
+    controller->onMouseMovement(yaw, pitch);
+
+    qvPlayerNode* player = new qvPlayerNode(qvEntityNode::QV_MASTER_NODE);
+    player->setName("DemoPlayer");
+    player->setController(controller);
+    player->setPosition(start);
+    scene->getEntityNet().addEntity(player);
+    if (!scene->usePlayerEntityCamera())
+        std::fprintf(stderr, "the scene has no player to look through\n");
+    return controller;
+}
+
 qvSceneRoot* builtScene()
 {
     qvSceneRoot* scene = qvSgSingletons::getSceneManager().createNewScene();
@@ -180,6 +228,20 @@ int main(int argc, char** argv)
     }
     qvSgSingletons::getSceneManager().setActiveScene(scene);
 
+    // The player stands behind the scene camera's place, a little lower; its
+    // eye is one unit above its feet.
+    const qvVec3f start = built ? qvVec3f(0.4f, -6.5f, 1.0f) : qvVec3f(0.6f, -11.0f, 1.4f);
+    const float startPitch = built ? -20.0f : -12.0f;
+    qvManualInputController* controller = addPlayer(scene, start, 0.0f, startPitch);
+    // Forward, forward, a turn to the left while strafing right, forward.
+    const ScriptStep script[] = {
+        {KEY_FORWARD, 0.0f, startPitch},
+        {KEY_FORWARD, 0.0f, startPitch},
+        {KEY_RIGHT, -8.0f, startPitch},
+        {KEY_FORWARD, -8.0f, startPitch},
+        {0, -8.0f, startPitch},
+    };
+
     bool ok = true;
     {
         qvRenderAction action;
@@ -188,9 +250,14 @@ int main(int argc, char** argv)
         action.setEnableDepthTest(true);
         action.setScene(scene);
 
-        const int frames = 5;
+        const int frames = sizeof(script) / sizeof(script[0]);
         for (int frame = 0; frame < frames; ++frame)
         {
+            controller->onMouseMovement(script[frame].yaw, script[frame].pitch);
+            if (script[frame].key)
+                controller->onKeyDown(script[frame].key);
+            else
+                controller->onIdle();
             glViewport(0, 0, width, height);
             glClearColor(0.05f, 0.05f, 0.1f, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -201,6 +268,12 @@ int main(int argc, char** argv)
         }
         glFinish();
         std::printf("drew %d frames of %dx%d\n", frames, width, height);
+        if (qvEntityNode* player = scene->getEntityNet().getFirstEntityByType(typeid(qvPlayerNode)))
+        {
+            const qvVec3f& at = player->getPosition();
+            std::printf("the picture is taken through %s's camera at (%.2f, %.2f, %.2f)\n",
+                player->getName().c_str(), at.x, at.y, at.z);
+        }
 
         const std::string prefix = "qvdemo_frame";
         const int number = qvTGALoader::getSavedImages();
@@ -234,6 +307,7 @@ int main(int argc, char** argv)
 
     finishSceneGraph();
     qvSgSingletons::getSceneManager().destroyScene(scene);
+    controller->unref();
     std::printf("scene graph finished\n");
 
     OSMesaDestroyContext(context);

@@ -10,6 +10,7 @@
 class qvCamera;
 class qvEntityNet;
 class qvGroup;
+class qvPlayerNode;
 class qvRenderAction;
 class qvSceneManager;
 
@@ -20,6 +21,8 @@ class qvSceneManager;
 // Only the scene manager makes and deletes roots. A root holds its world root
 // and scene camera by one reference each, owns its entity network, and points
 // at the active camera (the scene camera or a player's) without a reference.
+// A player whose camera is active tells the root when it dies; the root then
+// views through its scene camera (a new one when it has none).
 class qvSceneRoot : public qvObject
 {
     friend class qvSceneManager;
@@ -54,17 +57,28 @@ public:
     // The collision switch of every scene, not only of this one.
     void setEnableCollision(bool enable);
 
+    // True when the entity network holds a player.
     bool existsPlayerEntity() const;
-    // Views through the scene camera (none when the root has none) and hands
-    // the player entity, if any, back to its controller. Always true.
+    // Hands the player, if any, back to its controller (not interactive) and
+    // views through the scene camera, enabled. Without a scene camera: none
+    // is active when there is no player either; with a player a default
+    // scene camera is made, so that a camera stays in use. Always true.
     bool useSceneCamera();
-    // Views through the player's camera; without a player it falls back to
-    // the scene camera and answers false.
+    // Views through the player's camera and makes the player interactive;
+    // without a player it falls back to useSceneCamera and answers false.
     bool usePlayerEntityCamera();
     bool isPlayerEntityUsed() const;
     bool isSceneCameraUsed() const;
+    // The choice a loader makes once the scene camera, the entity network
+    // and the world are read: with neither camera nor player, init(); the
+    // scene camera when it is in use or there is no player; the player's
+    // camera when the player is interactive; otherwise the scene camera, so
+    // that the root never ends without an active camera while one exists.
+    void chooseCameraAfterLoading();
 
 private:
+    friend class qvPlayerNode;
+
     qvSceneRoot();
     ~qvSceneRoot() override;
 
@@ -76,6 +90,16 @@ private:
     qvEntityNet* m_pEntityNet;
     qvRCPtr<qvGroup> m_pWorldRoot;
     std::string m_strFileName;
+    // The player whose camera is active, linked both ways, or null.
+    qvPlayerNode* m_pCameraPlayer;
+
+    qvPlayerNode* findPlayer() const;
+    // Links the player whose camera becomes active; null unlinks.
+    void linkCameraPlayer(qvPlayerNode* player);
+    // Called by a dying player whose camera is active: the scene camera
+    // takes over without any look at the network, where that player still
+    // stands.
+    void playerCameraGone(qvPlayerNode* player);
 };
 
 #endif

@@ -782,14 +782,7 @@ void qvQSALoader::readRoot(qvSceneRoot* pRoot)
         pRoot->setWorldRoot(pGroup);
     }
 
-    const bool player = pRoot->existsPlayerEntity();
-    const bool camera = pRoot->getSceneCamera() != nullptr;
-    if (!player && !camera)
-        pRoot->init();
-    else if (camera && (pRoot->isSceneCameraUsed() || !player))
-        pRoot->useSceneCamera();
-    else if (player && pRoot->isPlayerEntityUsed())
-        pRoot->usePlayerEntityCamera();
+    pRoot->chooseCameraAfterLoading();
 }
 
 void qvQSALoader::attachWorld(qvGroup* pGroup)

@@ -1,17 +1,15 @@
 #include "scene/qvsceneroot.h"
 
 #include "entitynet/qventitynet.h"
+#include "entitynet/qvplayernode.h"
 #include "scene/qvcamera.h"
 #include "scene/qvgroup.h"
 #include "scene/qvlight.h"
 
 #include "physics/qvcollisionobjectmanager.h"
 
-// The entity network holds no entity kinds yet, so a scene has no player
-// entity: the player-camera operations fall back to the scene camera.
-
 qvSceneRoot::qvSceneRoot()
-    : m_pActiveCamera(nullptr), m_pEntityNet(new qvEntityNet)
+    : m_pActiveCamera(nullptr), m_pEntityNet(new qvEntityNet), m_pCameraPlayer(nullptr)
 {
     setObjectType(QV_SCENE_ROOT);
 }
@@ -19,6 +17,8 @@ qvSceneRoot::qvSceneRoot()
 qvSceneRoot::~qvSceneRoot()
 {
     m_pActiveCamera = nullptr;
+    // The player dies with the network below and must not call back.
+    linkCameraPlayer(nullptr);
     m_pSceneCamera.reset();
     m_pWorldRoot.reset();
     delete m_pEntityNet;
@@ -75,13 +75,57 @@ void qvSceneRoot::setEnableCollision(bool enable)
     qvCollisionObjectManager::instance().setEnable(enable);
 }
 
+qvPlayerNode* qvSceneRoot::findPlayer() const
+{
+    return static_cast<qvPlayerNode*>(m_pEntityNet->getFirstEntityByType(typeid(qvPlayerNode)));
+}
+
+void qvSceneRoot::linkCameraPlayer(qvPlayerNode* player)
+{
+    if (m_pCameraPlayer == player)
+        return;
+    if (m_pCameraPlayer != nullptr)
+        m_pCameraPlayer->m_pViewingScene = nullptr;
+    m_pCameraPlayer = player;
+    if (player == nullptr)
+        return;
+    // One viewer a player: a root that viewed through it before (the player
+    // was moved between networks) turns away first.
+    if (player->m_pViewingScene != nullptr && player->m_pViewingScene != this)
+        player->m_pViewingScene->playerCameraGone(player);
+    player->m_pViewingScene = this;
+}
+
+void qvSceneRoot::playerCameraGone(qvPlayerNode* player)
+{
+    if (player != m_pCameraPlayer)
+        return;
+    const bool active = m_pActiveCamera == player->getCamera();
+    linkCameraPlayer(nullptr);
+    if (!active)
+        return;
+    if (!m_pSceneCamera)
+        m_pSceneCamera.reset(new qvCamera);
+    m_pSceneCamera->setEnable(true);
+    m_pActiveCamera = m_pSceneCamera.get();
+}
+
 bool qvSceneRoot::existsPlayerEntity() const
 {
-    return false;
+    return findPlayer() != nullptr;
 }
 
 bool qvSceneRoot::useSceneCamera()
 {
+    qvPlayerNode* pPlayer = findPlayer();
+    if (pPlayer != nullptr)
+    {
+        pPlayer->setEnableInteractive(false);
+        // Its camera, now disabled, may not stay the only one.
+        if (!m_pSceneCamera)
+            m_pSceneCamera.reset(new qvCamera);
+    }
+    linkCameraPlayer(nullptr);
     m_pActiveCamera = nullptr;
     if (m_pSceneCamera)
     {
@@ -93,16 +137,41 @@ bool qvSceneRoot::useSceneCamera()
 
 bool qvSceneRoot::usePlayerEntityCamera()
 {
-    useSceneCamera();
-    return false;
+    qvPlayerNode* pPlayer = findPlayer();
+    if (pPlayer == nullptr)
+    {
+        useSceneCamera();
+        return false;
+    }
+    if (m_pSceneCamera)
+        m_pSceneCamera->setEnable(false);
+    pPlayer->setEnableInteractive(true);
+    m_pActiveCamera = pPlayer->getCamera();
+    linkCameraPlayer(pPlayer);
+    return true;
 }
 
 bool qvSceneRoot::isPlayerEntityUsed() const
 {
-    return false;
+    const qvPlayerNode* pPlayer = findPlayer();
+    return pPlayer != nullptr && pPlayer->isInteractive();
 }
 
 bool qvSceneRoot::isSceneCameraUsed() const
 {
     return m_pSceneCamera && m_pSceneCamera->isEnabled();
+}
+
+void qvSceneRoot::chooseCameraAfterLoading()
+{
+    const bool player = existsPlayerEntity();
+    const bool camera = m_pSceneCamera != nullptr;
+    if (!player && !camera)
+        init();
+    else if (camera && (isSceneCameraUsed() || !player))
+        useSceneCamera();
+    else if (player && isPlayerEntityUsed())
+        usePlayerEntityCamera();
+    else
+        useSceneCamera();
 }

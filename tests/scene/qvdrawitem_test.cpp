@@ -48,6 +48,8 @@ public:
     explicit qvTestAnimator(bool* deleted) : m_pDeleted(deleted) {}
     ~qvTestAnimator() override { *m_pDeleted = true; }
     void setDrawItem(qvDrawItem* item) override { boundTo = item; }
+    void resetAnimation() override {}
+    void loadAnimation(const std::string&) override {}
 
     qvDrawItem* boundTo = nullptr;
 
