@@ -9,6 +9,8 @@
 #include "scene/qvsceneroot.h"
 #include "scene/qvsginit.h"
 
+#include "qvfuzzfiles.h"
+
 #include <GL/osmesa.h>
 
 #include <cstddef>
@@ -23,14 +25,7 @@ namespace
 std::vector<unsigned char> g_buffer(64 * 64 * 4);
 OSMesaContext g_context = nullptr;
 qvQSALoader* g_pLoader = nullptr;
-std::string g_directory;
 std::string g_file;
-
-void removeFiles()
-{
-    std::remove(g_file.c_str());
-    std::remove(g_directory.c_str());
-}
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -43,25 +38,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     }
     initSceneGraph(nullptr);
     g_pLoader = new qvQSALoader;
-    // A directory of this process's own under TMPDIR (a memory file system
-    // there makes the runs faster): two fuzzers never share the files.
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/qsaloader_fuzzXXXXXX";
-    if (!mkdtemp(pattern.data()))
-        return 1;
-    g_directory = pattern;
-    g_file = g_directory + "/scene.qsa";
-    std::atexit(removeFiles);
-    return 0;
+    g_file = qvFuzzFiles::path("scene.qsa");
+    return g_file.empty() ? 1 : 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FILE* pFile = std::fopen(g_file.c_str(), "wb");
-    if (!pFile)
+    if (!qvFuzzFiles::write(g_file, data, size))
         return 0;
-    std::fwrite(data, 1, size, pFile);
-    std::fclose(pFile);
 
     g_pLoader->isReadable(g_file);
     if (qvSceneRoot* pRoot = g_pLoader->load(g_file))

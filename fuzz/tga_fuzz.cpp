@@ -4,6 +4,8 @@
 // must come back the same, and turns grey without a fault.
 #include "render/qvtgaloader.h"
 
+#include "qvfuzzfiles.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,16 +16,8 @@
 
 namespace
 {
-std::string g_directory;
 std::string g_input;
 std::string g_output;
-
-void removeFiles()
-{
-    std::remove(g_input.c_str());
-    std::remove(g_output.c_str());
-    std::remove(g_directory.c_str());
-}
 
 size_t imageBytes(const qvTGALoader::tgaInfo* info)
 {
@@ -33,26 +27,15 @@ size_t imageBytes(const qvTGALoader::tgaInfo* info)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // A directory of this process's own under TMPDIR (a memory file system
-    // there makes the runs faster): two fuzzers never share the files.
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/tga_fuzzXXXXXX";
-    if (!mkdtemp(pattern.data()))
-        return 1;
-    g_directory = pattern;
-    g_input = g_directory + "/in.tga";
-    g_output = g_directory + "/out.tga";
-    std::atexit(removeFiles);
-    return 0;
+    g_input = qvFuzzFiles::path("in.tga");
+    g_output = qvFuzzFiles::path("out.tga");
+    return g_input.empty() ? 1 : 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FILE* pFile = std::fopen(g_input.c_str(), "wb");
-    if (!pFile)
+    if (!qvFuzzFiles::write(g_input, data, size))
         return 0;
-    std::fwrite(data, 1, size, pFile);
-    std::fclose(pFile);
 
     qvTGALoader::tgaInfo* info = qvTGALoader::tgaLoad(g_input.c_str());
     if (!info)
