@@ -478,7 +478,9 @@ struct WalkStep
 
 qvHierarchy::Selection qvHierarchy::selectionOf(qvHierarchy* pHierarchy)
 {
-    if (typeid(*pHierarchy) == typeid(qvSwitch))
+    // Only the library's own groups and switches come here, each with its
+    // own type code.
+    if (pHierarchy->getObjectType() == QV_SWITCH)
         return static_cast<qvSwitch*>(pHierarchy)->selection();
     return Selection{true, nullptr};
 }
