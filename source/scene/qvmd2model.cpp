@@ -160,12 +160,18 @@ void qvMD2Model::animate(float dt)
 void qvMD2Model::doRender(qvRenderAction* action)
 {
     const bool textured = prepareRender(action);
+    // The skin is bound only while the model draws: what is drawn after it
+    // with texturing on (the image library switches it on when it starts)
+    // must not take the skin's texels.
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glPushMatrix();
     const qvVec3f& position = getPosition();
     glTranslatef(position.x, position.y, position.z);
     if (m_pAnimator)
         m_pAnimator->doAnimate(action);
     glPopMatrix();
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
     if (!textured)
         glDisable(GL_TEXTURE_2D);
 }

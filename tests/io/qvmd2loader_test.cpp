@@ -304,6 +304,31 @@ TEST_F(qvMD2LoaderTest, RealPlayersDrawWithTheirSkinOn)
     }
 }
 
+TEST_F(qvMD2LoaderTest, TheProjectsOwnWalkerRuns)
+{
+    // Made by scripts/md2model: 14 frames, a 16 x 16 skin and three animations.
+    const std::string mesh = qvSourcePath("scenes/models/walker.md2");
+    qvMD2Model* model = load(mesh, {qvSourcePath("scenes/models/walker.tga")});
+    ASSERT_NE(nullptr, model);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(14, model->getMesh().getNumberOfFrames());
+    EXPECT_NE(0u, model->getTexture());
+    const qvMD2Animator& animator = *model->getMD2Animator();
+    EXPECT_EQ((std::vector<unsigned>{0, 1, 2}),
+              (std::vector<unsigned>{animator.findAnimation("stand"), animator.findAnimation("run"),
+                                     animator.findAnimation("jump")}));
+    model->load();
+    EXPECT_NEAR(1.0f, model->getBoundingBoxSet()->getAccumulatedBox()->getRadius(), 1e-4f);
+    model->getAnimator()->switchControllerAction(QV_RUN_FORWARD);
+    std::vector<int> frames;
+    for (int i = 0; i < 7; ++i)
+    {
+        frames.push_back(model->getAnimationState().m_nCurrentFrame);
+        model->animate(0.15f);
+    }
+    EXPECT_EQ((std::vector<int>{4, 5, 6, 7, 8, 9, 4}), frames);
+}
+
 TEST_F(qvMD2LoaderTest, RealPlayersWriteTheirFrameNames)
 {
     if (!haveTestData())

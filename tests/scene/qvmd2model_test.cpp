@@ -319,6 +319,7 @@ TEST_F(qvMD2ModelTest, DrawsTheSelectedSkinOnTheModel)
         glColor3f(1, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glDisable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, 0);
         qvRenderAction action;
         action.getViewPort().setViewPort(0, 0, qvTestGL::width(), qvTestGL::height());
         action.setScene(root);
@@ -337,8 +338,11 @@ TEST_F(qvMD2ModelTest, DrawsTheSelectedSkinOnTheModel)
         // Beside the square: the cleared background.
         colourAt(0.1f, 0.5f, rgba);
         EXPECT_EQ(0, rgba[0] + rgba[1] + rgba[2]);
-        // Texturing is left as the model found it.
+        // Texturing is left as the model found it, the skin unbound.
         EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+        GLint bound = -1;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(0, bound);
     }
 
     // Texturing that was on stays on; with render properties disabled the
@@ -351,8 +355,14 @@ TEST_F(qvMD2ModelTest, DrawsTheSelectedSkinOnTheModel)
         action.setEnableRenderProperties(renderProperties);
         action.applyRender();
         glEnable(GL_TEXTURE_2D);
+        const qvMeshSkin other = skinOf("grey.png", 128, 128, 128);
+        glBindTexture(GL_TEXTURE_2D, other.getFirstTextureID());
         model->doRender(&action);
         EXPECT_EQ(renderProperties, bool(glIsEnabled(GL_TEXTURE_2D)));
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(GLint(other.getFirstTextureID()), bound);
+        qvMeshSkin(other).releaseTextures();
         if (renderProperties)
         {
             GLfloat ambient[4], diffuse[4];
