@@ -45,12 +45,12 @@ std::string skinDirectory(const std::string& skinFile)
     return at == std::string::npos ? std::string() : skinFile.substr(0, at + 1);
 }
 
-// The image's bare name: after the last '/', else after the last '\'.
+// The image's bare name: after the last '/' or '\', whichever comes last,
+// so that no directory of the path (not "..\" after a '/' either) leads
+// away from the skin's own directory.
 std::string bareName(const std::string& path)
 {
-    std::size_t at = path.rfind('/');
-    if (at == std::string::npos)
-        at = path.rfind('\\');
+    const std::size_t at = path.find_last_of("/\\");
     return at == std::string::npos ? path : path.substr(at + 1);
 }
 }

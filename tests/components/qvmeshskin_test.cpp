@@ -86,6 +86,7 @@ TEST_F(qvMeshSkinTest, ReadsASurfaceTextureForEveryLine)
     const Case cases[] = {
         {"directories of the image are dropped", "h_head,models/players/p/red_h.tga\n", {{"h_head", "red_h.tga"}}},
         {"Windows directories too", "h_head,models\\players\\p\\red_h.tga\n", {{"h_head", "red_h.tga"}}},
+        {"mixed directories lead nowhere else", "h_head,models/players\\..\\..\\red_h.tga\n", {{"h_head", "red_h.tga"}}},
         {"an image without directory", "h_head,red_h.tga", {{"h_head", "red_h.tga"}}},
         {"tags and comments add nothing", "// the head\ntag_head,\ntag_weapon\nh_head,red_h.tga\n",
          {{"h_head", "red_h.tga"}}},
