@@ -4,17 +4,32 @@
 // timing and make the same two large arrays the same way (a byte vector of
 // the file's size, a vector of all vertices, each zero-filled on creation). When
 // Irrlicht's development files were found, its MD2 loader (on its null
-// device) reads the same files too. Prints the ratios at the end.
+// device) reads the same files too. Beside the mesh read alone, the whole
+// model load through the scene storage: mesh, skin image (decoded and
+// uploaded with its mipmaps into an off-screen context), animation file and
+// the model's set-up with its scaling, every file read inside the timing as
+// the mesh's is, and the model freed again; and, to show where its time goes,
+// the same load without the skin and the skin's texture alone. Prints the
+// ratios at the end.
+#include "animator/qvanimator.h"
 #include "components/qvmd2mesh.h"
+#include "components/qvmeshskin.h"
+#include "io/qvscenestorage.h"
+#include "scene/qvmd2model.h"
+#include "scene/qvsginit.h"
 
+#include <GL/osmesa.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <malloc.h>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #ifdef QV_BENCH_IRRLICHT
@@ -23,7 +38,18 @@
 
 namespace
 {
+namespace fs = std::filesystem;
+
 const char* const kFiles[] = {"faerie.md2", "sydney.md2"};
+// The skin image of each player.
+const char* const kSkins[] = {"faerie2.bmp", "sydney.bmp"};
+// The players' frame ranges, as their animation files beside them list them.
+const char kAnimations[] = "// first frames fps name\n0 40 9 stand\n40 6 10 run\n46 8 10 attack\n54 12 10 pain\n"
+                           "66 6 10 jump\n72 12 10 flip\n84 11 10 salute\n95 17 10 taunt\n112 11 10 wave\n"
+                           "123 12 10 point\n135 19 10 crstnd\n154 6 10 walkc\n160 9 10 crattak\n"
+                           "169 4 10 crpain\n173 5 10 crdeath\n178 20 10 death\n";
+// Where the players are copied with their animation files for the model load.
+std::string g_modelDirectory;
 
 std::string path(const char* file)
 {
@@ -114,6 +140,65 @@ void BM_MeshLoad(benchmark::State& state, const char* file)
     }
 }
 
+// Copies a player with its skin into the model directory and writes its
+// animation file beside it; answers the mesh's copy.
+std::string preparePlayer(const char* file, const char* skin)
+{
+    const std::string mesh = g_modelDirectory + file;
+    fs::copy_file(path(file), mesh, fs::copy_options::overwrite_existing);
+    fs::copy_file(path(skin), g_modelDirectory + skin, fs::copy_options::overwrite_existing);
+    std::ofstream(qvSceneStorage::getFileStem(mesh) + ".cfg") << kAnimations;
+    return mesh;
+}
+
+// The whole load; with skinned false the same without the skin's image
+// (the default skin the loader then looks for is not there).
+void loadModels(benchmark::State& state, const char* file, const char* skin, bool skinned)
+{
+    const std::string mesh = preparePlayer(file, skin);
+    qvDCList<std::string> skins;
+    if (skinned)
+        skins.pushBack(g_modelDirectory + skin);
+    for (auto _ : state)
+    {
+        qvModel* pModel = qvSgSingletons::getSceneStorage().loadModel(mesh, skins);
+        if (!pModel || pModel->getNumberOfSkins() != (skinned ? 1u : 0u) || pModel->getAnimator()->getNumberOfAnimation() != 16)
+        {
+            state.SkipWithError("cannot load the model");
+            break;
+        }
+        pModel->ref();
+        pModel->load();
+        benchmark::DoNotOptimize(pModel->getBoundingBoxSet());
+        pModel->unref();
+    }
+}
+
+void BM_ModelLoad(benchmark::State& state, const char* file, const char* skin)
+{
+    loadModels(state, file, skin, true);
+}
+
+void BM_ModelWithoutSkin(benchmark::State& state, const char* file, const char* skin)
+{
+    loadModels(state, file, skin, false);
+}
+
+// The skin's part of the load alone: the image decoded and uploaded with its
+// mipmaps, and given back.
+void BM_SkinTexture(benchmark::State& state, const char*, const char* skin)
+{
+    fs::copy_file(path(skin), g_modelDirectory + skin, fs::copy_options::overwrite_existing);
+    const std::string image = g_modelDirectory + skin;
+    for (auto _ : state)
+    {
+        qvMeshSkin meshSkin(image);
+        meshSkin.addTexture(image, image);
+        benchmark::DoNotOptimize(meshSkin.getFirstTextureID());
+        meshSkin.releaseTextures();
+    }
+}
+
 #ifdef QV_BENCH_IRRLICHT
 irr::IrrlichtDevice* g_pDevice = nullptr;
 
@@ -174,6 +259,18 @@ int main(int argc, char** argv)
     // for the large arrays every round and the others not.
     mallopt(M_TRIM_THRESHOLD, -1);
     mallopt(M_MMAP_MAX, 0);
+    // The skins go to OpenGL: an off-screen context of the library's own.
+    std::vector<unsigned char> frame(64 * 64 * 4);
+    OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
+    if (!context || !OSMesaMakeCurrent(context, frame.data(), GL_UNSIGNED_BYTE, 64, 64))
+    {
+        std::fprintf(stderr, "no OSMesa context\n");
+        return 1;
+    }
+    // What the loads report vanishes; the loads check their results.
+    initSceneGraph(nullptr);
+    g_modelDirectory = (fs::temp_directory_path() / ("qvbench_md2_" + std::to_string(::getpid()))).string() + "/";
+    fs::create_directories(g_modelDirectory);
 #ifdef QV_BENCH_IRRLICHT
     g_pDevice = irr::createDevice(irr::video::EDT_NULL);
     if (!g_pDevice)
@@ -183,11 +280,19 @@ int main(int argc, char** argv)
     }
     g_pDevice->getLogger()->setLogLevel(irr::ELL_NONE);
 #endif
-    for (const char* file : kFiles)
+    for (size_t i = 0; i < sizeof(kFiles) / sizeof(kFiles[0]); ++i)
     {
+        const char* file = kFiles[i];
         benchmark::RegisterBenchmark((std::string("BM_Floor/") + file).c_str(), BM_Floor, file)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("BM_MeshLoad/") + file).c_str(), BM_MeshLoad, file)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("BM_ModelLoad/") + file).c_str(), BM_ModelLoad, file, kSkins[i])
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("BM_ModelWithoutSkin/") + file).c_str(), BM_ModelWithoutSkin, file,
+                                     kSkins[i])
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("BM_SkinTexture/") + file).c_str(), BM_SkinTexture, file, kSkins[i])
             ->Unit(benchmark::kMicrosecond);
 #ifdef QV_BENCH_IRRLICHT
         benchmark::RegisterBenchmark((std::string("BM_Irrlicht/") + file).c_str(), BM_Irrlicht, file)
@@ -204,6 +309,14 @@ int main(int argc, char** argv)
         const double mesh = reporter.time(std::string("BM_MeshLoad/") + file);
         if (floor > 0 && mesh > 0)
             std::printf("%s: mesh / floor (CPU time) %.2f (target at most 1.5)\n", file, mesh / floor);
+        const double model = reporter.time(std::string("BM_ModelLoad/") + file);
+        if (model > 0 && mesh > 0)
+            std::printf("%s: model / mesh (CPU time) %.2f (target at most 2)\n", file, model / mesh);
+        const double bare = reporter.time(std::string("BM_ModelWithoutSkin/") + file);
+        const double skin = reporter.time(std::string("BM_SkinTexture/") + file);
+        if (bare > 0 && skin > 0 && mesh > 0)
+            std::printf("%s: model without skin / mesh %.2f, skin texture / mesh %.2f\n", file, bare / mesh,
+                        skin / mesh);
 #ifdef QV_BENCH_IRRLICHT
         const double irrlicht = reporter.time(std::string("BM_Irrlicht/") + file);
         if (irrlicht > 0 && mesh > 0)
@@ -213,5 +326,9 @@ int main(int argc, char** argv)
 #ifdef QV_BENCH_IRRLICHT
     g_pDevice->drop();
 #endif
+    finishSceneGraph();
+    std::error_code ignored;
+    fs::remove_all(g_modelDirectory, ignored);
+    OSMesaDestroyContext(context);
     return 0;
 }

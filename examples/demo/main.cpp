@@ -4,12 +4,20 @@
 // scene in code instead: groups with transforms, boxes of its own, a point
 // light and a spot light with their markers), puts a player entity into the
 // scene's entity network and views the scene through the player's camera. It
-// draws a few frames through a render action with the camera's axis cross,
-// steering the player by scripted key and mouse events as a game would, and
-// writes the last frame as a TGA file (the library's screen grab) and as a
-// PNG file.
+// loads an animated MD2 model with its skin and animation file through the
+// scene storage (the project's own walker, made by scripts/md2model, unless
+// a .md2 file is named, optionally followed by its skin image) and stands it
+// in front of the player, running. It draws a few frames through a render
+// action with the camera's axis cross, steering the player by scripted key
+// and mouse events as a game would, and writes the last frame as a TGA file
+// (the library's screen grab) and as a PNG file; then it lets the model run
+// on and writes a PNG file every tenth of a second, so that its animation
+// can be seen.
 #include "qvscenegraph.h"
 
+#include "animator/qvanimator.h"
+#include "base/qvboundingbox.h"
+#include "base/qvboundingboxset.h"
 #include "entitynet/qventitynet.h"
 #include "entitynet/qvmanualinputcontroller.h"
 #include "entitynet/qvplayernode.h"
@@ -18,18 +26,23 @@
 #include "io/qvscenestorage.h"
 #include "scene/qvcamera.h"
 #include "scene/qvgroup.h"
+#include "scene/qvmd2model.h"
 #include "scene/qvpointlight.h"
 #include "scene/qvscenemanager.h"
 #include "scene/qvsceneroot.h"
 #include "scene/qvspotlight.h"
 #include "scene/qvtransform.h"
 
+#include "qvfilelocator.h"
+
 #include <GL/osmesa.h>
 #include <GL/gl.h>
 #include <IL/il.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <strings.h>
 #include <typeinfo>
 #include <vector>
 
@@ -120,17 +133,95 @@ qvGroup* buildWorld()
     return world;
 }
 
-// The sample scene: beside the sources, or found from the working directory.
-std::string sampleScene()
+// A file of the repository: beside the sources, or found from the working
+// directory.
+std::string repositoryFile(const char* built, const std::string& relative)
 {
-    const char* candidates[] = {QV_DEMO_SCENE, "scenes/sample.qsa", "../scenes/sample.qsa"};
-    for (const char* candidate : candidates)
-        if (FILE* file = std::fopen(candidate, "rb"))
+    const std::string candidates[] = {built, relative, "../" + relative};
+    for (const std::string& candidate : candidates)
+        if (FILE* file = std::fopen(candidate.c_str(), "rb"))
         {
             std::fclose(file);
             return candidate;
         }
-    return QV_DEMO_SCENE;
+    return built;
+}
+
+bool endsWith(const std::string& text, const char* ending)
+{
+    const size_t length = std::strlen(ending);
+    return text.size() >= length && strcasecmp(text.c_str() + text.size() - length, ending) == 0;
+}
+
+// The skin of a model when none is named: the first image beside it whose
+// name begins with the model's (walker.tga for walker.md2, faerie2.bmp for
+// faerie.md2).
+std::string skinBeside(const std::string& model)
+{
+    std::string directory;
+    qvFileLocator::getPath(model, directory);
+    const std::string stem = qvSceneStorage::getFileStem(model).substr(directory.size());
+    std::vector<std::string> names;
+    qvFileLocator::findFilesInPath(directory, "", qvFileLocator::QV_FM_ARCHIVE, names);
+    for (const std::string& name : names)
+        for (const char* ending : {".tga", ".bmp", ".png", ".pcx", ".jpg"})
+            if (name.compare(0, stem.size(), stem) == 0 && endsWith(name, ending))
+                return directory + name;
+    return std::string();
+}
+
+// Loads the model with its skin (the loader's own default when none is
+// found), makes it ready and stands it on the floor at place, facing -X,
+// in a group of its own added to the world. The world holds the model.
+qvMD2Model* standModel(qvSceneRoot* scene, const std::string& file, std::string skin, const qvVec3f& place)
+{
+    if (skin.empty())
+        skin = skinBeside(file);
+    qvDCList<std::string> skins;
+    if (!skin.empty())
+        skins.pushBack(skin);
+    qvMD2Model* model = dynamic_cast<qvMD2Model*>(qvSgSingletons::getSceneStorage().loadModel(file, skins));
+    if (!model)
+        return nullptr;
+    model->load();
+    // The model's box stands in its mesh's axes, where y is up.
+    const float floor = model->getBoundingBoxSet()->getAccumulatedBox()->getMinPoint().y;
+    qvMatrix4f matrix = qvIdentityMatrix4f;
+    matrix.rotate(90.0f, qvVec3f(0.0f, 0.0f, 1.0f));
+    matrix.translate(qvVec3f(place.x, place.y, place.z - floor));
+    qvTransform* transform = new qvTransform;
+    transform->setMatrix(matrix);
+    qvGroup* group = new qvGroup;
+    group->setTransform(transform);
+    group->addChild(model);
+    scene->getWorldRoot()->addChild(group);
+    std::printf("model %s: %d frames, %u skin(s)%s%s, %u animations\n", file.c_str(),
+        model->getMesh().getNumberOfFrames(), model->getNumberOfSkins(), skin.empty() ? "" : " from ",
+        skin.c_str(), model->getAnimator()->getNumberOfAnimation());
+    return model;
+}
+
+// Writes the colour buffer as a PNG file through the image library, without
+// its alpha: what was drawn with alpha 0 (the models' material) shows as
+// drawn, not as a hole.
+bool writePng(const char* file, int width, int height)
+{
+    std::vector<unsigned char> pixels(size_t(width) * height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    ilEnable(IL_FILE_OVERWRITE);
+    // OpenGL rows run bottom up, as DevIL's lower-left origin expects.
+    const bool written = ilTexImage(width, height, 1, 3, IL_RGB, IL_UNSIGNED_BYTE, pixels.data()) &&
+                         ilSave(IL_PNG, file);
+    ilDeleteImages(1, &image);
+    if (written)
+        std::printf("wrote %s\n", file);
+    else
+        std::fprintf(stderr, "cannot write %s\n", file);
+    return written;
 }
 
 // The host's own key codes for the player's controller.
@@ -189,8 +280,25 @@ qvSceneRoot* builtScene()
 
 int main(int argc, char** argv)
 {
-    const bool built = argc > 1 && std::string(argv[1]) == "--built";
-    const std::string sceneFile = built ? std::string() : (argc > 1 ? std::string(argv[1]) : sampleScene());
+    // [scene.qsa | --built] [model.md2 [skin image]]
+    bool built = false;
+    std::string sceneFile, modelFile, skinFile;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg == "--built")
+            built = true;
+        else if (endsWith(arg, ".md2"))
+            modelFile = arg;
+        else if (!modelFile.empty() && skinFile.empty())
+            skinFile = arg;
+        else
+            sceneFile = arg;
+    }
+    if (!built && sceneFile.empty())
+        sceneFile = repositoryFile(QV_DEMO_SCENE, "scenes/sample.qsa");
+    if (modelFile.empty())
+        modelFile = repositoryFile(QV_DEMO_MODEL, "scenes/models/walker.md2");
 
     const int width = 640, height = 480;
     OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 8, 0, nullptr);
@@ -233,6 +341,13 @@ int main(int argc, char** argv)
     const qvVec3f start = built ? qvVec3f(0.4f, -6.5f, 1.0f) : qvVec3f(0.6f, -11.0f, 1.4f);
     const float startPitch = built ? -20.0f : -12.0f;
     qvManualInputController* controller = addPlayer(scene, start, 0.0f, startPitch);
+    // The model runs on the spot a few steps ahead of the player, seen from
+    // its side.
+    qvMD2Model* model = standModel(scene, modelFile, skinFile, qvVec3f(start.x - 0.3f, start.y + 5.0f, 0.0f));
+    if (model)
+        model->getAnimator()->switchControllerAction(QV_RUN_FORWARD);
+    else
+        std::fprintf(stderr, "cannot load the model %s\n", modelFile.c_str());
     // Forward, forward, a turn to the left while strafing right, forward.
     const ScriptStep script[] = {
         {KEY_FORWARD, 0.0f, startPitch},
@@ -285,23 +400,23 @@ int main(int argc, char** argv)
             ok = false;
         }
 
-        std::vector<unsigned char> pixels(size_t(width) * height * 4);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        ilInit();
-        ILuint image = 0;
-        ilGenImages(1, &image);
-        ilBindImage(image);
-        ilEnable(IL_FILE_OVERWRITE);
-        // OpenGL rows run bottom up, as DevIL's lower-left origin expects.
-        if (ilTexImage(width, height, 1, 4, IL_RGBA, IL_UNSIGNED_BYTE, pixels.data()) &&
-            ilSave(IL_PNG, "qvdemo_frame.png"))
-            std::printf("wrote qvdemo_frame.png\n");
-        else
+        ok = writePng("qvdemo_frame.png", width, height) && ok;
+
+        // The model runs on, a picture every tenth of a second.
+        for (int picture = 0; model && picture < 8; ++picture)
         {
-            std::fprintf(stderr, "cannot write the PNG file\n");
-            ok = false;
+            controller->onIdle();
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            action.applyPhysics(0.1f);
+            action.applyRender();
+            glFinish();
+            const qvMD2AnimationState& s = model->getAnimationState();
+            std::printf("model at %.1f s: frames %d to %d\n", 0.1 * (picture + 1), s.m_nCurrentFrame, s.m_nNextFrame);
+            const std::string name = "qvdemo_model_" + std::to_string(picture) + ".png";
+            ok = writePng(name.c_str(), width, height) && ok;
         }
-        ilDeleteImages(1, &image);
         // The action resets its OpenGL state cache while the context is current.
     }
 

@@ -56,6 +56,8 @@ public:
     qvAnyContainer& getAnimation(unsigned id) const;
     unsigned getAnimationID(const qvAnyContainer& animation) const;
     unsigned getNumberOfAnimation() const { return m_Animations.getNumberOfElements(); }
+    // Every (id, record) entry, in the order added.
+    const qvDCList<Animation>& getAnimations() const { return m_Animations; }
     const AnimationVector& getCurrentAnimations() const { return m_CurrentAnimations; }
     const IdVector& getCurrentAnimationIDs() const { return m_CurrentIDs; }
     const qvAnyContainer& getFirstCurrentAnimation() const;

@@ -22,6 +22,8 @@ class qvHierarchy;
 class qvKindRegistry;
 class qvLight;
 class qvMaterialRenderProperty;
+class qvMD2Model;
+class qvModel;
 class qvNode;
 class qvObject;
 class qvPointLight;
@@ -112,6 +114,8 @@ private:
     void readDrawItem(const qvXMLElement* pElement, qvDrawItem* pDrawItem);
     void readShape(const qvXMLElement* pElement, qvShape* pShape);
     void readCustomShape(const qvXMLElement* pElement, qvCustomShape* pShape);
+    void readModel(const qvXMLElement* pElement, qvModel* pModel);
+    void readMD2Model(const qvXMLElement* pElement, qvMD2Model* pModel);
     void readLight(const qvXMLElement* pElement, qvLight* pLight);
     void readPointLight(const qvXMLElement* pElement, qvPointLight* pLight);
     void readSpotLight(const qvXMLElement* pElement, qvSpotLight* pLight);

@@ -119,8 +119,12 @@ void qvBoundingBox::update(const qvVec3f* points, unsigned count)
 {
     if (!points)
         return;
+    // Grown in locals: the loop then keeps the corners in registers.
+    qvVec3f vMin = m_vMin, vMax = m_vMax;
     for (unsigned i = 0; i < count; ++i)
-        update(points[i]);
+        growBy(vMin, vMax, points[i].x, points[i].y, points[i].z);
+    m_vMin = vMin;
+    m_vMax = vMax;
 }
 
 void qvBoundingBox::update(const qvVec3f* points, const qvDynamicVector<unsigned>& indices)

@@ -365,8 +365,33 @@ qvBoundingBox* qvMD2Mesh::getBoundingBox(unsigned first, unsigned end) const
 
 void qvMD2Mesh::transform(const qvMatrix4f& m)
 {
+    // qvMatrix4f::transformPoint's arithmetic, with the matrix read once for
+    // every vertex of every frame.
+    const float* a = m.getMatrix();
+    // A uniform scale (what a model's load applies) multiplies every
+    // coordinate alike, which vectorises. For finite coordinates this is the
+    // arithmetic below exactly.
+    if (a[0] == a[5] && a[0] == a[10] && a[1] == 0 && a[2] == 0 && a[4] == 0 && a[6] == 0 && a[8] == 0 &&
+        a[9] == 0 && a[12] == 0 && a[13] == 0 && a[14] == 0)
+    {
+        const float scale = a[0];
+        for (qvVec3f& v : m_vertices)
+        {
+            v.x *= scale;
+            v.y *= scale;
+            v.z *= scale;
+        }
+        return;
+    }
+    const float m0 = a[0], m1 = a[1], m2 = a[2], m4 = a[4], m5 = a[5], m6 = a[6];
+    const float m8 = a[8], m9 = a[9], m10 = a[10], m12 = a[12], m13 = a[13], m14 = a[14];
     for (qvVec3f& v : m_vertices)
-        m.transformPoint(v);
+    {
+        const float x = v.x, y = v.y, z = v.z;
+        v.x = m0 * x + m4 * y + m8 * z + m12;
+        v.y = m1 * x + m5 * y + m9 * z + m13;
+        v.z = m2 * x + m6 * y + m10 * z + m14;
+    }
 }
 
 unsigned qvMD2Mesh::getHeaderSize()

@@ -5,6 +5,7 @@
 #include "io/qvqsaobjectindex.h"
 #include "io/qvqsaoutline.h"
 #include "io/qvqsascenestructure.h"
+#include "io/qvscenestorage.h"
 #include "io/qvxmlloaderutils.h"
 #include "physics/qvcollisionproperty.h"
 #include "render/qvrenderstate.h"
@@ -23,6 +24,7 @@
 #include "scene/qvlinkbatch.h"
 #include "scene/qvlight.h"
 #include "scene/qvmaterialrenderproperty.h"
+#include "scene/qvmd2model.h"
 #include "scene/qvpointlight.h"
 #include "scene/qvrenderproperty.h"
 #include "scene/qvrenderpropertyset.h"
@@ -505,6 +507,32 @@ void qvQSALoader::readCustomShape(const qvXMLElement* pElement, qvCustomShape* p
 {
     if (qvObject* pObject = lookUp(firstChild(pElement, "Geometry")))
         pShape->setGeometry(objectAs<qvGeometry>(pObject));
+}
+
+void qvQSALoader::readModel(const qvXMLElement* pElement, qvModel* pModel)
+{
+    const qvXMLElement* pData = firstChild(pElement, "ModelData");
+    if (!pData)
+        return;
+    // The files are written relative to the scene file.
+    std::string mesh;
+    readAttribute<std::string>(firstChild(pData, "Mesh"), "FileName", mesh);
+    qvDCList<std::string> skins;
+    const std::size_t count = pData->getChildCount();
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const qvXMLElement* pChild = pData->getChild(i);
+        if (pChild->getName() != "Skin")
+            continue;
+        std::string skin;
+        readAttribute<std::string>(pChild, "FileName", skin);
+        skins.pushBack(locateSceneFile(m_strSceneFile, skin));
+    }
+    qvSgSingletons::getSceneStorage().loadModel(pModel, locateSceneFile(m_strSceneFile, mesh), skins);
+}
+
+void qvQSALoader::readMD2Model(const qvXMLElement*, qvMD2Model*)
+{
 }
 
 

@@ -9,6 +9,7 @@
 #include "scene/qvfogrenderproperty.h"
 #include "scene/qvgroup.h"
 #include "scene/qvmaterialrenderproperty.h"
+#include "scene/qvmd2model.h"
 #include "scene/qvpointlight.h"
 #include "scene/qvquads.h"
 #include "scene/qvquadstripset.h"
@@ -105,6 +106,7 @@ const qvKindRegistry::Table& qvKindRegistry::table()
             row<qvSwitch>(create<qvSwitch>, readAscii<&L::readNode, &L::readHierarchy, &L::readSwitch>),
             row<qvCustomShape>(createDrawItem<qvCustomShape, BOUNDINGSPHERE, PASSIVE>,
                                readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readCustomShape>),
+            row<qvMD2Model>(create<qvMD2Model>, readAscii<&L::readNode, &L::readDrawItem, &L::readModel, &L::readMD2Model>),
             row<qvBlendingRenderProperty>(create<qvBlendingRenderProperty>, readAscii<&L::readBlending>),
             row<qvMaterialRenderProperty>(create<qvMaterialRenderProperty>, readAscii<&L::readMaterial>),
             row<qvTextureRenderProperty>(create<qvTextureRenderProperty>, readAscii<&L::readTexture>),

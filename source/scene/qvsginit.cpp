@@ -1,6 +1,7 @@
 #include "scene/qvsginit.h"
 
 #include "base/qvclassidgenerator.h"
+#include "io/qvmd2loader.h"
 #include "io/qvqsaloader.h"
 #include "io/qvscenestorage.h"
 #include "physics/qvcollisionobjectmanager.h"
@@ -32,6 +33,7 @@ void initSceneGraph(qvSGInterface* pInterface)
     qvSceneStorage& storage = qvSgSingletons::getSceneStorage();
 
     // Registering again after a shut-down replaces the earlier entries.
+    storage.addModelLoader("MD2", new qvMD2Loader);
     storage.addSceneLoader("QSA", new qvQSALoader);
 
     initLightPool();

@@ -3,6 +3,8 @@
 #include "base/qvboundingbox.h"
 #include "math/qvmath.h"
 #include "math/qvmatrix4f.h"
+#include "support/qvglfeedback.h"
+#include "support/qvmd2builder.h"
 #include "support/qvtestsupport.h"
 
 #include <GL/gl.h>
@@ -26,112 +28,7 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-// Header fields by byte offset.
-enum : size_t
-{
-    kSkinWidth = 8,
-    kSkinHeight = 12,
-    kFrameSize = 16,
-    kVertexCount = 24,
-    kTexCoordCount = 28,
-    kTriangleCount = 32,
-    kFrameCount = 40,
-    kTexCoordOffset = 48,
-    kTriangleOffset = 52,
-    kFrameOffset = 56,
-};
-
-void putInt32(std::vector<uint8_t>& bytes, size_t at, int32_t value)
-{
-    const uint32_t u = uint32_t(value);
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = uint8_t(u >> (8 * i));
-}
-
-int32_t getInt32(const std::vector<uint8_t>& bytes, size_t at)
-{
-    uint32_t u = 0;
-    for (int i = 0; i < 4; ++i)
-        u |= uint32_t(bytes[at + i]) << (8 * i);
-    return int32_t(u);
-}
-
-float getFloat(const std::vector<uint8_t>& bytes, size_t at)
-{
-    const uint32_t u = uint32_t(getInt32(bytes, at));
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
-
-// Builds MD2 files byte by byte: header, texture coordinates, triangles and
-// frames in that order, each frame 40 + 4 x vertices bytes.
-struct Md2Builder
-{
-    struct Frame
-    {
-        float scale[3];
-        float translate[3];
-        std::string name; // up to 16 bytes, zero-padded
-        std::vector<std::array<uint8_t, 3>> vertices;
-    };
-
-    int32_t skinWidth = 256;
-    int32_t skinHeight = 256;
-    std::vector<std::array<int16_t, 2>> texCoords;
-    std::vector<std::array<uint16_t, 6>> triangles; // vertex[3], texCoord[3]
-    std::vector<Frame> frames;
-    int32_t vertexCount = -1; // -1: the first frame's count
-
-    std::vector<uint8_t> bytes() const
-    {
-        const int32_t vertices = vertexCount >= 0 ? vertexCount : (frames.empty() ? 0 : int32_t(frames[0].vertices.size()));
-        std::vector<uint8_t> out(68, 0);
-        std::memcpy(out.data(), "IDP2", 4);
-        putInt32(out, 4, 8);
-        putInt32(out, kSkinWidth, skinWidth);
-        putInt32(out, kSkinHeight, skinHeight);
-        putInt32(out, kFrameSize, 40 + 4 * vertices);
-        putInt32(out, kVertexCount, vertices);
-        putInt32(out, kTexCoordCount, int32_t(texCoords.size()));
-        putInt32(out, kTriangleCount, int32_t(triangles.size()));
-        putInt32(out, kFrameCount, int32_t(frames.size()));
-        putInt32(out, kTexCoordOffset, int32_t(out.size()));
-        for (const auto& st : texCoords)
-            for (int16_t value : st)
-            {
-                out.push_back(uint8_t(uint16_t(value)));
-                out.push_back(uint8_t(uint16_t(value) >> 8));
-            }
-        putInt32(out, kTriangleOffset, int32_t(out.size()));
-        for (const auto& triangle : triangles)
-            for (uint16_t value : triangle)
-            {
-                out.push_back(uint8_t(value));
-                out.push_back(uint8_t(value >> 8));
-            }
-        putInt32(out, kFrameOffset, int32_t(out.size()));
-        for (const Frame& frame : frames)
-        {
-            for (const float* values : {frame.scale, frame.translate})
-                for (int i = 0; i < 3; ++i)
-                {
-                    uint32_t u;
-                    std::memcpy(&u, &values[i], 4);
-                    for (int b = 0; b < 4; ++b)
-                        out.push_back(uint8_t(u >> (8 * b)));
-                }
-            char name[16] = {};
-            std::memcpy(name, frame.name.data(), std::min<size_t>(16, frame.name.size()));
-            out.insert(out.end(), name, name + 16);
-            for (const auto& v : frame.vertices)
-                out.insert(out.end(), {v[0], v[1], v[2], 0});
-        }
-        putInt32(out, 64, int32_t(out.size()));
-        return out;
-    }
-};
+using namespace qvMD2Bytes;
 
 // Two frames of a square of four vertices (two triangles), spread over
 // [-1, 1) by a scale of 1/128 and a translation of -1.
@@ -179,64 +76,12 @@ qvMD2AnimationState pose(int current, int next, float elapsed, float frameTime =
     return s;
 }
 
-struct FedVertex
-{
-    qvVec3f position;
-    float s, t;
-};
+typedef qvFedVertex FedVertex;
 
-// Draws the mesh in GL feedback mode and returns the corners OpenGL received,
-// three per triangle, in object coordinates: matrices at identity and a
-// 2 x 2 viewport at the origin make window x = x + 1, y = y + 1 and depth
-// (z + 1) / 2. Objects must lie inside [-1, 1] on every axis.
+// The corners the mesh draws at the state (see qvFeedbackTriangles).
 std::vector<FedVertex> feedback(const qvMD2Mesh& mesh, const qvMD2AnimationState& state)
 {
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glPushAttrib(GL_ENABLE_BIT);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_LIGHTING);
-    glViewport(0, 0, 2, 2);
-
-    // Per vertex in RGBA mode: x, y, z, four colour and four texture values.
-    const int kPerVertex = 11;
-    std::vector<GLfloat> buffer(size_t(mesh.getNumberOfTriangles()) * (2 + 3 * kPerVertex) + 16);
-    glFeedbackBuffer(GLsizei(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
-    glRenderMode(GL_FEEDBACK);
-    mesh.drawFrame(state);
-    const GLint count = glRenderMode(GL_RENDER);
-
-    glPopAttrib();
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
-
-    std::vector<FedVertex> out;
-    EXPECT_GE(count, 0) << "feedback buffer overflow";
-    for (GLint i = 0; i < count;)
-    {
-        EXPECT_EQ(GL_POLYGON_TOKEN, GLint(buffer[i])) << "at " << i;
-        if (GLint(buffer[i]) != GL_POLYGON_TOKEN)
-            break;
-        const int n = int(buffer[i + 1]);
-        EXPECT_EQ(3, n);
-        i += 2;
-        for (int v = 0; v < n; ++v, i += kPerVertex)
-        {
-            const GLfloat* p = &buffer[i];
-            out.push_back({qvVec3f(p[0] - 1, p[1] - 1, p[2] * 2 - 1), p[7], p[8]});
-        }
-    }
-    return out;
+    return qvFeedbackTriangles([&] { mesh.drawFrame(state); }, size_t(mesh.getNumberOfTriangles()));
 }
 
 void expectNear(const qvVec3f& expected, const qvVec3f& actual, float tolerance = 2e-5f)

@@ -214,6 +214,22 @@ TEST_F(qvFileLocatorTest, FindsFilesByExtensionAndKind)
     }
 }
 
+// The MD3 loader takes the first skin of this listing as the model's skin 0:
+// it must not depend on the order in which a file system keeps its entries.
+TEST(qvFileLocatorListTest, ListsInNameOrderWhateverOrderTheDirectoryKeeps)
+{
+    qvTempDir dir("qvlisting");
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i)
+        names.push_back("head_" + std::string(1, char('a' + (i * 7) % 26)) + std::to_string((i * 13) % 40) + ".skin");
+    for (const std::string& name : names)
+        dir.write(name, std::string("h_head,skin.tga\n"));
+    std::vector<std::string> listed;
+    qvFileLocator::findFilesInPath(dir.path(""), "skin", 32, listed);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, listed);
+}
+
 TEST(qvFileLocatorDataTest, FindsTheTexturesAndSkinsOfRealAssets)
 {
     if (!fs::is_directory(qvTestDataPath("3ds")))

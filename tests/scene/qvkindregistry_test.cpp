@@ -106,7 +106,7 @@ TEST_F(qvKindRegistryTest, FactoryRegistersEveryRowAndNothingElse)
 
 TEST_F(qvKindRegistryTest, TypesWithoutRowFindNothing)
 {
-    for (qvObjectType type : {QV_INVALID_OBJECT, QV_NODE, QV_SCENE_ROOT, QV_SHAPE, QV_GEOMETRY, QV_LIGHT})
+    for (qvObjectType type : {QV_INVALID_OBJECT, QV_NODE, QV_SCENE_ROOT, QV_SHAPE, QV_GEOMETRY, QV_LIGHT, QV_MODEL})
         EXPECT_EQ(qvKindRegistry::find(type), nullptr) << getStringByObjectType(type);
 }
 

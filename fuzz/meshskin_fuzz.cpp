@@ -1,0 +1,105 @@
+// Feeds arbitrary bytes to the mesh skin reader as a .skin file beside a
+// few images (two that load, one that does not). A load that fails must
+// leave the skin as it was; every texture a skin holds is held once and
+// goes when the skin gives it back. Nothing may crash, read or write out
+// of bounds, or leak.
+#include "components/qvmeshskin.h"
+#include "render/qvtextureimage.h"
+#include "render/qvtexturestorage.h"
+
+#include <GL/gl.h>
+#include <GL/osmesa.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+std::vector<unsigned char> g_buffer(16 * 16 * 4);
+OSMesaContext g_context = nullptr;
+std::string g_directory;
+
+void check(bool condition, const char* what)
+{
+    if (!condition)
+    {
+        std::fprintf(stderr, "violated: %s\n", what);
+        std::abort();
+    }
+}
+
+// A 1 x 1 uncompressed true-colour TGA file.
+void writeTGA(const std::string& file, uint8_t r, uint8_t g, uint8_t b)
+{
+    const uint8_t bytes[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0, b, g, r};
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof(bytes));
+}
+
+void removeDirectory()
+{
+    std::error_code ignored;
+    fs::remove_all(g_directory, ignored);
+}
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    g_context = OSMesaCreateContextExt(OSMESA_RGBA, 16, 0, 0, nullptr);
+    if (!g_context || !OSMesaMakeCurrent(g_context, g_buffer.data(), GL_UNSIGNED_BYTE, 16, 16))
+    {
+        std::fprintf(stderr, "no OSMesa context\n");
+        std::abort();
+    }
+    // Starts the image library.
+    qvTextureStorage::instance();
+    g_directory = (fs::temp_directory_path() / ("meshskin_fuzz_" + std::to_string(::getpid()))).string() + "/";
+    fs::create_directories(g_directory);
+    std::atexit(removeDirectory);
+    writeTGA(g_directory + "red.tga", 255, 0, 0);
+    writeTGA(g_directory + "blue.tga", 0, 0, 255);
+    std::ofstream(g_directory + "bad.tga") << "no image";
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    qvMeshSkin skin("fuzz");
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    try
+    {
+        skin.load(in, g_directory + "models.skin");
+    }
+    catch (const std::runtime_error&)
+    {
+        check(skin.getNumberOfTextures() == 0, "a failed load gives back what it took");
+    }
+    std::vector<std::string> files;
+    for (const qvDCListNode<qvMeshSkin::SurfaceTexture>* pNode = skin.getTextures().getHead(); pNode;
+         pNode = pNode->getNext())
+    {
+        const qvTextureImage* pImage = pNode->m_Value.m_First;
+        check(pImage->getRefCount() == 1, "a skin holds each texture once");
+        check(pImage->getTexture() != 0, "a skin holds only textures that loaded");
+        check(skin.getTextureID(pNode->m_Value.m_Second) != 0, "every surface finds a texture");
+        files.push_back(pImage->getTextureFileName());
+    }
+    {
+        // Copies share without holding.
+        qvMeshSkin copy(skin);
+    }
+    skin.releaseTextures();
+    for (const std::string& file : files)
+        check(qvTextureStorage::instance().find(file) == nullptr, "given-back textures leave the storage");
+    return 0;
+}

@@ -1,0 +1,67 @@
+#ifndef QVMESHSKIN_H
+#define QVMESHSKIN_H
+
+#include "container/qvdclist.h"
+#include "container/qvtuple.h"
+
+#include <istream>
+#include <string>
+
+class qvTextureImage;
+
+// One named set of textures for a model, each bound to the name of a mesh
+// surface. A skin holds one reference on each texture it added; copies share
+// the textures without adding references, so whoever keeps the last copy
+// (the model that owns it) gives them back with releaseTextures. Skins come
+// from the model loaders: one image each for MD2 models, .skin text files
+// that map surfaces to images for MD3 models.
+class qvMeshSkin
+{
+public:
+    // (texture, surface name).
+    typedef qvTuple<qvTextureImage*, std::string> SurfaceTexture;
+
+    qvMeshSkin();
+    explicit qvMeshSkin(const std::string& name);
+    qvMeshSkin(const qvMeshSkin& other);
+    qvMeshSkin& operator=(const qvMeshSkin& other);
+    // Leaves the textures alone: see releaseTextures.
+    ~qvMeshSkin();
+
+    const std::string& getName() const { return m_strName; }
+    void setName(const std::string& name) { m_strName = name; }
+
+    // Reads a .skin file: one "surface,image" line per surface (lines of
+    // "//" comments and "tag_" entries are passed over, and a line's
+    // carriage return and trailing blanks do not count). Each image is
+    // looked for beside the skin file under its bare name. Throws
+    // std::runtime_error when the file cannot be opened, a line names no
+    // image or an image cannot be loaded; the textures this call added are
+    // then given back, those added before stay.
+    void load(const std::string& skinFile);
+    // The same from an open text stream read as the file named skinFile.
+    void load(std::istream& in, const std::string& skinFile);
+
+    // Loads the image (mipmapped, listed in the texture storage under the
+    // file name) and binds it to the surface; throws std::runtime_error
+    // when it cannot be loaded.
+    void addTexture(const std::string& textureFile, const std::string& surfaceName);
+
+    // The OpenGL texture of the first texture, 0 without textures.
+    unsigned getFirstTextureID() const;
+    // The OpenGL texture bound first to the surface, 0 when none is.
+    unsigned getTextureID(const std::string& surfaceName) const;
+    const qvDCList<SurfaceTexture>& getTextures() const { return m_Textures; }
+    unsigned getNumberOfTextures() const { return m_Textures.getNumberOfElements(); }
+    // Appends the located file of every texture, in order.
+    void getTextureFileNames(qvDCList<std::string>& names) const;
+
+    // Gives back the reference on every texture and empties the skin.
+    void releaseTextures();
+
+private:
+    std::string m_strName;
+    qvDCList<SurfaceTexture> m_Textures;
+};
+
+#endif

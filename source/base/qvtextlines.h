@@ -1,0 +1,45 @@
+#ifndef QVTEXTLINES_H
+#define QVTEXTLINES_H
+
+#include "base/qvutilities.h"
+
+#include <cstddef>
+#include <istream>
+#include <string>
+
+// The line reading of the small text tables that models come with (the
+// animation and skin files): white space before a line, blank lines
+// included, is skipped, then the line is read up to its line end, which is
+// not kept. Answers false at the end of the text, and for a line longer
+// than maxLength characters, which ends the reading: no line takes more room
+// than the limit, whatever the file holds.
+inline bool qvReadTextLine(std::istream& in, std::string& line, std::size_t maxLength)
+{
+    line.clear();
+    qvUtilities::eatwhite(in);
+    std::streambuf* pBuffer = in.rdbuf();
+    if (pBuffer == nullptr)
+        return false;
+    for (;;)
+    {
+        const std::streambuf::int_type c = pBuffer->sbumpc();
+        if (c == std::streambuf::traits_type::eof())
+        {
+            in.setstate(std::ios::eofbit);
+            return !line.empty();
+        }
+        if (c == '\n')
+            return true;
+        if (line.size() == maxLength)
+            return false;
+        line.push_back(std::streambuf::traits_type::to_char_type(c));
+    }
+}
+
+// True when the text begins with the prefix.
+inline bool qvStartsWith(const std::string& text, const char* prefix)
+{
+    return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+#endif

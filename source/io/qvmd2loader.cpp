@@ -1,0 +1,153 @@
+#include "io/qvmd2loader.h"
+
+#include "animator/qvanimator.h"
+#include "base/qvassert.h"
+#include "components/qvmd2mesh.h"
+#include "components/qvmeshskin.h"
+#include "io/qvbytereader.h"
+#include "io/qvscenestorage.h"
+#include "scene/qvmd2model.h"
+#include "scene/qvsginterface.h"
+
+#include "qvfilelocator.h"
+
+#include <stdexcept>
+
+namespace
+{
+void report(const std::string& title, const std::string& text, int kind)
+{
+    if (qvSGInterface::hasInterface())
+        qvSGInterface::getInterface().showMessage(title, text, kind);
+}
+
+const char* const kSkinTitle = "Load IDP2 skin";
+}
+
+qvMD2Loader::qvMD2Loader()
+{
+}
+
+qvMD2Loader::~qvMD2Loader()
+{
+}
+
+bool qvMD2Loader::isReadable(const std::string& fileName)
+{
+    const unsigned headerSize = qvMD2Mesh::getHeaderSize();
+    qvByteReader header;
+    if (!header.loadFile(fileName, headerSize) || header.size() < headerSize)
+        return false;
+    return qvMD2Mesh::checkHeader(header.data(), unsigned(header.size()));
+}
+
+bool qvMD2Loader::loadModel(qvModel* pModel, const std::string& fileName, const qvDCList<std::string>& skins)
+{
+    qvMD2Model* pMD2Model = dynamic_cast<qvMD2Model*>(pModel);
+    if (!pMD2Model)
+        return false;
+    std::string located;
+    if (!qvBKSingletons::getFileLocator().locateFile(fileName, located))
+        return false;
+    try
+    {
+        pMD2Model->getMesh().load(located.c_str());
+    }
+    catch (const std::exception& error)
+    {
+        report("Loader error", error.what(), qvSGInterface::QV_MSG_ERROR);
+        return false;
+    }
+    pMD2Model->addMeshFileName(0, located);
+
+    // The side files are named after the mesh file itself, whatever dots its
+    // directories hold.
+    const std::string base = qvSceneStorage::getFileStem(located);
+    std::string warning;
+    try
+    {
+        if (skins.isEmpty())
+            loadSkin(base + ".pcx", pMD2Model);
+        for (const qvDCListNode<std::string>* pNode = skins.getHead(); pNode; pNode = pNode->getNext())
+            loadSkin(pNode->m_Value, pMD2Model);
+        pMD2Model->setSkin(0);
+    }
+    catch (const std::exception& error)
+    {
+        warning += std::string(error.what()) + "\n";
+    }
+    try
+    {
+        qvAnimator* pModelAnimator = pMD2Model->getAnimator();
+        QV_ASSERT(pModelAnimator != NULL);
+        if (pModelAnimator)
+            pModelAnimator->loadAnimation(base + ".cfg");
+    }
+    catch (const std::exception& error)
+    {
+        warning += std::string(error.what()) + "\n";
+    }
+    if (!warning.empty())
+        report("Loader warning", warning, qvSGInterface::QV_MSG_WARNING);
+    return true;
+}
+
+qvModel* qvMD2Loader::loadModel(const std::string& fileName, const qvDCList<std::string>& skins)
+{
+    qvMD2Model* pModel = new qvMD2Model;
+    // Held while it is filled; handed over without a reference, as every
+    // new scene object is. A model that cannot be filled goes with the
+    // reference, as every scene object goes.
+    pModel->ref();
+    bool loaded = false;
+    try
+    {
+        loaded = loadModel(pModel, fileName, skins);
+    }
+    catch (...)
+    {
+        pModel->unref();
+        throw;
+    }
+    if (!loaded)
+    {
+        pModel->unref();
+        return nullptr;
+    }
+    pModel->unrefNoDelete();
+    return pModel;
+}
+
+void qvMD2Loader::loadSkin(const std::string& textureFile, qvMD2Model* pMD2Model)
+{
+    QV_ASSERT(pMD2Model != NULL);
+    if (!pMD2Model)
+        return;
+    std::string located;
+    if (!qvBKSingletons::getFileLocator().locateFile(textureFile, located))
+    {
+        report(kSkinTitle, "Couldn't load skin \n" + textureFile, qvSGInterface::QV_MSG_ERROR);
+        return;
+    }
+    qvMeshSkin skin;
+    try
+    {
+        // MD2 meshes have no surfaces: the image's file names its one texture.
+        skin.addTexture(located, located);
+    }
+    catch (const std::runtime_error& error)
+    {
+        report(kSkinTitle, error.what(), qvSGInterface::QV_MSG_ERROR);
+        return;
+    }
+    skin.setName(located);
+    try
+    {
+        pMD2Model->addSkin(skin);
+    }
+    catch (...)
+    {
+        skin.releaseTextures();
+        throw;
+    }
+}
