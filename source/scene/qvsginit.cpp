@@ -2,6 +2,7 @@
 
 #include "base/qvclassidgenerator.h"
 #include "io/qvqsaloader.h"
+#include "io/qvqsasaver.h"
 #include "io/qvscenestorage.h"
 #include "physics/qvcollisionobjectmanager.h"
 #include "render/qvtexturestorage.h"
@@ -33,6 +34,7 @@ void initSceneGraph(qvSGInterface* pInterface)
 
     // Registering again after a shut-down replaces the earlier entries.
     storage.addSceneLoader("QSA", new qvQSALoader);
+    storage.addSceneSaver("QSA", new qvQSASaver);
 
     initLightPool();
 

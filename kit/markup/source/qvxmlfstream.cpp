@@ -201,6 +201,16 @@ bool hasText(const qvXMLNode* pNode)
     return false;
 }
 
+// Indentation stops growing at this depth, so that a deeply nested document
+// (an entity tree thousands of levels deep) is written in a size that grows
+// with its nodes, not with the square of its depth.
+const size_t kMaxIndent = 32;
+
+void indent(std::string& out, size_t depth)
+{
+    out.append(depth < kMaxIndent ? depth : kMaxIndent, '\t');
+}
+
 // The document as indented XML, declaration first. An element whose content
 // holds text is written on one line without added blanks, so that its text
 // reads back as it was; the others get one child per line, indented by tabs.
@@ -229,7 +239,7 @@ std::string serialise(const qvXMLDocument& document)
             if (pDone->getElementType() != qvXMLNode::ELEMENT)
                 continue;
             if (!wasInline)
-                out.append(depth - 1, '\t');
+                indent(out, depth - 1);
             out += "</" + pDone->getName() + ">";
             if (!stack.back().inlineContent)
                 out += '\n';
@@ -238,7 +248,7 @@ std::string serialise(const qvXMLDocument& document)
         const qvXMLNode* pChild = frame.pNode->getNode(frame.next++);
         const bool inlineHere = frame.inlineContent;
         if (!inlineHere && pChild->getElementType() != qvXMLNode::TEXT)
-            out.append(depth, '\t');
+            indent(out, depth);
         switch (pChild->getElementType())
         {
         case qvXMLNode::COMMENT:
