@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to the ASCII scene loader as a scene file: load and
-// attach must neither crash, nor read or write out of bounds, nor leak.
+// attach must neither crash, nor read or write out of bounds, nor leak. The
+// exceptions of an entity network that the scene names pass through load;
+// the loader must read on after them.
 #include "io/qvqsaloader.h"
 #include "scene/qvgroup.h"
 #include "scene/qvscenemanager.h"
@@ -11,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -46,8 +49,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::fclose(pFile);
 
     g_pLoader->isReadable(g_file);
-    if (qvSceneRoot* pRoot = g_pLoader->load(g_file))
-        qvSgSingletons::getSceneManager().destroyScene(pRoot);
+    qvSceneManager& manager = qvSgSingletons::getSceneManager();
+    try
+    {
+        if (qvSceneRoot* pRoot = g_pLoader->load(g_file))
+            manager.destroyScene(pRoot);
+    }
+    catch (const std::exception&)
+    {
+        // A faulty entity network passes its exception on; the new root
+        // stays with the scene manager.
+        while (manager.getSceneCount() > 0)
+            manager.destroyScene(manager.getScene(manager.getSceneCount() - 1));
+    }
     if (qvNode* pNode = g_pLoader->attach(g_file))
     {
         pNode->ref();

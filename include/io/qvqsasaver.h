@@ -5,7 +5,7 @@
 
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <cstddef>
 #include <vector>
 
 class qvBlendingRenderProperty;
@@ -21,6 +21,7 @@ class qvLight;
 class qvMaterialRenderProperty;
 class qvNode;
 class qvObject;
+struct qvObjectKind;
 class qvPointLight;
 struct qvQSASceneStructure;
 class qvRenderPropertySet;
@@ -70,19 +71,46 @@ private:
     qvQSASaver(const qvQSASaver&) = delete;
     qvQSASaver& operator=(const qvQSASaver&) = delete;
 
+    // The sections of the document; objects go into the first eight, the
+    // cameras into "Camera" and the world's entries into "World" of "Root".
+    enum Section
+    {
+        RENDER_PROPERTIES,
+        RENDER_PROPERTY_SETS,
+        TRANSFORMS,
+        VERTEX_CONTAINERS,
+        GEOMETRIES,
+        LIGHTS,
+        SHAPES,
+        HIERARCHY,
+        CAMERAS,
+        WORLD,
+        SECTION_COUNT
+    };
+
+    class BuildScope;
+
     // The frame of the document with its sections; null when the top
     // element cannot be made.
     std::unique_ptr<qvQSASceneStructure> writeStructure(qvSceneRoot* pScene, qvXMLDocument& document);
     // The scene camera, the entity network's file and the world. False when
     // the network's side files could not be written.
     bool writeContents(qvSceneRoot* pScene);
-    qvXMLNode* getSectionElement(const qvObject* pObject) const;
+    // The section of an object (of the kind of the row, when it has one);
+    // -1 for an object of no kind that has one.
+    int getSection(const qvObject* pObject, const qvObjectKind* pKind) const;
     // Writes the object and, depth first, every object it refers to that
     // is not written yet.
     void saveObject(const qvObject* pObject);
-    // One object's element, filled by its kind's writers; the objects it
-    // refers to are left on the walk's stack.
+    // One object's element, filled by its kind's writers and added to its
+    // section's text; the objects it refers to are left on the walk's stack.
     void writeObject(const qvObject* pObject);
+    // The element made in the scratch document, appended to the section's
+    // text and dropped.
+    void flushScratch(int section);
+    // Whether the object has been written in the current save, and its entry.
+    bool isWritten(const qvObject* pObject) const;
+    void markWritten(const qvObject* pObject);
     // A reference element of that name under pParent, naming pObject, and
     // pObject to be written after the object being written.
     void refer(qvXMLNode* pParent, const char* name, const qvObject* pObject, bool createNew);
@@ -112,14 +140,20 @@ private:
     void writeVertexContainer(qvXMLElement* pElement, const qvVertexContainer* pContainer);
     void writeTransform(qvXMLElement* pElement, const qvTransform* pTransform);
 
-    // The objects written in the current save.
-    std::unordered_set<const qvObject*> m_Written;
+    // The objects written in the current save: an open-addressed table
+    // (null for a free slot) at least twice as large as their number.
+    std::vector<const qvObject*> m_Written;
+    std::size_t m_nWritten;
     // Whether the scene's file name differed from the one given.
     bool m_bFileNameChanged;
     // The record of the document being built; null between saves.
     qvQSASceneStructure* m_pSceneStructure;
-    // The "Camera" element of "Root" in that document.
-    qvXMLNode* m_pCameras;
+    // The section elements of that document, and the text of their objects,
+    // which they take as markup when the walk is done.
+    qvXMLNode* m_pSections[SECTION_COUNT];
+    std::string m_SectionTexts[SECTION_COUNT];
+    // Where each object's element is made; null between saves.
+    qvXMLDocument* m_pScratch;
     // Objects still to be written, the next one last.
     std::vector<const qvObject*> m_Pending;
 };

@@ -30,7 +30,8 @@ inline qvXMLElement* asElement(qvXMLNode* pNode)
 {
     if (!pNode || static_cast<int>(pNode->getElementType()) != kElementNodeType)
         return nullptr;
-    return dynamic_cast<qvXMLElement*>(pNode);
+    // Only elements carry the element type.
+    return static_cast<qvXMLElement*>(pNode);
 }
 
 // Sets the attribute to the value's text, replacing an earlier one.

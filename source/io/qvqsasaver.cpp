@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 
@@ -159,32 +160,37 @@ void appendUnsigned(std::string& text, unsigned value)
     text.append(number, result.ptr);
 }
 
-// Runs on every exit from a build: the record and the walk's state go.
-class BuildScope
+}
+
+// Runs on every exit from a build: the record, the scratch document, the
+// section texts and the walk's state go.
+class qvQSASaver::BuildScope
 {
 public:
-    BuildScope(qvQSASceneStructure*& rpStructure, std::vector<const qvObject*>& pending)
-        : m_rpStructure(rpStructure), m_pending(pending)
-    {
-    }
+    explicit BuildScope(qvQSASaver& saver) : m_saver(saver) {}
     ~BuildScope()
     {
-        m_rpStructure = nullptr;
-        m_pending.clear();
+        m_saver.m_pSceneStructure = nullptr;
+        m_saver.m_pScratch = nullptr;
+        m_saver.m_Pending.clear();
+        std::vector<const qvObject*>().swap(m_saver.m_Written);
+        m_saver.m_nWritten = 0;
+        for (std::string& text : m_saver.m_SectionTexts)
+            std::string().swap(text);
     }
 
     BuildScope(const BuildScope&) = delete;
     BuildScope& operator=(const BuildScope&) = delete;
 
 private:
-    qvQSASceneStructure*& m_rpStructure;
-    std::vector<const qvObject*>& m_pending;
+    qvQSASaver& m_saver;
 };
-}
 
 qvQSASaver::qvQSASaver()
-    : m_bFileNameChanged(false), m_pSceneStructure(nullptr), m_pCameras(nullptr)
+    : m_nWritten(0), m_bFileNameChanged(false), m_pSceneStructure(nullptr), m_pScratch(nullptr)
 {
+    for (qvXMLNode*& pSection : m_pSections)
+        pSection = nullptr;
 }
 
 qvQSASaver::~qvQSASaver()
@@ -226,7 +232,7 @@ bool qvQSASaver::buildDocument(qvSceneRoot* pScene, const std::string& fileName,
     if (!pScene || fileName.empty())
         return false;
     qvInUseScope inUse(m_bInUse);
-    m_Written.clear();
+    BuildScope scope(*this);
 
     m_bFileNameChanged = pScene->getFileName() != fileName;
     if (m_bFileNameChanged)
@@ -238,14 +244,21 @@ bool qvQSASaver::buildDocument(qvSceneRoot* pScene, const std::string& fileName,
     if (!pStructure)
         return false;
     pStructure->m_strFileName = fileName;
-    BuildScope scope(m_pSceneStructure, m_Pending);
     m_pSceneStructure = pStructure.get();
+    // Each object's element is made here, written out as text and dropped,
+    // so that only one object is ever held as a tree.
+    qvXMLDocument scratch;
+    m_pScratch = &scratch;
 
     std::string version(kFormatMark);
     version += kVersion;
     writeChildValue<std::string>(pStructure->m_pHeader, "Version", version);
     const bool complete = writeContents(pScene);
-    m_Written.clear();
+    for (int section = 0; section < SECTION_COUNT; ++section)
+    {
+        if (!m_SectionTexts[section].empty())
+            m_pSections[section]->addMarkup(std::move(m_SectionTexts[section]));
+    }
     return complete;
 }
 
@@ -269,9 +282,17 @@ std::unique_ptr<qvQSASceneStructure> qvQSASaver::writeStructure(qvSceneRoot* pSc
     pStructure->m_pShapes = qvMarkup::setElement(pTop, "Shapes", false);
     pStructure->m_pHierarchy = qvMarkup::setElement(pTop, "Hierarchy", false);
     pStructure->m_pRoot = qvMarkup::setElement(pTop, "Root", false);
-    m_pCameras = qvMarkup::setElement(pStructure->m_pRoot, "Camera", false);
+    m_pSections[RENDER_PROPERTIES] = pStructure->m_pRenderProperties;
+    m_pSections[RENDER_PROPERTY_SETS] = pStructure->m_pRenderPropertySets;
+    m_pSections[TRANSFORMS] = pStructure->m_pTransforms;
+    m_pSections[VERTEX_CONTAINERS] = pStructure->m_pVertexContainers;
+    m_pSections[GEOMETRIES] = pStructure->m_pGeometries;
+    m_pSections[LIGHTS] = pStructure->m_pLights;
+    m_pSections[SHAPES] = pStructure->m_pShapes;
+    m_pSections[HIERARCHY] = pStructure->m_pHierarchy;
+    m_pSections[CAMERAS] = qvMarkup::setElement(pStructure->m_pRoot, "Camera", false);
     qvMarkup::setElement(pStructure->m_pRoot, "Entities", false);
-    qvMarkup::setElement(pStructure->m_pRoot, "World", false);
+    m_pSections[WORLD] = qvMarkup::setElement(pStructure->m_pRoot, "World", false);
     return pStructure;
 }
 
@@ -298,42 +319,52 @@ bool qvQSASaver::writeContents(qvSceneRoot* pScene)
     }
 
     qvGroup* pWorld = pScene->getWorldRoot();
-    qvXMLElement* pWorldElement = qvMarkup::getElementAsFirst(m_pSceneStructure->m_pRoot, "World");
-    if (!pWorld || !pWorldElement)
+    if (!pWorld || !m_pSections[WORLD])
         return complete;
     for (const auto* pEntry = pWorld->getChildren().getHead(); pEntry; pEntry = pEntry->getNext())
     {
         const qvNode* pChild = pEntry->m_Value;
-        qvXMLElement* pObject = qvMarkup::setElement(pWorldElement, "SceneObject", true);
+        qvXMLElement* pObject = m_pScratch->getRoot()->addElement("SceneObject");
         writeAttribute<std::string>(pObject, "OID", objectID(pChild));
+        flushScratch(WORLD);
         saveObject(pChild);
     }
     return complete;
 }
 
-qvXMLNode* qvQSASaver::getSectionElement(const qvObject* pObject) const
+namespace
 {
-    const qvQSASceneStructure& s = *m_pSceneStructure;
-    if (qvKindRegistry::cast<const qvHierarchy>(pObject))
-        return s.m_pHierarchy;
-    if (qvKindRegistry::cast<const qvRenderProperty>(pObject))
-        return s.m_pRenderProperties;
-    if (qvKindRegistry::cast<const qvRenderPropertySet>(pObject))
-        return s.m_pRenderPropertySets;
-    if (qvKindRegistry::cast<const qvTransform>(pObject))
-        return s.m_pTransforms;
-    if (qvKindRegistry::cast<const qvVertexContainer>(pObject))
-        return s.m_pVertexContainers;
-    if (qvKindRegistry::cast<const qvGeometry>(pObject))
-        return s.m_pGeometries;
-    if (qvKindRegistry::cast<const qvDrawItem>(pObject))
-        return s.m_pShapes;
-    if (qvKindRegistry::cast<const qvLight>(pObject))
-        return s.m_pLights;
-    if (qvKindRegistry::cast<const qvCamera>(pObject))
-        return m_pCameras;
+// Whether the object is a T: the kind's row answers when there is one.
+template <class T> bool isA(const qvObject* pObject, const qvObjectKind* pKind)
+{
+    if (pKind)
+        return (pKind->classes & qvKindRegistry::classBit<T>()) != 0;
+    return dynamic_cast<const T*>(pObject) != nullptr;
+}
+}
+
+int qvQSASaver::getSection(const qvObject* pObject, const qvObjectKind* pKind) const
+{
+    if (isA<qvHierarchy>(pObject, pKind))
+        return HIERARCHY;
+    if (isA<qvRenderProperty>(pObject, pKind))
+        return RENDER_PROPERTIES;
+    if (isA<qvRenderPropertySet>(pObject, pKind))
+        return RENDER_PROPERTY_SETS;
+    if (isA<qvTransform>(pObject, pKind))
+        return TRANSFORMS;
+    if (isA<qvVertexContainer>(pObject, pKind))
+        return VERTEX_CONTAINERS;
+    if (isA<qvGeometry>(pObject, pKind))
+        return GEOMETRIES;
+    if (isA<qvDrawItem>(pObject, pKind))
+        return SHAPES;
+    if (isA<qvLight>(pObject, pKind))
+        return LIGHTS;
+    if (isA<qvCamera>(pObject, pKind))
+        return CAMERAS;
     QV_ASSERT(!"Unknown derived type.");
-    return nullptr;
+    return -1;
 }
 
 void qvQSASaver::saveObject(const qvObject* pObject)
@@ -349,7 +380,7 @@ void qvQSASaver::saveObject(const qvObject* pObject)
     {
         const qvObject* pNext = m_Pending.back();
         m_Pending.pop_back();
-        if (m_Written.count(pNext))
+        if (isWritten(pNext))
             continue;
         const std::size_t mark = m_Pending.size();
         writeObject(pNext);
@@ -359,34 +390,85 @@ void qvQSASaver::saveObject(const qvObject* pObject)
 
 void qvQSASaver::writeObject(const qvObject* pObject)
 {
-    qvXMLNode* pXMLNodeParent = getSectionElement(pObject);
+    const qvObjectKind* pKind = qvKindRegistry::find(pObject->getObjectType());
+    const int section = getSection(pObject, pKind);
+    const void* pXMLNodeParent = section >= 0 ? m_pSections[section] : nullptr;
     QV_ASSERT(pXMLNodeParent != NULL);
+    // Not written: a later reference tries again.
     if (!pXMLNodeParent)
         return;
-    m_Written.insert(pObject);
+    markWritten(pObject);
 
-    qvXMLElement* pElement =
-        qvMarkup::setElement(pXMLNodeParent, getStringByObjectType(pObject->getObjectType()), true);
+    qvXMLElement* pElement = m_pScratch->getRoot()->addElement(
+        pKind ? qvKindRegistry::nameOf(*pKind) : getStringByObjectType(pObject->getObjectType()));
     if (!pObject->getName().empty())
         writeAttribute<std::string>(pElement, "Name", pObject->getName());
     writeAttribute<std::string>(pElement, "OID", objectID(pObject));
     writeAttribute<std::string>(pElement, "AssemblyID", pObject->getAssemblyID());
 
-    const qvObjectKind* pKind = qvKindRegistry::find(pObject->getObjectType());
     if (!pKind || !pKind->writeAscii)
-    {
         QV_ASSERT(!"Unknown derived type.");
-        return;
+    else
+        pKind->writeAscii(*this, pElement, pObject);
+    flushScratch(section);
+}
+
+namespace
+{
+std::size_t slotOf(const qvObject* pObject, std::size_t mask)
+{
+    // Objects lie at least 16 bytes apart; the multiplier spreads the rest.
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(pObject) >> 4) * 0x9E3779B97F4A7C15ull) & mask;
+}
+}
+
+bool qvQSASaver::isWritten(const qvObject* pObject) const
+{
+    if (m_Written.empty())
+        return false;
+    const std::size_t mask = m_Written.size() - 1;
+    for (std::size_t i = slotOf(pObject, mask);; i = (i + 1) & mask)
+    {
+        if (m_Written[i] == pObject)
+            return true;
+        if (!m_Written[i])
+            return false;
     }
-    pKind->writeAscii(*this, pElement, pObject);
+}
+
+void qvQSASaver::markWritten(const qvObject* pObject)
+{
+    if ((m_nWritten + 1) * 2 > m_Written.size())
+    {
+        std::vector<const qvObject*> old(std::max<std::size_t>(64, m_Written.size() * 2), nullptr);
+        old.swap(m_Written);
+        m_nWritten = 0;
+        for (const qvObject* pOld : old)
+            if (pOld)
+                markWritten(pOld);
+    }
+    const std::size_t mask = m_Written.size() - 1;
+    std::size_t i = slotOf(pObject, mask);
+    while (m_Written[i])
+        i = (i + 1) & mask;
+    m_Written[i] = pObject;
+    ++m_nWritten;
+}
+
+void qvQSASaver::flushScratch(int section)
+{
+    // Objects stand two levels below the top element, cameras and world
+    // entries three.
+    const std::size_t depth = section == CAMERAS || section == WORLD ? 3 : 2;
+    qvXMLFStream().appendNode(*m_pScratch->getRoot(), depth, m_SectionTexts[section]);
+    m_pScratch->getRoot()->clearChildren();
 }
 
 void qvQSASaver::refer(qvXMLNode* pParent, const char* name, const qvObject* pObject, bool createNew)
 {
     qvXMLElement* pReference = qvMarkup::setElement(pParent, name, createNew);
     writeAttribute<std::string>(pReference, "OID", objectID(pObject));
-    if (!m_Written.count(pObject))
-        m_Pending.push_back(pObject);
+    m_Pending.push_back(pObject);
 }
 
 std::string qvQSASaver::relativeToScene(const std::string& file) const

@@ -108,6 +108,12 @@ const qvObjectKind* qvKindRegistry::findByName(std::string_view name)
     return it == t.byName.end() ? nullptr : &t.rows[it->second];
 }
 
+const std::string& qvKindRegistry::nameOf(const qvObjectKind& kind)
+{
+    const Table& t = table();
+    return t.names[static_cast<std::size_t>(&kind - t.rows.data())];
+}
+
 const qvKindRegistry::Table& qvKindRegistry::table()
 {
     typedef qvQSALoader L;

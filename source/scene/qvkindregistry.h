@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -94,6 +95,8 @@ public:
     static const qvObjectKind* find(qvObjectType type);
     // The row of a type name (the class name); null for a name no row has.
     static const qvObjectKind* findByName(std::string_view name);
+    // The type name of a row.
+    static const std::string& nameOf(const qvObjectKind& kind);
 
     // The bit of a listed class; a class not in the list does not compile.
     template <class T> static constexpr uint32_t classBit()
