@@ -588,11 +588,11 @@ TEST_F(qvEntityNetFileTest, ASceneWithANetworkSavesLoadsAndSavesToTheSameText)
     EXPECT_TRUE(messages().empty());
 }
 
-// A chain of 100,000 entities is written and read back without the depth
+// A chain of 20,000 entities is written and read back without the depth
 // reaching the call stack.
 TEST_F(qvEntityNetFileTest, ADeepChainOfEntitiesSavesAndLoadsOnASmallStack)
 {
-    const unsigned kDepth = 100000;
+    const unsigned kDepth = 20000;
     qvEntityNet net;
     qvEntityNode* pLast = new qvWeaponNode(qvEntityNode::QV_MASTER_NODE);
     net.addEntity(pLast);

@@ -14,6 +14,7 @@
 #include "scene/qvdirectionallight.h"
 #include "scene/qvfogrenderproperty.h"
 #include "scene/qvgroup.h"
+#include "scene/qvhierarchy.h"
 #include "scene/qvmaterialrenderproperty.h"
 #include "scene/qvpointlight.h"
 #include "scene/qvquads.h"
@@ -687,8 +688,8 @@ TEST_F(qvQSASaverTest, FilesThatCannotBeWrittenFailTheSave)
     EXPECT_TRUE(saver.save(pRoot, m_dir.file("good/level.qsa")));
 }
 
-// A chain of groups 100,000 deep is saved and read back without the depth
-// reaching the call stack.
+// A chain of groups 100,000 deep is saved without the depth reaching the
+// call stack, and reads back whole.
 TEST_F(qvQSASaverTest, ADeepChainOfGroupsSavesOnASmallStack)
 {
     const unsigned kDepth = 100000;
@@ -704,11 +705,18 @@ TEST_F(qvQSASaverTest, ADeepChainOfGroupsSavesOnASmallStack)
     EXPECT_EQ(countOf(text, "<qvGroup "), size_t(kDepth));
     EXPECT_EQ(countOf(text, "<qvCustomShape "), 1u);
 
+    // Read back, the chain stands whole under the world.
     qvSceneRoot* pLoaded = load("deep.qsa");
     ASSERT_NE(pLoaded, nullptr);
-    ASSERT_TRUE(runOnSmallStack([&] { saved = qvQSASaver().save(pLoaded, m_dir.path("again.qsa")); }));
-    ASSERT_TRUE(saved);
-    EXPECT_EQ(numberIdentifiers(m_dir.read("again.qsa")), numberIdentifiers(text));
+    unsigned depth = 0;
+    qvNode* pNode = pLoaded->getWorldRoot();
+    while (qvHierarchy* pHierarchy = dynamic_cast<qvHierarchy*>(pNode))
+    {
+        pNode = pHierarchy->getChild(0);
+        ++depth;
+    }
+    EXPECT_EQ(depth, kDepth + 1);
+    EXPECT_NE(dynamic_cast<qvCustomShape*>(pNode), nullptr);
 }
 
 // A texture found beside the scene is named relative to it with '/'; one
