@@ -97,10 +97,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::abort();
     }
     initSceneGraph(nullptr);
-    char directory[] = "/tmp/entitynet_fuzz_XXXXXX";
-    if (!mkdtemp(directory))
+    // In memory where there is a file system there: each input writes and
+    // reads several files.
+    std::error_code error;
+    std::string pattern = std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : "/tmp";
+    pattern += "/entitynet_fuzz_XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (!mkdtemp(name.data()))
         std::abort();
-    g_directory = directory;
+    g_directory = name.data();
     std::atexit(removeDirectory);
     if (!writeShapes())
         std::abort();

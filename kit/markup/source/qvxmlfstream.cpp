@@ -241,11 +241,7 @@ class Output
 public:
     static const size_t kPiece = 64 * 1024;
 
-    explicit Output(std::FILE* pFile = nullptr) : m_pFile(pFile)
-    {
-        if (m_pFile)
-            text.reserve(kPiece + kPiece / 2);
-    }
+    explicit Output(std::FILE* pFile = nullptr) : m_pFile(pFile) {}
 
     // After each node: a full piece goes to the file.
     void pieceDone()
