@@ -7,7 +7,9 @@
 #include "scene/qvsceneroot.h"
 #include "scene/qvsginit.h"
 
+#include "qvbenchscene.h"
 #include "qvheapcount.h"
+#include "qvbenchsides.h"
 #include "qvxmldocument.h"
 #include "qvxmlfstream.h"
 
@@ -16,11 +18,9 @@
 #include <pugixml.hpp>
 
 #include <cstdio>
-#include <fstream>
 #include <malloc.h>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -29,9 +29,7 @@
 
 namespace
 {
-const int kShapes = 5000;
-const int kGroups = 2498;
-const int kObjects = 10000;
+const int kObjects = qvBenchScene::kObjects;
 
 std::string sceneFile()
 {
@@ -39,54 +37,9 @@ std::string sceneFile()
     return name;
 }
 
-// 1 material, 1 property set, 1 container, 1 geometry, 2498 transforms,
-// 5000 custom shapes and 2498 groups: 10,000 objects.
 void writeScene()
 {
-    std::ostringstream out;
-    out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- generated -->\n<qvSceneRoot>\n"
-           "<Header><Version>###quorvantaASCIISceneFile###1.0b</Version></Header>\n"
-           "<RenderProperties><qvMaterialRenderProperty OID=\"1\"><Ambient Red=\"0.2\" Green=\"0.2\" Blue=\"0.2\" "
-           "Alpha=\"1\"/><Diffuse Red=\"0.8\" Green=\"0.1\" Blue=\"0.1\" Alpha=\"1\"/></qvMaterialRenderProperty>"
-           "</RenderProperties>\n<RenderPropertySets><qvRenderPropertySet OID=\"2\"><RenderProperty OID=\"1\"/>"
-           "</qvRenderPropertySet></RenderPropertySets>\n<Transforms>\n";
-    int oid = 10;
-    const int firstTransform = oid;
-    for (int i = 0; i < kGroups; ++i)
-        out << "<qvTransform OID=\"" << oid++ << "\"><Matrix>1,0,0,0,0,1,0,0,0,0,1,0," << i % 50 << ',' << i / 50
-            << ",0,1</Matrix></qvTransform>\n";
-    out << "</Transforms>\n<VextexContainers><qvVertexContainer OID=\"3\">"
-           "<Vertices Count=\"4\">{0,0,0}{1,0,0}{1,1,0}\n{0,1,0}</Vertices>"
-           "<Normals Count=\"4\">{0,0,1}{0,0,1}{0,0,1}\n{0,0,1}</Normals><Colors Count=\"0\"/>"
-           "<IndexVecs Count=\"1\">{Size: 6;0,1,2,0,2,3}</IndexVecs><TexCoords Count=\"0\"/>"
-           "</qvVertexContainer></VextexContainers>\n"
-           "<Geometries><qvTriangles OID=\"4\"><VertexContainer OID=\"3\"/></qvTriangles></Geometries>\n"
-           "<Lights/>\n<Shapes>\n";
-    const int firstShape = oid;
-    for (int i = 0; i < kShapes; ++i)
-        out << "<qvCustomShape Name=\"Shape" << i << "\" OID=\"" << oid++ << "\" AssemblyID=\"{0000" << i
-            << "}\" Enable=\"true\" EnableCollision=\"false\" DisplayList=\"false\" Culling=\"true\">"
-               "<Position X=\"0\" Y=\"0\" Z=\"0\"/><Pivot X=\"0\" Y=\"0\" Z=\"0\"/>"
-               "<Collision State=\"PASSIVE\" Type=\"BOUNDINGSPHERE\"/><RenderPropertySet OID=\"2\"/>"
-               "<Geometry OID=\"4\"/></qvCustomShape>\n";
-    out << "</Shapes>\n<Hierarchy>\n";
-    const int firstGroup = oid;
-    for (int i = 0; i < kGroups; ++i)
-    {
-        out << "<qvGroup Name=\"Group" << i << "\" OID=\"" << oid++ << "\" Enable=\"true\"><Transform OID=\""
-            << firstTransform + i << "\"/><Children>";
-        for (int s = i * 2; s < i * 2 + 2 && s < kShapes; ++s)
-            out << "<Child OID=\"" << firstShape + s << "\"/>";
-        if (i == kGroups - 1)
-            for (int s = kGroups * 2; s < kShapes; ++s)
-                out << "<Child OID=\"" << firstShape + s << "\"/>";
-        out << "</Children></qvGroup>\n";
-    }
-    out << "</Hierarchy>\n<Root><Camera><qvCamera OID=\"5\" Enable=\"true\"/></Camera><Entities/><World>\n";
-    for (int i = 0; i < kGroups; ++i)
-        out << "<SceneObject OID=\"" << firstGroup + i << "\"/>\n";
-    out << "</World></Root>\n</qvSceneRoot>\n";
-    std::ofstream(sceneFile(), std::ios::binary) << out.str();
+    qvBenchScene::writeScene(sceneFile());
 }
 
 // The options the XML library parses with, so that the bare parse does the
@@ -143,18 +96,7 @@ void runSide(benchmark::State& state, Make make, Drop drop)
     }).join();
 
     const long faultsBefore = minorFaults();
-    for (auto _ : state)
-    {
-        const bool made = make();
-        state.PauseTiming();
-        if (!made)
-        {
-            state.SkipWithError("the file was not read");
-            break;
-        }
-        drop();
-        state.ResumeTiming();
-    }
+    timeSide(state, make, drop, "the file was not read");
     const double faults = double(minorFaults() - faultsBefore);
 
     // CPU time per object, in seconds (the console shows it scaled, "u" for
@@ -221,28 +163,6 @@ void BM_QSALoad(benchmark::State& state)
 }
 BENCHMARK(BM_QSALoad)->Unit(benchmark::kMillisecond);
 
-// Keeps every side's time per object, the median when repeated, for the
-// ratios printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    // Coloured on a terminal only, as the library's own reporter.
-    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            const bool wanted = run.run_type == Run::RT_Iteration ? !run.error_occurred && run.iterations > 0
-                                                                  : run.aggregate_name == "median";
-            const auto found = run.counters.find("time/obj");
-            if (wanted && found != run.counters.end())
-                times[run.run_name.function_name] = found->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 }
 
 int main(int argc, char** argv)
@@ -265,7 +185,7 @@ int main(int argc, char** argv)
     writeScene();
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    qvRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double parse = reporter.times["BM_PugixmlParse"];
     const double read = reporter.times["BM_MarkupRead"];

@@ -7,6 +7,8 @@
 #include "render/qvtextureimage.h"
 #include "render/qvtexturestorage.h"
 
+#include "qvfuzzfiles.h"
+
 #include <GL/gl.h>
 #include <GL/osmesa.h>
 
@@ -14,18 +16,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
-namespace fs = std::filesystem;
-
 std::vector<unsigned char> g_buffer(16 * 16 * 4);
 OSMesaContext g_context = nullptr;
 std::string g_directory;
@@ -45,12 +43,6 @@ void writeTGA(const std::string& file, uint8_t r, uint8_t g, uint8_t b)
     const uint8_t bytes[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0, b, g, r};
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof(bytes));
 }
-
-void removeDirectory()
-{
-    std::error_code ignored;
-    fs::remove_all(g_directory, ignored);
-}
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -63,9 +55,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     }
     // Starts the image library.
     qvTextureStorage::instance();
-    g_directory = (fs::temp_directory_path() / ("meshskin_fuzz_" + std::to_string(::getpid()))).string() + "/";
-    fs::create_directories(g_directory);
-    std::atexit(removeDirectory);
+    // The skin names its images beside itself: they and the skin file live
+    // in the process's own directory.
+    for (const char* name : {"red.tga", "blue.tga", "bad.tga", "models.skin"})
+        qvFuzzFiles::path(name);
+    g_directory = qvFuzzFiles::directory().path;
+    if (g_directory.empty())
+        return 1;
+    g_directory += "/";
     writeTGA(g_directory + "red.tga", 255, 0, 0);
     writeTGA(g_directory + "blue.tga", 0, 0, 255);
     std::ofstream(g_directory + "bad.tga") << "no image";

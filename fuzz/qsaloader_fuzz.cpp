@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the ASCII scene loader as a scene file: load and
 // attach must neither crash, nor read or write out of bounds, nor leak, nor
 // take long; a scene that loads is drawn once, so that what the loader let
-// through (shared subtrees, deep nesting) is walked as a host would.
+// through (shared subtrees, deep nesting) is walked as a host would. The
+// exceptions of an entity network that the scene names pass through load;
+// the loader must read on after them.
 #include "io/qvqsaloader.h"
 #include "render/qvrenderaction.h"
 #include "scene/qvgroup.h"
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -48,13 +51,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     g_pLoader->isReadable(g_file);
-    if (qvSceneRoot* pRoot = g_pLoader->load(g_file))
+    qvSceneManager& manager = qvSgSingletons::getSceneManager();
+    try
     {
-        qvRenderAction action;
-        action.setScene(pRoot);
-        action.applyPhysics(0.02f);
-        action.applyRender();
-        qvSgSingletons::getSceneManager().destroyScene(pRoot);
+        if (qvSceneRoot* pRoot = g_pLoader->load(g_file))
+        {
+            qvRenderAction action;
+            action.setScene(pRoot);
+            action.applyPhysics(0.02f);
+            action.applyRender();
+            manager.destroyScene(pRoot);
+        }
+    }
+    catch (const std::exception&)
+    {
+        // A faulty entity network passes its exception on; the new root
+        // stays with the scene manager.
+        while (manager.getSceneCount() > 0)
+            manager.destroyScene(manager.getScene(manager.getSceneCount() - 1));
     }
     if (qvNode* pNode = g_pLoader->attach(g_file))
     {

@@ -44,7 +44,9 @@ class qvXMLElement;
 class qvXMLNode;
 
 // Reads ASCII scene files (XML, ending "qsa"). load builds a new scene root
-// (registered with the scene manager) with its world and scene camera;
+// (registered with the scene manager) with its world, scene camera and
+// entity network (read by an entity-network loader, whose exceptions pass
+// to load's caller; the new root then stays with the scene manager);
 // attach returns the file's world content as one new group that nobody holds
 // yet. Every object is created through the loader's own object factory from
 // its element name, filled through its setters and linked to the objects it

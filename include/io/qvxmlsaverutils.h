@@ -30,7 +30,8 @@ inline qvXMLElement* asElement(qvXMLNode* pNode)
 {
     if (!pNode || static_cast<int>(pNode->getElementType()) != kElementNodeType)
         return nullptr;
-    return dynamic_cast<qvXMLElement*>(pNode);
+    // Only elements carry the element type.
+    return static_cast<qvXMLElement*>(pNode);
 }
 
 // Sets the attribute to the value's text, replacing an earlier one.
@@ -90,6 +91,10 @@ void writeVec2f(const qvVec2f& vector, const std::string& name, qvXMLNode* pPare
 // A matrix element whose text is the 16 values in storage order, each with
 // 8 significant digits, joined by ",".
 void writeMatrix4f(const qvMatrix4f& matrix, const std::string& name, qvXMLNode* pParent, bool createNew = false);
+// Appends the value in the general format with 8 significant digits (as
+// "%.8g" writes it, whatever the C locale's decimal point): the form of the
+// numbers of the matrix texts and of the vertex lists.
+void appendNumber(std::string& text, float value);
 // The text writeMatrix4f puts into the element.
 std::string matrixToString(const qvMatrix4f& matrix);
 
@@ -100,6 +105,11 @@ void writePositioningProperty(const qvPositioningProperty* pProperty, qvXMLNode*
 // "State" and "Type" of one child "Collision". A state or type without a name
 // is reported and its attribute left out. Nothing for a null property.
 void writeCollisionProperty(const qvCollisionProperty* pProperty, qvXMLNode* pElement);
+
+// The file named relative to the directory of the file base (as the scene
+// files and the entity-network file name their side files, models and
+// textures), with '/' as separator also when it has no relative form.
+std::string relativePath(const std::string& base, const std::string& file);
 
 // The constant name of an OpenGL value of the render properties' table;
 // "invalid" with a diagnostic for a value not in it.

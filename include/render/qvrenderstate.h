@@ -22,6 +22,8 @@ public:
 
     bool isCompiled() const { return m_bCompiled; }
     bool isCulled() const { return m_bCulling; }
+    // A compile asked for that the next render has not made yet.
+    bool isCompileRequested() const { return m_bCompileRequested; }
 
     // Requests only: the next render acts on them. A compile request also
     // cancels a drop requested while no list existed, so the new list is kept.

@@ -48,7 +48,12 @@ bool qvMD2Loader::loadModel(qvModel* pModel, const std::string& fileName, const 
         return false;
     std::string located;
     if (!qvBKSingletons::getFileLocator().locateFile(fileName, located))
+    {
+        // The model keeps the name it was given, so that a scene saved
+        // again names the file it named before.
+        pMD2Model->addMeshFileName(0, fileName);
         return false;
+    }
     try
     {
         pMD2Model->getMesh().load(located.c_str());

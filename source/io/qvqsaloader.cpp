@@ -1,6 +1,7 @@
 #include "io/qvqsaloader.h"
 
 #include "base/qvassert.h"
+#include "entitynet/qventitynetloader.h"
 #include "io/qvinusescope.h"
 #include "io/qvqsaobjectindex.h"
 #include "io/qvqsaoutline.h"
@@ -642,10 +643,17 @@ void qvQSALoader::readTexture(const qvXMLElement* pElement, qvTextureRenderPrope
         const qvXMLElement* pFile = firstChild(pUnit, "File");
         readAttribute<std::string>(pFile, "Name", name);
         readAttribute<std::string>(pFile, "Path", path);
+        // A unit written without image stays one.
+        if (name.empty() && path.empty())
+        {
+            pTexture->setTextureImage(nullptr, unit);
+            continue;
+        }
         qvRCPtr<qvTextureImage> image(qvTextureStorage::instance().find(name));
         if (!image)
         {
-            // Bound to the unit whether or not its file loads.
+            // Bound to the unit whether or not its file loads; a file found
+            // nowhere keeps the name as written, for a save to write it again.
             image.reset(new qvTextureImage);
             const qvXMLElement* pAttributes = firstChild(pUnit, "Attributes");
             image->createImage(locateSceneFile(m_strSceneFile, path), name, glEnumAttribute(pAttributes, "MagFilter"),
@@ -796,6 +804,15 @@ void qvQSALoader::readRoot(qvSceneRoot* pRoot)
     {
         QV_ASSERT(pCamera != NULL);
         pRoot->setSceneCamera(pCamera);
+    }
+
+    // An exception of the network's loader passes to the caller; the
+    // loader's scopes leave it ready for the next file.
+    if (const qvXMLElement* pNet = firstChild(m_pSceneStructure->m_pRoot, "EntityNet"))
+    {
+        std::string name;
+        readAttribute<std::string>(pNet, "FileName", name);
+        qvEntityNetLoader().load(locateSceneFile(m_strSceneFile, name), pRoot->getEntityNet());
     }
 
     if (m_pOutline->root().cut)

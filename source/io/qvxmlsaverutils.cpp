@@ -7,6 +7,9 @@
 #include "physics/qvcollisionproperty.h"
 #include "physics/qvpositioningproperty.h"
 
+#include "qvfilelocator.h"
+
+#include <algorithm>
 #include <charconv>
 
 namespace qvXMLSaverUtils
@@ -26,19 +29,22 @@ void writeVec2f(const qvVec2f& vector, const std::string& name, qvXMLNode* pPare
     writeAttribute<float>(pElement, "Y", vector.y);
 }
 
+void appendNumber(std::string& text, float value)
+{
+    char number[32];
+    const std::to_chars_result result =
+        std::to_chars(number, number + sizeof(number), value, std::chars_format::general, 8);
+    text.append(number, result.ptr);
+}
+
 std::string matrixToString(const qvMatrix4f& matrix)
 {
     std::string text;
     for (unsigned i = 0; i < 16; ++i)
     {
-        // The general format with 8 significant digits, as "%.8g" writes it
-        // but independent of the C locale's decimal point.
-        char number[32];
-        const std::to_chars_result result =
-            std::to_chars(number, number + sizeof(number), matrix[i], std::chars_format::general, 8);
         if (i > 0)
             text += ',';
-        text.append(number, result.ptr);
+        appendNumber(text, matrix[i]);
     }
     return text;
 }
@@ -73,6 +79,14 @@ void writeCollisionProperty(const qvCollisionProperty* pProperty, qvXMLNode* pEl
         writeChildAttribute<std::string>(pElement, "Collision", "Type", name);
     else
         qvAssert::fail("Unknown detection type!", __FILE__, __LINE__);
+}
+
+std::string relativePath(const std::string& base, const std::string& file)
+{
+    std::string relative = file;
+    qvFileLocator::getRelativePath(base, relative);
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    return relative;
 }
 
 std::string glEnumToString(GLenum value)

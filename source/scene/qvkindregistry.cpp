@@ -1,6 +1,7 @@
 #include "scene/qvkindregistry.h"
 
 #include "io/qvqsaloader.h"
+#include "io/qvqsasaver.h"
 #include "render/qvrenderstate.h"
 #include "scene/qvblendingrenderproperty.h"
 #include "scene/qvcamera.h"
@@ -40,11 +41,16 @@ template <class T, CollisionType Type, ObjectState State> qvObject* createDrawIt
     return new T(Type, State);
 }
 
-// The object class a reader step of the ASCII loader takes.
+// The object class a reader step of the ASCII loader or a writer step of
+// the ASCII saver takes.
 template <class Step> struct StepObject;
 template <class T> struct StepObject<void (qvQSALoader::*)(const qvXMLElement*, T*)>
 {
     typedef T type;
+};
+template <class T> struct StepObject<void (qvQSASaver::*)(qvXMLElement*, const T*)>
+{
+    typedef const T type;
 };
 
 // Runs the steps in order on the object, each seeing it as its own class.
@@ -53,9 +59,17 @@ template <auto... Steps> void readAscii(qvQSALoader& loader, const qvXMLElement*
     ((loader.*Steps)(pElement, static_cast<typename StepObject<decltype(Steps)>::type*>(pObject)), ...);
 }
 
-template <class K> constexpr qvObjectKind row(qvObject* (*creator)(), qvObjectKind::AsciiReader reader)
+// Runs the writers in order on the object, each seeing it as its own class.
+template <auto... Steps> void writeAscii(qvQSASaver& saver, qvXMLElement* pElement, const qvObject* pObject)
 {
-    return qvObjectKind{K::getClassType(), creator, qvKindRegistry::classesOf<K>(), reader};
+    ((saver.*Steps)(pElement, static_cast<typename StepObject<decltype(Steps)>::type*>(pObject)), ...);
+}
+
+template <class K>
+constexpr qvObjectKind row(qvObject* (*creator)(), qvObjectKind::AsciiReader reader,
+                           qvObjectKind::AsciiWriter writer = nullptr)
+{
+    return qvObjectKind{K::getClassType(), creator, qvKindRegistry::classesOf<K>(), reader, writer};
 }
 }
 
@@ -95,35 +109,57 @@ const qvObjectKind* qvKindRegistry::findByName(std::string_view name)
     return it == t.byName.end() ? nullptr : &t.rows[it->second];
 }
 
+const std::string& qvKindRegistry::nameOf(const qvObjectKind& kind)
+{
+    const Table& t = table();
+    return t.names[static_cast<std::size_t>(&kind - t.rows.data())];
+}
+
 const qvKindRegistry::Table& qvKindRegistry::table()
 {
     typedef qvQSALoader L;
+    typedef qvQSASaver S;
     static const Table kTable = [] {
         Table t;
         t.rows = {
-            row<qvCamera>(create<qvCamera>, readAscii<&L::readNode, &L::readCamera>),
-            row<qvGroup>(create<qvGroup>, readAscii<&L::readNode, &L::readHierarchy>),
-            row<qvSwitch>(create<qvSwitch>, readAscii<&L::readNode, &L::readHierarchy, &L::readSwitch>),
+            row<qvCamera>(create<qvCamera>, readAscii<&L::readNode, &L::readCamera>,
+                          writeAscii<&S::writeNode, &S::writeCamera>),
+            row<qvGroup>(create<qvGroup>, readAscii<&L::readNode, &L::readHierarchy>,
+                         writeAscii<&S::writeNode, &S::writeHierarchy>),
+            row<qvSwitch>(create<qvSwitch>, readAscii<&L::readNode, &L::readHierarchy, &L::readSwitch>,
+                          writeAscii<&S::writeNode, &S::writeHierarchy, &S::writeSwitch>),
             row<qvCustomShape>(createDrawItem<qvCustomShape, BOUNDINGSPHERE, PASSIVE>,
-                               readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readCustomShape>),
-            row<qvMD2Model>(create<qvMD2Model>, readAscii<&L::readNode, &L::readDrawItem, &L::readModel, &L::readMD2Model>),
-            row<qvBlendingRenderProperty>(create<qvBlendingRenderProperty>, readAscii<&L::readBlending>),
-            row<qvMaterialRenderProperty>(create<qvMaterialRenderProperty>, readAscii<&L::readMaterial>),
-            row<qvTextureRenderProperty>(create<qvTextureRenderProperty>, readAscii<&L::readTexture>),
-            row<qvFogRenderProperty>(create<qvFogRenderProperty>, readAscii<&L::readFog>),
-            row<qvRenderPropertySet>(create<qvRenderPropertySet>, readAscii<&L::readRenderPropertySet>),
-            row<qvRenderState>(create<qvRenderState>, nullptr),
-            row<qvTriangleFan>(create<qvTriangleFan>, readAscii<&L::readGeometry>),
-            row<qvTriangles>(create<qvTriangles>, readAscii<&L::readGeometry>),
-            row<qvTriangleStripSet>(create<qvTriangleStripSet>, readAscii<&L::readGeometry>),
-            row<qvQuads>(create<qvQuads>, readAscii<&L::readGeometry>),
-            row<qvQuadStripSet>(create<qvQuadStripSet>, readAscii<&L::readGeometry>),
-            row<qvTransform>(create<qvTransform>, readAscii<&L::readTransform>),
-            row<qvVertexContainer>(create<qvVertexContainer>, readAscii<&L::readVertexContainer>),
-            row<qvPointLight>(create<qvPointLight>, readAscii<&L::readNode, &L::readLight, &L::readPointLight>),
-            row<qvSpotLight>(create<qvSpotLight>, readAscii<&L::readNode, &L::readLight, &L::readSpotLight>),
+                               readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readCustomShape>,
+                               writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writeCustomShape>),
+            row<qvMD2Model>(create<qvMD2Model>,
+                            readAscii<&L::readNode, &L::readDrawItem, &L::readModel, &L::readMD2Model>,
+                            writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeModel>),
+            row<qvBlendingRenderProperty>(create<qvBlendingRenderProperty>, readAscii<&L::readBlending>,
+                                          writeAscii<&S::writeBlending>),
+            row<qvMaterialRenderProperty>(create<qvMaterialRenderProperty>, readAscii<&L::readMaterial>,
+                                          writeAscii<&S::writeMaterial>),
+            row<qvTextureRenderProperty>(create<qvTextureRenderProperty>, readAscii<&L::readTexture>,
+                                         writeAscii<&S::writeTexture>),
+            row<qvFogRenderProperty>(create<qvFogRenderProperty>, readAscii<&L::readFog>, writeAscii<&S::writeFog>),
+            row<qvRenderPropertySet>(create<qvRenderPropertySet>, readAscii<&L::readRenderPropertySet>,
+                                     writeAscii<&S::writeRenderPropertySet>),
+            row<qvRenderState>(create<qvRenderState>, nullptr, nullptr),
+            row<qvTriangleFan>(create<qvTriangleFan>, readAscii<&L::readGeometry>, writeAscii<&S::writeGeometry>),
+            row<qvTriangles>(create<qvTriangles>, readAscii<&L::readGeometry>, writeAscii<&S::writeGeometry>),
+            row<qvTriangleStripSet>(create<qvTriangleStripSet>, readAscii<&L::readGeometry>,
+                                    writeAscii<&S::writeGeometry>),
+            row<qvQuads>(create<qvQuads>, readAscii<&L::readGeometry>, writeAscii<&S::writeGeometry>),
+            row<qvQuadStripSet>(create<qvQuadStripSet>, readAscii<&L::readGeometry>, writeAscii<&S::writeGeometry>),
+            row<qvTransform>(create<qvTransform>, readAscii<&L::readTransform>, writeAscii<&S::writeTransform>),
+            row<qvVertexContainer>(create<qvVertexContainer>, readAscii<&L::readVertexContainer>,
+                                   writeAscii<&S::writeVertexContainer>),
+            row<qvPointLight>(create<qvPointLight>, readAscii<&L::readNode, &L::readLight, &L::readPointLight>,
+                              writeAscii<&S::writeNode, &S::writeLight, &S::writePointLight>),
+            row<qvSpotLight>(create<qvSpotLight>, readAscii<&L::readNode, &L::readLight, &L::readSpotLight>,
+                             writeAscii<&S::writeNode, &S::writeLight, &S::writeSpotLight>),
             row<qvDirectionalLight>(create<qvDirectionalLight>,
-                                    readAscii<&L::readNode, &L::readLight, &L::readDirectionalLight>),
+                                    readAscii<&L::readNode, &L::readLight, &L::readDirectionalLight>,
+                                    writeAscii<&S::writeNode, &S::writeLight, &S::writeDirectionalLight>),
         };
         for (std::size_t i = 0; i < t.rows.size(); ++i)
             t.byType.push_back(i);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -23,6 +24,7 @@ class qvMaterialRenderProperty;
 class qvNode;
 class qvPointLight;
 class qvQSALoader;
+class qvQSASaver;
 class qvRenderProperty;
 class qvRenderPropertySet;
 class qvShape;
@@ -35,15 +37,19 @@ class qvXMLElement;
 // Everything the library knows about one concrete kind of scene object that
 // the scene files carry, in one row: its type code, how the object factory
 // makes it, which of the classes that readers and links ask about it is, and
-// how the ASCII scene loader fills it. The factory registers the rows in
-// table order; the loaders dispatch through them. Adding a kind means adding
-// its row here and nothing else outside the kind's own code.
+// how the ASCII scene loader fills it and the ASCII scene saver writes it.
+// The factory registers the rows in table order; the loader and the saver
+// dispatch through them. Adding a kind means adding its row here and nothing
+// else outside the kind's own code.
 struct qvObjectKind
 {
     typedef qvObject* (*Creator)();
     // Fills a new object from its element: the readers of the kind's chain,
     // from its most general class to the kind itself.
     typedef void (*AsciiReader)(qvQSALoader& loader, const qvXMLElement* pElement, qvObject* pObject);
+    // Writes an object's content into its element: the writers of the
+    // kind's chain, from its most general class to the kind itself.
+    typedef void (*AsciiWriter)(qvQSASaver& saver, qvXMLElement* pElement, const qvObject* pObject);
 
     qvObjectType type;
     Creator create;
@@ -51,6 +57,8 @@ struct qvObjectKind
     uint32_t classes;
     // Null for a kind the ASCII loader does not read ("qvRenderState").
     AsciiReader readAscii;
+    // Null for a kind the ASCII saver does not write (the same).
+    AsciiWriter writeAscii;
 };
 
 // The table of kinds, and the type tests it makes cheap: a cast to one of the
@@ -87,6 +95,8 @@ public:
     static const qvObjectKind* find(qvObjectType type);
     // The row of a type name (the class name); null for a name no row has.
     static const qvObjectKind* findByName(std::string_view name);
+    // The type name of a row.
+    static const std::string& nameOf(const qvObjectKind& kind);
 
     // The bit of a listed class; a class not in the list does not compile.
     template <class T> static constexpr uint32_t classBit()

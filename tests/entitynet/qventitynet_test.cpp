@@ -10,9 +10,8 @@
 #include "render/qvrenderaction.h"
 #include "scene/qvscenemanager.h"
 #include "scene/qvsceneroot.h"
+#include "support/qvsmallstack.h"
 #include "support/qvtestsupport.h"
-
-#include <pthread.h>
 
 #include <string>
 #include <typeinfo>
@@ -36,30 +35,6 @@ T* named(const std::string& name)
     T* entity = new T(qvEntityNode::QV_MASTER_NODE);
     entity->setName(name);
     return entity;
-}
-
-// Runs work on a thread with a stack of 256 KiB and waits for it; false
-// when no such thread could be started.
-template <class Work>
-bool runOnSmallStack(Work work)
-{
-    struct Call
-    {
-        static void* run(void* pWork)
-        {
-            (*static_cast<Work*>(pWork))();
-            return nullptr;
-        }
-    };
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 256 * 1024);
-    pthread_t thread;
-    const bool started = pthread_create(&thread, &attributes, &Call::run, &work) == 0;
-    pthread_attr_destroy(&attributes);
-    if (started)
-        pthread_join(thread, nullptr);
-    return started;
 }
 
 // An automatic controller that notes the enemy's velocity when it runs.

@@ -229,11 +229,9 @@ TEST_F(qvQSATexturesTest, UnitsWithoutALoadableImageKeepWhatTheFileSays)
     pLost->getFilterMode(mag, min);
     EXPECT_EQ(mag, unsigned(GL_NEAREST));
 
-    // A unit written without an image reads back bound to an image without texture.
-    qvTextureImage* pEmpty = pTexture->getTextureImage(1);
-    ASSERT_NE(pEmpty, nullptr);
-    EXPECT_EQ(pEmpty->getTexture(), 0u);
-    EXPECT_TRUE(pEmpty->getTextureFileName().empty());
+    // A unit written without an image reads back as an active unit without one.
+    EXPECT_EQ(pTexture->getActiveTextureUnits()[1], 1u);
+    EXPECT_EQ(pTexture->getTextureImage(1), nullptr);
 
     // Without "Properties" the repeat factors are 1.
     float s = 0, t = 0;

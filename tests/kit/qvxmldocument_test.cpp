@@ -376,6 +376,54 @@ TEST_F(XMLFiles, WriteFailuresThrowStandardExceptions)
     }
 }
 
+// Elements written one by one with appendNode and handed to their parent as
+// markup give the text the whole tree gives; markup is no element text.
+TEST(qvXMLTree, MarkupMadeElsewhereIsWrittenAsItStands)
+{
+    const auto fill = [](qvXMLNode* pParent, int i) {
+        qvXMLElement* pItem = qvMarkup::setElement(pParent, "Item", true);
+        pItem->setAttribute("N", std::to_string(i) + " & \"" + std::to_string(i) + "\"");
+        qvMarkup::setElement(pItem, "Child")->setAttribute("A", "<");
+        qvMarkup::setElement(pItem, "Text")->setValue("{1,2}\n{3,4}");
+        qvMarkup::setElement(pItem, "Empty");
+    };
+    qvXMLFStream stream;
+    qvXMLDocument whole;
+    qvXMLElement* pSection = qvMarkup::setElement(buildFrame(whole, "c", "Top"), "Section");
+    qvMarkup::setElement(whole.getTopLevelElement(), "After");
+    for (int i = 0; i < 3; ++i)
+        fill(pSection, i);
+
+    qvXMLDocument pieces;
+    qvXMLElement* pTarget = qvMarkup::setElement(buildFrame(pieces, "c", "Top"), "Section");
+    qvMarkup::setElement(pieces.getTopLevelElement(), "After");
+    std::string text;
+    qvXMLDocument scratch;
+    for (int i = 0; i < 3; ++i)
+    {
+        fill(scratch.getRoot(), i);
+        stream.appendNode(*scratch.getTopLevelElement(), 2, text);
+        scratch.getRoot()->clearChildren();
+    }
+    qvXMLNode* pMarkup = pTarget->addMarkup(text);
+    ASSERT_NE(pMarkup, nullptr);
+    EXPECT_EQ(pMarkup->getElementType(), qvXMLNode::MARKUP);
+    EXPECT_EQ(pTarget->getChildCount(), 0u);
+    EXPECT_EQ(pTarget->getValue(), "");
+    EXPECT_EQ(stream.writeDocumentToString(pieces), stream.writeDocumentToString(whole));
+
+    // Only elements take markup.
+    EXPECT_EQ(pieces.getRoot()->addMarkup("<x/>"), nullptr);
+    EXPECT_EQ(pieces.getRoot()->getNode(0)->addMarkup("<x/>"), nullptr);
+    EXPECT_EQ(pMarkup->addMarkup("<x/>"), nullptr);
+    EXPECT_EQ(pMarkup->addElement("x"), nullptr);
+
+    // A node without parent gives its children.
+    std::string children;
+    stream.appendNode(*whole.getRoot(), 0, children);
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + children, stream.writeDocumentToString(whole));
+}
+
 TEST(qvXMLTree, HeaderAcceptsOnlyXML10InUTF8)
 {
     qvXMLDocument document;
@@ -409,7 +457,16 @@ TEST(qvXMLTree, DeeplyNestedDocumentsAreReadWrittenAndFreedWithoutRecursion)
     }
     EXPECT_EQ(levels, depth);
 
-    // Indented output grows with the square of the depth: write a shallower one.
+    // Indentation stops growing: the text grows with the depth, not its square.
+    const std::string written = stream.writeDocumentToString(document);
+    EXPECT_LT(written.size(), size_t(depth) * 96);
+    qvXMLDocument again;
+    stream.readDocumentFromString(again, written);
+    levels = 0;
+    for (pNode = again.getTopLevelElement(); pNode; pNode = pNode->getChild(0))
+        ++levels;
+    EXPECT_EQ(levels, depth);
+
     qvXMLDocument shallow;
     qvXMLNode* pParent = shallow.getRoot();
     for (int i = 0; i < 3000; ++i)

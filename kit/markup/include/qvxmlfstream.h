@@ -1,9 +1,11 @@
 #ifndef QVXMLFSTREAM_H
 #define QVXMLFSTREAM_H
 
+#include <cstddef>
 #include <string>
 
 class qvXMLDocument;
+class qvXMLNode;
 
 // Reads XML files into documents and writes documents to files, under the
 // file name the document carries. Failures are thrown as qvXMLException
@@ -32,6 +34,12 @@ public:
     // The same reading and writing on a text in memory.
     void readDocumentFromString(qvXMLDocument& document, const std::string& text);
     std::string writeDocumentToString(const qvXMLDocument& document);
+    // Appends the node as writeDocument writes it where its children stand
+    // at the given depth of a document: an element (with its subtree) that
+    // is one line or several, each line indented and ended; the document
+    // node gives its children. A writer that makes a large document piece
+    // by piece keeps the text and hands it to an element as markup.
+    void appendNode(const qvXMLNode& node, size_t depth, std::string& text);
 };
 
 #endif

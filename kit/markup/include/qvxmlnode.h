@@ -29,7 +29,9 @@ public:
         DOCUMENT = 0,
         ELEMENT = 1,
         COMMENT = 2,
-        TEXT = 3
+        TEXT = 3,
+        // Markup made elsewhere, written as it stands; never read.
+        MARKUP = 4
     };
 
     // An index that means "at the end".
@@ -45,12 +47,12 @@ public:
     const std::string& getName() const { return *m_pName; }
     qvXMLNode* getParent() const { return m_pParent; }
 
-    // Element: its text, the text children joined in order. Comment and text
-    // node: their content. Document node: empty.
+    // Element: its text, the text children joined in order. Comment, text
+    // and markup node: their content. Document node: empty.
     std::string getValue() const;
     // Element: replaces every text child by one text child in front (none for
-    // an empty text). Comment and text node: replaces the content. Ignored on
-    // the document node.
+    // an empty text). Comment, text and markup node: replaces the content.
+    // Ignored on the document node.
     void setValue(const std::string& text);
 
     // The child elements in document order (comments and texts are not counted).
@@ -75,6 +77,12 @@ public:
     // Inserts a text child before the child node at index. Null unless this
     // is an element.
     qvXMLNode* addText(const std::string& text, size_t index = npos);
+    // Inserts markup made elsewhere (elements written by qvXMLFStream::
+    // appendNode, say) before the child node at index: written as it stands,
+    // without escaping and without indentation, so it must be well formed
+    // and end its lines itself. It is no element text (getValue of the
+    // element leaves it out). Null unless this is an element.
+    qvXMLNode* addMarkup(std::string text, size_t index = npos);
     // Removes and deletes a direct child (and its subtree); false when the
     // node is not a child of this one.
     bool removeNode(qvXMLNode* pChild);

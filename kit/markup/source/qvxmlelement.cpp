@@ -122,6 +122,9 @@ bool qvXMLElement::setAttribute(const std::string& name, const std::string& valu
             return true;
         }
     }
+    // Most elements carry a few attributes: room for them at once.
+    if (m_attributes.capacity() == 0)
+        m_attributes.reserve(4);
     m_attributes.emplace_back(name, value);
     return true;
 }

@@ -152,32 +152,54 @@ void parseInto(qvXMLDocument& document, const std::string& text, const std::stri
     document.swapContent(fresh);
 }
 
-void escapeInto(std::string& out, const std::string& text, bool attribute)
+// What a character becomes in an attribute value (first) and in element
+// text (second): 0 as it stands, 1 a reference to its code, or an entity.
+struct EscapeTable
 {
-    for (char c : text)
+    EscapeTable()
     {
-        unsigned char u = static_cast<unsigned char>(c);
-        switch (c)
+        for (int c = 0; c < 0x20; ++c)
         {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"':
-            out += attribute ? "&quot;" : "\"";
-            break;
-        default:
             // A reader normalises whitespace in attributes and every carriage
             // return; character references keep them as they are.
-            if (u < 0x20 && (attribute || (c != '\n' && c != '\t')))
-            {
-                out += "&#";
-                out += std::to_string(u);
-                out += ';';
-            }
-            else
-                out += c;
+            attribute[c] = kReference;
+            text[c] = c == '\n' || c == '\t' ? nullptr : kReference;
         }
+        attribute[unsigned('&')] = text[unsigned('&')] = "&amp;";
+        attribute[unsigned('<')] = text[unsigned('<')] = "&lt;";
+        attribute[unsigned('>')] = text[unsigned('>')] = "&gt;";
+        attribute[unsigned('"')] = "&quot;";
     }
+    static constexpr const char* kReference = "";
+    const char* attribute[256] = {};
+    const char* text[256] = {};
+};
+
+void escapeInto(std::string& out, const std::string& text, bool attribute)
+{
+    static const EscapeTable kTable;
+    const char* const* escapes = attribute ? kTable.attribute : kTable.text;
+    // Runs of plain characters are appended whole.
+    const char* run = text.data();
+    const char* const end = run + text.size();
+    for (const char* p = run; p < end; ++p)
+    {
+        const unsigned char u = static_cast<unsigned char>(*p);
+        const char* escaped = escapes[u];
+        if (!escaped)
+            continue;
+        out.append(run, p);
+        if (*escaped)
+            out += escaped;
+        else
+        {
+            out += "&#";
+            out += std::to_string(u);
+            out += ';';
+        }
+        run = p + 1;
+    }
+    out.append(run, end);
 }
 
 void commentInto(std::string& out, const std::string& text)
@@ -201,45 +223,105 @@ bool hasText(const qvXMLNode* pNode)
     return false;
 }
 
-// The document as indented XML, declaration first. An element whose content
-// holds text is written on one line without added blanks, so that its text
-// reads back as it was; the others get one child per line, indented by tabs.
-// Iterative, so that depth costs no stack.
-std::string serialise(const qvXMLDocument& document)
+// Indentation stops growing at this depth, so that a deeply nested document
+// (an entity tree thousands of levels deep) is written in a size that grows
+// with its nodes, not with the square of its depth.
+const size_t kMaxIndent = 32;
+
+void indent(std::string& out, size_t depth)
 {
-    std::string out =
-        "<?xml version=\"" + document.getVersion() + "\" encoding=\"" + document.getEncoding() + "\"?>\n";
+    out.append(depth < kMaxIndent ? depth : kMaxIndent, '\t');
+}
+
+// Where serialise puts the text: a string that takes it all, or a file that
+// takes it in pieces, so that a large document is never held as one text
+// (whose growth would copy it again and again into fresh memory).
+class Output
+{
+public:
+    static const size_t kPiece = 64 * 1024;
+
+    explicit Output(std::FILE* pFile = nullptr) : m_pFile(pFile) {}
+
+    // After each node: a full piece goes to the file.
+    void pieceDone()
+    {
+        if (m_pFile && text.size() >= kPiece)
+            flush();
+    }
+    void flush()
+    {
+        if (m_pFile && !text.empty())
+        {
+            m_bFailed = m_bFailed || std::fwrite(text.data(), 1, text.size(), m_pFile) != text.size();
+            text.clear();
+        }
+    }
+    // Text that goes on as it stands: straight to the file, unless the output
+    // is a string.
+    void write(const std::string& more)
+    {
+        if (!m_pFile)
+            text += more;
+        else if (!more.empty())
+            m_bFailed = m_bFailed || std::fwrite(more.data(), 1, more.size(), m_pFile) != more.size();
+    }
+    bool failed() const { return m_bFailed; }
+
+    std::string text;
+
+private:
+    std::FILE* m_pFile;
+    bool m_bFailed = false;
+};
+
+// Writes the children first to end - 1 of pParent, whose own children stand
+// at the given depth, as indented XML: an element whose content holds text
+// is written on one line without added blanks, so that its text reads back
+// as it was; the others get one child per line, indented by tabs. Markup is
+// put in as it stands. Iterative, so that depth costs no stack.
+void serialiseChildren(const qvXMLNode* pParent, size_t first, size_t end, size_t depth, Output& output)
+{
+    std::string& out = output.text;
     struct Frame
     {
         const qvXMLNode* pNode;
         size_t next;
+        size_t end;
         bool inlineContent;
     };
     std::vector<Frame> stack;
-    stack.push_back({document.getRoot(), 0, false});
+    stack.reserve(16);
+    stack.push_back({pParent, first, end, false});
     while (!stack.empty())
     {
-        const size_t depth = stack.size() - 1; // indentation of the frame's children
+        output.pieceDone();
+        // The indentation of the frame's children.
+        const size_t level = depth + stack.size() - 1;
         Frame& frame = stack.back();
-        if (frame.next == frame.pNode->getNodeCount())
+        if (frame.next == frame.end)
         {
             const qvXMLNode* pDone = frame.pNode;
             const bool wasInline = frame.inlineContent;
             stack.pop_back();
-            if (pDone->getElementType() != qvXMLNode::ELEMENT)
-                continue;
+            // The frame of pParent closes nothing.
+            if (stack.empty())
+                break;
             if (!wasInline)
-                out.append(depth - 1, '\t');
-            out += "</" + pDone->getName() + ">";
+                indent(out, level - 1);
+            out += "</";
+            out += pDone->getName();
+            out += '>';
             if (!stack.back().inlineContent)
                 out += '\n';
             continue;
         }
         const qvXMLNode* pChild = frame.pNode->getNode(frame.next++);
         const bool inlineHere = frame.inlineContent;
-        if (!inlineHere && pChild->getElementType() != qvXMLNode::TEXT)
-            out.append(depth, '\t');
-        switch (pChild->getElementType())
+        const qvXMLNode::TType type = pChild->getElementType();
+        if (!inlineHere && type != qvXMLNode::TEXT && type != qvXMLNode::MARKUP)
+            indent(out, level);
+        switch (type)
         {
         case qvXMLNode::COMMENT:
             commentInto(out, pChild->getValue());
@@ -249,18 +331,27 @@ std::string serialise(const qvXMLDocument& document)
         case qvXMLNode::TEXT:
             escapeInto(out, pChild->getValue(), false);
             break;
+        case qvXMLNode::MARKUP:
+            output.flush();
+            output.write(pChild->getValue());
+            break;
         case qvXMLNode::ELEMENT:
         {
             const qvXMLElement* pElement = static_cast<const qvXMLElement*>(pChild);
-            out += "<" + pElement->getName();
-            for (size_t a = 0; a < pElement->getAttributeCount(); ++a)
+            out += '<';
+            out += pElement->getName();
+            const size_t attributes = pElement->getAttributeCount();
+            for (size_t a = 0; a < attributes; ++a)
             {
                 const auto* pAttribute = pElement->getAttributeAt(a);
-                out += " " + pAttribute->first + "=\"";
+                out += ' ';
+                out += pAttribute->first;
+                out += "=\"";
                 escapeInto(out, pAttribute->second, true);
                 out += '"';
             }
-            if (pElement->getNodeCount() == 0)
+            const size_t children = pElement->getNodeCount();
+            if (children == 0)
             {
                 out += "/>";
                 if (!inlineHere)
@@ -271,14 +362,27 @@ std::string serialise(const qvXMLDocument& document)
             const bool childInline = inlineHere || hasText(pElement);
             if (!childInline)
                 out += '\n';
-            stack.push_back({pElement, 0, childInline});
+            stack.push_back({pElement, 0, children, childInline});
             break;
         }
         default:
             break;
         }
     }
-    return out;
+}
+
+// The document, declaration first.
+void serialise(const qvXMLDocument& document, Output& output)
+{
+    std::string& out = output.text;
+    out += "<?xml version=\"";
+    out += document.getVersion();
+    out += "\" encoding=\"";
+    out += document.getEncoding();
+    out += "\"?>\n";
+    const qvXMLNode* pRoot = document.getRoot();
+    serialiseChildren(pRoot, 0, pRoot->getNodeCount(), 0, output);
+    output.flush();
 }
 }
 
@@ -333,11 +437,20 @@ void qvXMLFStream::readDocumentFromString(qvXMLDocument& document, const std::st
 void qvXMLFStream::writeDocument(const qvXMLDocument& document)
 {
     const std::string fileName = document.getFileName();
-    const std::string text = serialise(document);
     std::FILE* pFile = fileName.empty() ? nullptr : std::fopen(fileName.c_str(), "wb");
     if (!pFile)
         throw qvXMLException("XML document " + describe(fileName) + " cannot be created");
-    bool ok = std::fwrite(text.data(), 1, text.size(), pFile) == text.size();
+    Output output(pFile);
+    try
+    {
+        serialise(document, output);
+    }
+    catch (...)
+    {
+        std::fclose(pFile);
+        throw;
+    }
+    bool ok = !output.failed();
     ok = std::fflush(pFile) == 0 && ok;
     ok = std::fclose(pFile) == 0 && ok;
     if (!ok)
@@ -353,5 +466,24 @@ void qvXMLFStream::writeDocument(const qvXMLDocument* pDocument)
 
 std::string qvXMLFStream::writeDocumentToString(const qvXMLDocument& document)
 {
-    return serialise(document);
+    Output output;
+    serialise(document, output);
+    return std::move(output.text);
+}
+
+void qvXMLFStream::appendNode(const qvXMLNode& node, size_t depth, std::string& text)
+{
+    const qvXMLNode* pParent = node.getParent();
+    Output output;
+    output.text.swap(text);
+    if (!pParent)
+        serialiseChildren(&node, 0, node.getNodeCount(), depth, output);
+    else
+    {
+        size_t index = 0;
+        while (pParent->getNode(index) != &node)
+            ++index;
+        serialiseChildren(pParent, index, index + 1, depth, output);
+    }
+    output.text.swap(text);
 }

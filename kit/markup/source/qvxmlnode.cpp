@@ -68,7 +68,7 @@ void qvXMLNode::clearChildren()
 
 std::string qvXMLNode::getValue() const
 {
-    if (m_type == COMMENT || m_type == TEXT)
+    if (m_type == COMMENT || m_type == TEXT || m_type == MARKUP)
         return m_pSource ? std::string(sourceOf(m_pSource).value()) : m_own;
     std::string text;
     if (m_type == ELEMENT)
@@ -89,7 +89,7 @@ std::string qvXMLNode::getValue() const
 void qvXMLNode::setValue(const std::string& text)
 {
     noteChange();
-    if (m_type == COMMENT || m_type == TEXT)
+    if (m_type == COMMENT || m_type == TEXT || m_type == MARKUP)
     {
         m_own = text;
         m_pSource = nullptr;
@@ -214,7 +214,7 @@ void qvXMLNode::rebuildElementIndex()
 
 qvXMLElement* qvXMLNode::addElement(const std::string& name, size_t index)
 {
-    if (m_type == COMMENT || m_type == TEXT)
+    if (m_type == COMMENT || m_type == TEXT || m_type == MARKUP)
         return nullptr;
     // A well-formed document has exactly one top-level element.
     if (m_type == DOCUMENT && !m_elements.empty())
@@ -226,7 +226,7 @@ qvXMLElement* qvXMLNode::addElement(const std::string& name, size_t index)
 
 qvXMLNode* qvXMLNode::addComment(const std::string& text, size_t index)
 {
-    if (m_type == COMMENT || m_type == TEXT)
+    if (m_type == COMMENT || m_type == TEXT || m_type == MARKUP)
         return nullptr;
     qvXMLNode* pComment = new qvXMLNode(COMMENT, std::string());
     pComment->m_own = text;
@@ -240,6 +240,15 @@ qvXMLNode* qvXMLNode::addText(const std::string& text, size_t index)
     qvXMLNode* pText = new qvXMLNode(TEXT, std::string());
     pText->m_own = text;
     return insertNode(pText, index);
+}
+
+qvXMLNode* qvXMLNode::addMarkup(std::string text, size_t index)
+{
+    if (m_type != ELEMENT)
+        return nullptr;
+    qvXMLNode* pMarkup = new qvXMLNode(MARKUP, std::string());
+    pMarkup->m_own = std::move(text);
+    return insertNode(pMarkup, index);
 }
 
 bool qvXMLNode::removeNode(qvXMLNode* pChild)

@@ -1,0 +1,22 @@
+#ifndef QVBENCHSCENE_H
+#define QVBENCHSCENE_H
+
+#include <string>
+
+// The ASCII scene of 10,000 objects that the load and save benchmarks
+// share: 1 material, 1 property set, 1 container, 1 geometry, 2498
+// transforms, 5000 custom shapes and 2498 groups, each group with its
+// transform and two shapes, the groups listed in the world.
+namespace qvBenchScene
+{
+const int kShapes = 5000;
+const int kGroups = 2498;
+const int kObjects = 10000;
+
+// The scene's text.
+std::string sceneText();
+// Writes the text into the file.
+void writeScene(const std::string& fileName);
+}
+
+#endif

@@ -1,0 +1,58 @@
+#ifndef QVBENCHSIDES_H
+#define QVBENCHSIDES_H
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+// What the benchmarks that time the library beside a bare library share.
+
+// Times make() once per iteration; destroys what it made with drop() outside
+// the timing, so that no side pays for a teardown that another skips. Stops
+// with the error text when make() fails.
+template <class Make, class Drop>
+void timeSide(benchmark::State& state, Make make, Drop drop, const char* failure)
+{
+    for (auto _ : state)
+    {
+        const bool made = make();
+        state.PauseTiming();
+        if (!made)
+        {
+            state.SkipWithError(failure);
+            break;
+        }
+        drop();
+        state.ResumeTiming();
+    }
+}
+
+// The console reporter, keeping every side's "time/obj" counter (the median
+// when the runs are repeated) by benchmark name, for the ratios a program
+// prints at the end.
+class qvRatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    // Coloured on a terminal only, as the library's own reporter.
+    qvRatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+        {
+            const bool wanted = run.run_type == Run::RT_Iteration ? !run.error_occurred && run.iterations > 0
+                                                                  : run.aggregate_name == "median";
+            const auto found = run.counters.find("time/obj");
+            if (wanted && found != run.counters.end())
+                times[run.run_name.function_name] = found->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    std::map<std::string, double> times;
+};
+
+#endif

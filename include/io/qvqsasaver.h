@@ -1,0 +1,163 @@
+#ifndef QVQSASAVER_H
+#define QVQSASAVER_H
+
+#include "io/qvscenesaver.h"
+
+#include <memory>
+#include <string>
+#include <cstddef>
+#include <vector>
+
+class qvBlendingRenderProperty;
+class qvCamera;
+class qvCustomShape;
+class qvDirectionalLight;
+class qvDrawItem;
+class qvFogRenderProperty;
+class qvGeometry;
+class qvHierarchy;
+class qvKindRegistry;
+class qvLight;
+class qvMaterialRenderProperty;
+class qvModel;
+class qvNode;
+class qvObject;
+struct qvObjectKind;
+class qvPointLight;
+struct qvQSASceneStructure;
+class qvRenderPropertySet;
+class qvSceneRoot;
+class qvShape;
+class qvSpotLight;
+class qvSwitch;
+class qvTextureRenderProperty;
+class qvTransform;
+class qvVertexContainer;
+class qvXMLDocument;
+class qvXMLElement;
+class qvXMLNode;
+
+// Writes a scene root into an ASCII scene file (XML, ending "qsa"), the
+// format the ASCII scene loader reads. Starting from the scene camera and
+// the world root's children it writes every object it reaches once, into
+// the section of its kind, and every reference as the identifier of the
+// object referred to; the walk keeps its own stack, so no depth of scene
+// reaches the call stack. When the scene's entity network is not empty and
+// has no file yet, or the scene is saved under a new name, the network is
+// written into its side files beside the scene file.
+// Which writers fill the element of an object is the kind's row in the kind
+// registry, which therefore may name them. The saver owns nothing between
+// saves; the document and its record live for one save.
+class qvQSASaver : public qvSceneSaver
+{
+    friend class qvKindRegistry;
+
+public:
+    qvQSASaver();
+    ~qvQSASaver() override;
+
+    // Writes the scene file. False when the file cannot be written (nothing
+    // is thrown) or the entity network's side files could not be written
+    // (the scene file is written all the same).
+    bool save(qvSceneRoot* pScene, const std::string& sstrFileName) override;
+    qvSceneSaver* reInstance() override;
+
+    // Builds into document the scene file that save writes under fileName,
+    // without writing it; the entity network's side files are written as
+    // save writes them, and the scene takes the name. False as save answers
+    // false for the side files, and when no document could be made.
+    bool buildDocument(qvSceneRoot* pScene, const std::string& fileName, qvXMLDocument& document);
+
+private:
+    qvQSASaver(const qvQSASaver&) = delete;
+    qvQSASaver& operator=(const qvQSASaver&) = delete;
+
+    // The sections of the document; objects go into the first eight, the
+    // cameras into "Camera" and the world's entries into "World" of "Root".
+    enum Section
+    {
+        RENDER_PROPERTIES,
+        RENDER_PROPERTY_SETS,
+        TRANSFORMS,
+        VERTEX_CONTAINERS,
+        GEOMETRIES,
+        LIGHTS,
+        SHAPES,
+        HIERARCHY,
+        CAMERAS,
+        WORLD,
+        SECTION_COUNT
+    };
+
+    class BuildScope;
+
+    // The frame of the document with its sections; null when the top
+    // element cannot be made.
+    std::unique_ptr<qvQSASceneStructure> writeStructure(qvSceneRoot* pScene, qvXMLDocument& document);
+    // The scene camera, the entity network's file and the world. False when
+    // the network's side files could not be written.
+    bool writeContents(qvSceneRoot* pScene);
+    // The section of an object (of the kind of the row, when it has one);
+    // -1 for an object of no kind that has one.
+    int getSection(const qvObject* pObject, const qvObjectKind* pKind) const;
+    // Writes the object and, depth first, every object it refers to that
+    // is not written yet.
+    void saveObject(const qvObject* pObject);
+    // One object's element, filled by its kind's writers and added to its
+    // section's text; the objects it refers to are left on the walk's stack.
+    void writeObject(const qvObject* pObject);
+    // The element made in the scratch document, appended to the section's
+    // text and dropped.
+    void flushScratch(int section);
+    // Whether the object has been written in the current save, and its entry.
+    bool isWritten(const qvObject* pObject) const;
+    void markWritten(const qvObject* pObject);
+    // A reference element of that name under pParent, naming pObject, and
+    // pObject to be written after the object being written.
+    void refer(qvXMLNode* pParent, const char* name, const qvObject* pObject, bool createNew);
+    // The name of a texture's (or a model's) file as the scene file gives
+    // it: relative to the scene file.
+    std::string relativeToScene(const std::string& file) const;
+
+    // The writers of one kind each, run from the most general class of an
+    // object to its own (the chains stand in the kind registry).
+    void writeNode(qvXMLElement* pElement, const qvNode* pNode);
+    void writeCamera(qvXMLElement* pElement, const qvCamera* pCamera);
+    void writeHierarchy(qvXMLElement* pElement, const qvHierarchy* pHierarchy);
+    void writeSwitch(qvXMLElement* pElement, const qvSwitch* pSwitch);
+    void writeDrawItem(qvXMLElement* pElement, const qvDrawItem* pDrawItem);
+    void writeShape(qvXMLElement* pElement, const qvShape* pShape);
+    void writeCustomShape(qvXMLElement* pElement, const qvCustomShape* pShape);
+    void writeModel(qvXMLElement* pElement, const qvModel* pModel);
+    void writeLight(qvXMLElement* pElement, const qvLight* pLight);
+    void writePointLight(qvXMLElement* pElement, const qvPointLight* pLight);
+    void writeSpotLight(qvXMLElement* pElement, const qvSpotLight* pLight);
+    void writeDirectionalLight(qvXMLElement* pElement, const qvDirectionalLight* pLight);
+    void writeBlending(qvXMLElement* pElement, const qvBlendingRenderProperty* pProperty);
+    void writeMaterial(qvXMLElement* pElement, const qvMaterialRenderProperty* pProperty);
+    void writeFog(qvXMLElement* pElement, const qvFogRenderProperty* pProperty);
+    void writeTexture(qvXMLElement* pElement, const qvTextureRenderProperty* pProperty);
+    void writeRenderPropertySet(qvXMLElement* pElement, const qvRenderPropertySet* pSet);
+    void writeGeometry(qvXMLElement* pElement, const qvGeometry* pGeometry);
+    void writeVertexContainer(qvXMLElement* pElement, const qvVertexContainer* pContainer);
+    void writeTransform(qvXMLElement* pElement, const qvTransform* pTransform);
+
+    // The objects written in the current save: an open-addressed table
+    // (null for a free slot) at least twice as large as their number.
+    std::vector<const qvObject*> m_Written;
+    std::size_t m_nWritten;
+    // Whether the scene's file name differed from the one given.
+    bool m_bFileNameChanged;
+    // The record of the document being built; null between saves.
+    qvQSASceneStructure* m_pSceneStructure;
+    // The section elements of that document, and the text of their objects,
+    // which they take as markup when the walk is done.
+    qvXMLNode* m_pSections[SECTION_COUNT];
+    std::string m_SectionTexts[SECTION_COUNT];
+    // Where each object's element is made; null between saves.
+    qvXMLDocument* m_pScratch;
+    // Objects still to be written, the next one last.
+    std::vector<const qvObject*> m_Pending;
+};
+
+#endif

@@ -1,0 +1,757 @@
+#include "io/qvqsasaver.h"
+
+#include "base/qvassert.h"
+#include "base/qvobjecttypes.h"
+#include "entitynet/qventitynet.h"
+#include "entitynet/qventitynetsaver.h"
+#include "io/qvinusescope.h"
+#include "io/qvqsascenestructure.h"
+#include "io/qvscenestorage.h"
+#include "io/qvxmlsaverutils.h"
+#include "physics/qvcollisionproperty.h"
+#include "render/qvrenderstate.h"
+#include "render/qvtextureimage.h"
+#include "scene/qvblendingrenderproperty.h"
+#include "scene/qvcamera.h"
+#include "scene/qvcustomshape.h"
+#include "scene/qvdirectionallight.h"
+#include "scene/qvdrawitem.h"
+#include "scene/qvfogrenderproperty.h"
+#include "scene/qvgeometry.h"
+#include "scene/qvgroup.h"
+#include "scene/qvhierarchy.h"
+#include "scene/qvkindregistry.h"
+#include "scene/qvlight.h"
+#include "scene/qvmaterialrenderproperty.h"
+#include "scene/qvmodel.h"
+#include "scene/qvpointlight.h"
+#include "scene/qvrenderproperty.h"
+#include "scene/qvrenderpropertyset.h"
+#include "scene/qvsceneroot.h"
+#include "scene/qvshape.h"
+#include "scene/qvspotlight.h"
+#include "scene/qvswitch.h"
+#include "scene/qvtexturerenderproperty.h"
+#include "scene/qvtransform.h"
+#include "scene/qvvertexcontainer.h"
+
+#include "qvmarkup.h"
+#include "qvxmldocument.h"
+#include "qvxmlelement.h"
+#include "qvxmlfstream.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+
+using namespace qvXMLSaverUtils;
+
+namespace
+{
+const char kFormatMark[] = "###quorvantaASCIISceneFile###";
+const char kVersion[] = "1.0b";
+const char kComment[] = "qvSceneGraph ASCII scene";
+
+// The identifier text of an object, as getObjectIDAsString writes it.
+std::string objectID(const qvObject* pObject)
+{
+    char text[24];
+    const std::to_chars_result result = std::to_chars(text, text + sizeof(text), pObject->getObjectID());
+    return std::string(text, result.ptr);
+}
+
+const char* rotationModeName(qvCamera::qvCameraRotationMode mode)
+{
+    switch (mode)
+    {
+    case qvCamera::QV_STD_MODE:
+        return "QV_STD_MODE";
+    case qvCamera::QV_THIRD_PERSON_MODE:
+        return "QV_THIRD_PERSON_MODE";
+    default:
+        return "QV_FIRST_PERSON_MODE";
+    }
+}
+
+const char* switchTypeName(qvSwitch::VISIBLE_TYPE type)
+{
+    switch (type)
+    {
+    case qvSwitch::QV_SWITCH_ACTIVE:
+        return "QV_SWITCH_ACTIVE";
+    case qvSwitch::QV_SWITCH_HIDE:
+        return "QV_SWITCH_HIDE";
+    default:
+        return "QV_SWITCH_ALL";
+    }
+}
+
+const char* attenuationName(qvLight::qvLightAttenuation kind)
+{
+    switch (kind)
+    {
+    case qvLight::CONSTANT:
+        return "CONSTANT";
+    case qvLight::LINEAR:
+        return "LINEAR";
+    case qvLight::QUADRATIC:
+        return "QUADRATIC";
+    default:
+        return "NONE";
+    }
+}
+
+// A colour element with "Red", "Green", "Blue" and "Alpha".
+void writeColor(qvXMLElement* pElement, const char* name, float r, float g, float b, float a)
+{
+    qvXMLElement* pColor = qvMarkup::setElement(pElement, name, false);
+    writeAttribute<float>(pColor, "Red", r);
+    writeAttribute<float>(pColor, "Green", g);
+    writeAttribute<float>(pColor, "Blue", b);
+    writeAttribute<float>(pColor, "Alpha", a);
+}
+
+void writeAttenuation(qvXMLElement* pElement, float value, qvLight::qvLightAttenuation kind)
+{
+    qvXMLElement* pAttenuation = qvMarkup::setElement(pElement, "Attenuation", false);
+    writeAttribute<float>(pAttenuation, "Value", value);
+    writeAttribute<std::string>(pAttenuation, "Type", attenuationName(kind));
+}
+
+// The line rule of the lists: a line break after every (limit + 1)-th item.
+void breakLine(std::string& text, unsigned& counter, unsigned limit)
+{
+    if (counter == limit)
+    {
+        text += '\n';
+        counter = 0;
+    }
+    else
+        ++counter;
+}
+
+// One brace group per item of the array, with the given number of
+// components each; the line rule with limit after each group, the counter
+// starting where the caller has it.
+template <class Array>
+void appendList(std::string& text, const Array& array, unsigned components, unsigned limit, unsigned& counter)
+{
+    const unsigned count = array.getNumberOfElements();
+    const float* pValues = array.getArray();
+    for (unsigned i = 0; i < count; ++i)
+    {
+        text += '{';
+        for (unsigned c = 0; c < components; ++c)
+        {
+            if (c > 0)
+                text += ',';
+            appendNumber(text, pValues[i * components + c]);
+        }
+        text += '}';
+        breakLine(text, counter, limit);
+    }
+}
+
+void appendUnsigned(std::string& text, unsigned value)
+{
+    char number[16];
+    const std::to_chars_result result = std::to_chars(number, number + sizeof(number), value);
+    text.append(number, result.ptr);
+}
+
+}
+
+// Runs on every exit from a build: the record, the scratch document, the
+// section texts and the walk's state go.
+class qvQSASaver::BuildScope
+{
+public:
+    explicit BuildScope(qvQSASaver& saver) : m_saver(saver) {}
+    ~BuildScope()
+    {
+        m_saver.m_pSceneStructure = nullptr;
+        m_saver.m_pScratch = nullptr;
+        m_saver.m_Pending.clear();
+        std::vector<const qvObject*>().swap(m_saver.m_Written);
+        m_saver.m_nWritten = 0;
+        for (std::string& text : m_saver.m_SectionTexts)
+            std::string().swap(text);
+    }
+
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+
+private:
+    qvQSASaver& m_saver;
+};
+
+qvQSASaver::qvQSASaver()
+    : m_nWritten(0), m_bFileNameChanged(false), m_pSceneStructure(nullptr), m_pScratch(nullptr)
+{
+    for (qvXMLNode*& pSection : m_pSections)
+        pSection = nullptr;
+}
+
+qvQSASaver::~qvQSASaver()
+{
+}
+
+qvSceneSaver* qvQSASaver::reInstance()
+{
+    return new qvQSASaver;
+}
+
+bool qvQSASaver::save(qvSceneRoot* pScene, const std::string& sstrFileName)
+{
+    QV_ASSERT(pScene != NULL);
+    QV_ASSERT(!sstrFileName.empty());
+    if (!pScene || sstrFileName.empty())
+        return false;
+    qvInUseScope inUse(m_bInUse);
+
+    qvXMLDocument document(sstrFileName);
+    const bool complete = buildDocument(pScene, sstrFileName, document);
+    if (!document.getTopLevelElement())
+        return false;
+    try
+    {
+        qvXMLFStream().writeDocument(document);
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+    return complete;
+}
+
+bool qvQSASaver::buildDocument(qvSceneRoot* pScene, const std::string& fileName, qvXMLDocument& document)
+{
+    QV_ASSERT(pScene != NULL);
+    QV_ASSERT(!fileName.empty());
+    if (!pScene || fileName.empty())
+        return false;
+    qvInUseScope inUse(m_bInUse);
+    BuildScope scope(*this);
+
+    m_bFileNameChanged = pScene->getFileName() != fileName;
+    if (m_bFileNameChanged)
+        pScene->setFileName(fileName);
+
+    document.setFileName(fileName);
+    std::unique_ptr<qvQSASceneStructure> pStructure = writeStructure(pScene, document);
+    QV_ASSERT(pStructure != NULL);
+    if (!pStructure)
+        return false;
+    pStructure->m_strFileName = fileName;
+    m_pSceneStructure = pStructure.get();
+    // Each object's element is made here, written out as text and dropped,
+    // so that only one object is ever held as a tree.
+    qvXMLDocument scratch;
+    m_pScratch = &scratch;
+
+    std::string version(kFormatMark);
+    version += kVersion;
+    writeChildValue<std::string>(pStructure->m_pHeader, "Version", version);
+    const bool complete = writeContents(pScene);
+    for (int section = 0; section < SECTION_COUNT; ++section)
+    {
+        if (!m_SectionTexts[section].empty())
+            m_pSections[section]->addMarkup(std::move(m_SectionTexts[section]));
+    }
+    return complete;
+}
+
+std::unique_ptr<qvQSASceneStructure> qvQSASaver::writeStructure(qvSceneRoot* pScene, qvXMLDocument& document)
+{
+    document.setHeader("1.0", "utf-8");
+    qvMarkup::setComment(document.getRoot(), kComment, 0);
+    qvXMLElement* pTop = qvMarkup::setElement(document.getRoot(), getStringByObjectType(pScene->getObjectType()), false);
+    if (!pTop)
+        return nullptr;
+
+    std::unique_ptr<qvQSASceneStructure> pStructure(new qvQSASceneStructure);
+    pStructure->m_pTopElement = pTop;
+    pStructure->m_pHeader = qvMarkup::setElement(pTop, "Header", false);
+    pStructure->m_pRenderProperties = qvMarkup::setElement(pTop, "RenderProperties", false);
+    pStructure->m_pRenderPropertySets = qvMarkup::setElement(pTop, "RenderPropertySets", false);
+    pStructure->m_pTransforms = qvMarkup::setElement(pTop, "Transforms", false);
+    pStructure->m_pVertexContainers = qvMarkup::setElement(pTop, "VextexContainers", false);
+    pStructure->m_pGeometries = qvMarkup::setElement(pTop, "Geometries", false);
+    pStructure->m_pLights = qvMarkup::setElement(pTop, "Lights", false);
+    pStructure->m_pShapes = qvMarkup::setElement(pTop, "Shapes", false);
+    pStructure->m_pHierarchy = qvMarkup::setElement(pTop, "Hierarchy", false);
+    pStructure->m_pRoot = qvMarkup::setElement(pTop, "Root", false);
+    m_pSections[RENDER_PROPERTIES] = pStructure->m_pRenderProperties;
+    m_pSections[RENDER_PROPERTY_SETS] = pStructure->m_pRenderPropertySets;
+    m_pSections[TRANSFORMS] = pStructure->m_pTransforms;
+    m_pSections[VERTEX_CONTAINERS] = pStructure->m_pVertexContainers;
+    m_pSections[GEOMETRIES] = pStructure->m_pGeometries;
+    m_pSections[LIGHTS] = pStructure->m_pLights;
+    m_pSections[SHAPES] = pStructure->m_pShapes;
+    m_pSections[HIERARCHY] = pStructure->m_pHierarchy;
+    m_pSections[CAMERAS] = qvMarkup::setElement(pStructure->m_pRoot, "Camera", false);
+    qvMarkup::setElement(pStructure->m_pRoot, "Entities", false);
+    m_pSections[WORLD] = qvMarkup::setElement(pStructure->m_pRoot, "World", false);
+    return pStructure;
+}
+
+bool qvQSASaver::writeContents(qvSceneRoot* pScene)
+{
+    if (qvCamera* pCamera = pScene->getSceneCamera())
+        saveObject(pCamera);
+
+    bool complete = true;
+    qvEntityNet& net = pScene->getEntityNet();
+    if (!net.empty())
+    {
+        std::string netFile = net.getNetFileName();
+        if (m_bFileNameChanged || netFile.empty())
+        {
+            // Named after the scene file, never after a directory.
+            const std::string stem = qvSceneStorage::getFileStem(pScene->getFileName());
+            netFile = stem + "_Network.script";
+            net.setShapeFileName(stem + "_NetShapes.qsa");
+            complete = qvEntityNetSaver().save(net, netFile);
+        }
+        writeChildAttribute<std::string>(m_pSceneStructure->m_pRoot, "EntityNet", "FileName",
+                                         relativePath(pScene->getFileName(), netFile));
+    }
+
+    qvGroup* pWorld = pScene->getWorldRoot();
+    if (!pWorld || !m_pSections[WORLD])
+        return complete;
+    for (const auto* pEntry = pWorld->getChildren().getHead(); pEntry; pEntry = pEntry->getNext())
+    {
+        const qvNode* pChild = pEntry->m_Value;
+        qvXMLElement* pObject = m_pScratch->getRoot()->addElement("SceneObject");
+        writeAttribute<std::string>(pObject, "OID", objectID(pChild));
+        flushScratch(WORLD);
+        saveObject(pChild);
+    }
+    return complete;
+}
+
+namespace
+{
+// Whether the object is a T: the kind's row answers when there is one.
+template <class T> bool isA(const qvObject* pObject, const qvObjectKind* pKind)
+{
+    if (pKind)
+        return (pKind->classes & qvKindRegistry::classBit<T>()) != 0;
+    return dynamic_cast<const T*>(pObject) != nullptr;
+}
+}
+
+int qvQSASaver::getSection(const qvObject* pObject, const qvObjectKind* pKind) const
+{
+    if (isA<qvHierarchy>(pObject, pKind))
+        return HIERARCHY;
+    if (isA<qvRenderProperty>(pObject, pKind))
+        return RENDER_PROPERTIES;
+    if (isA<qvRenderPropertySet>(pObject, pKind))
+        return RENDER_PROPERTY_SETS;
+    if (isA<qvTransform>(pObject, pKind))
+        return TRANSFORMS;
+    if (isA<qvVertexContainer>(pObject, pKind))
+        return VERTEX_CONTAINERS;
+    if (isA<qvGeometry>(pObject, pKind))
+        return GEOMETRIES;
+    if (isA<qvDrawItem>(pObject, pKind))
+        return SHAPES;
+    if (isA<qvLight>(pObject, pKind))
+        return LIGHTS;
+    if (isA<qvCamera>(pObject, pKind))
+        return CAMERAS;
+    QV_ASSERT(!"Unknown derived type.");
+    return -1;
+}
+
+void qvQSASaver::saveObject(const qvObject* pObject)
+{
+    QV_ASSERT(pObject != NULL);
+    if (!pObject)
+        return;
+    // Depth first, as if each writer wrote what it refers to right after the
+    // reference: the objects an element names are taken in order, each with
+    // everything below it, before the next.
+    m_Pending.push_back(pObject);
+    while (!m_Pending.empty())
+    {
+        const qvObject* pNext = m_Pending.back();
+        m_Pending.pop_back();
+        if (isWritten(pNext))
+            continue;
+        const std::size_t mark = m_Pending.size();
+        writeObject(pNext);
+        std::reverse(m_Pending.begin() + static_cast<std::ptrdiff_t>(mark), m_Pending.end());
+    }
+}
+
+void qvQSASaver::writeObject(const qvObject* pObject)
+{
+    const qvObjectKind* pKind = qvKindRegistry::find(pObject->getObjectType());
+    const int section = getSection(pObject, pKind);
+    const void* pXMLNodeParent = section >= 0 ? m_pSections[section] : nullptr;
+    QV_ASSERT(pXMLNodeParent != NULL);
+    // Not written: a later reference tries again.
+    if (!pXMLNodeParent)
+        return;
+    markWritten(pObject);
+
+    qvXMLElement* pElement = m_pScratch->getRoot()->addElement(
+        pKind ? qvKindRegistry::nameOf(*pKind) : getStringByObjectType(pObject->getObjectType()));
+    if (!pObject->getName().empty())
+        writeAttribute<std::string>(pElement, "Name", pObject->getName());
+    writeAttribute<std::string>(pElement, "OID", objectID(pObject));
+    writeAttribute<std::string>(pElement, "AssemblyID", pObject->getAssemblyID());
+
+    if (!pKind || !pKind->writeAscii)
+        QV_ASSERT(!"Unknown derived type.");
+    else
+        pKind->writeAscii(*this, pElement, pObject);
+    flushScratch(section);
+}
+
+namespace
+{
+std::size_t slotOf(const qvObject* pObject, std::size_t mask)
+{
+    // Objects lie at least 16 bytes apart; the multiplier spreads the rest.
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(pObject) >> 4) * 0x9E3779B97F4A7C15ull) & mask;
+}
+}
+
+bool qvQSASaver::isWritten(const qvObject* pObject) const
+{
+    if (m_Written.empty())
+        return false;
+    const std::size_t mask = m_Written.size() - 1;
+    for (std::size_t i = slotOf(pObject, mask);; i = (i + 1) & mask)
+    {
+        if (m_Written[i] == pObject)
+            return true;
+        if (!m_Written[i])
+            return false;
+    }
+}
+
+void qvQSASaver::markWritten(const qvObject* pObject)
+{
+    if ((m_nWritten + 1) * 2 > m_Written.size())
+    {
+        std::vector<const qvObject*> old(std::max<std::size_t>(64, m_Written.size() * 2), nullptr);
+        old.swap(m_Written);
+        m_nWritten = 0;
+        for (const qvObject* pOld : old)
+            if (pOld)
+                markWritten(pOld);
+    }
+    const std::size_t mask = m_Written.size() - 1;
+    std::size_t i = slotOf(pObject, mask);
+    while (m_Written[i])
+        i = (i + 1) & mask;
+    m_Written[i] = pObject;
+    ++m_nWritten;
+}
+
+void qvQSASaver::flushScratch(int section)
+{
+    // Objects stand two levels below the top element, cameras and world
+    // entries three.
+    const std::size_t depth = section == CAMERAS || section == WORLD ? 3 : 2;
+    qvXMLFStream().appendNode(*m_pScratch->getRoot(), depth, m_SectionTexts[section]);
+    m_pScratch->getRoot()->clearChildren();
+}
+
+void qvQSASaver::refer(qvXMLNode* pParent, const char* name, const qvObject* pObject, bool createNew)
+{
+    qvXMLElement* pReference = qvMarkup::setElement(pParent, name, createNew);
+    writeAttribute<std::string>(pReference, "OID", objectID(pObject));
+    m_Pending.push_back(pObject);
+}
+
+std::string qvQSASaver::relativeToScene(const std::string& file) const
+{
+    // A relative name that names no file is one a scene file gave and the
+    // loader found nowhere: it is already relative to the scene.
+    std::error_code error;
+    if (!file.empty() && file[0] != '/' && file[0] != '\\' && !std::filesystem::exists(file, error))
+    {
+        std::string written = file;
+        std::replace(written.begin(), written.end(), '\\', '/');
+        return written;
+    }
+    return relativePath(m_pSceneStructure->m_strFileName, file);
+}
+
+void qvQSASaver::writeNode(qvXMLElement* pElement, const qvNode* pNode)
+{
+    writeAttribute<bool>(pElement, "Enable", pNode->isEnabled());
+}
+
+void qvQSASaver::writeCamera(qvXMLElement* pElement, const qvCamera* pCamera)
+{
+    writePositioningProperty(pCamera, pElement);
+
+    double fov = 0.0;
+    double nearDist = 0.0;
+    double farDist = 0.0;
+    pCamera->getFieldOfView(fov);
+    pCamera->getClippingPlane(nearDist, farDist);
+    qvXMLElement* pFrustum = qvMarkup::setElement(pElement, "Frustrum", false);
+    writeAttribute<double>(pFrustum, "Fov", fov);
+    writeAttribute<double>(pFrustum, "Near", nearDist);
+    writeAttribute<double>(pFrustum, "Far", farDist);
+
+    float yaw = 0.0f;
+    float pitch = 0.0f;
+    pCamera->getOrientation(yaw, pitch);
+    qvXMLElement* pOrientation = qvMarkup::setElement(pElement, "Orientation", false);
+    writeAttribute<float>(pOrientation, "Yaw", yaw);
+    writeAttribute<float>(pOrientation, "Pitch", pitch);
+    writeAttribute<std::string>(pOrientation, "RotationMode", rotationModeName(pCamera->getRotationMode()));
+}
+
+void qvQSASaver::writeHierarchy(qvXMLElement* pElement, const qvHierarchy* pHierarchy)
+{
+    if (const qvTransform* pTransform = pHierarchy->getTransform())
+        refer(pElement, "Transform", pTransform, false);
+    qvXMLElement* pChildren = qvMarkup::setElement(pElement, "Children", false);
+    for (const auto* pEntry = pHierarchy->getChildren().getHead(); pEntry; pEntry = pEntry->getNext())
+        refer(pChildren, "Child", pEntry->m_Value, true);
+}
+
+void qvQSASaver::writeSwitch(qvXMLElement* pElement, const qvSwitch* pSwitch)
+{
+    qvXMLElement* pProperties = qvMarkup::setElement(pElement, "SwitchProperties", false);
+    writeAttribute<std::string>(pProperties, "Type", switchTypeName(pSwitch->getVisibleType()));
+    writeAttribute<unsigned>(pProperties, "ActiveChildIndex", pSwitch->getVisibleChildIndex());
+}
+
+void qvQSASaver::writeDrawItem(qvXMLElement* pElement, const qvDrawItem* pDrawItem)
+{
+    writeCollisionProperty(pDrawItem, pElement);
+}
+
+void qvQSASaver::writeShape(qvXMLElement* pElement, const qvShape* pShape)
+{
+    const qvRenderState& state = pShape->getRenderState();
+    // A list asked for is written as one: the loader asks for it again.
+    writeAttribute<bool>(pElement, "DisplayList", state.isCompiled() || state.isCompileRequested());
+    writeAttribute<bool>(pElement, "Culling", state.isCulled());
+    if (const qvRenderPropertySet* pSet = pShape->getRenderPropertySet())
+        refer(pElement, "RenderPropertySet", pSet, false);
+}
+
+void qvQSASaver::writeCustomShape(qvXMLElement* pElement, const qvCustomShape* pShape)
+{
+    if (const qvGeometry* pGeometry = pShape->getGeometry())
+        refer(pElement, "Geometry", pGeometry, true);
+}
+
+void qvQSASaver::writeModel(qvXMLElement* pElement, const qvModel* pModel)
+{
+    qvXMLElement* pData = qvMarkup::setElement(pElement, "ModelData", false);
+    for (const qvDCListNode<qvMeshSkin>* pNode = pModel->getSkins().getHead(); pNode; pNode = pNode->getNext())
+    {
+        qvXMLElement* pSkin = qvMarkup::setElement(pData, "Skin", true);
+        writeAttribute<std::string>(pSkin, "FileName", relativeToScene(pNode->m_Value.getName()));
+    }
+    for (const qvDCListNode<qvModel::MeshFile>* pNode = pModel->getMeshFileNames().getHead(); pNode;
+         pNode = pNode->getNext())
+    {
+        qvXMLElement* pMesh = qvMarkup::setElement(pData, "Mesh", true);
+        writeAttribute<unsigned>(pMesh, "Type", pNode->m_Value.m_First);
+        writeAttribute<std::string>(pMesh, "FileName", relativeToScene(pNode->m_Value.m_Second));
+    }
+}
+
+void qvQSASaver::writeLight(qvXMLElement* pElement, const qvLight* pLight)
+{
+    writePositioningProperty(pLight, pElement);
+    writeAttribute<bool>(pElement, "EnableShape", pLight->getEnableShape());
+    float r, g, b, a;
+    pLight->getAmbientIntensity(r, g, b, a);
+    writeColor(pElement, "Ambient", r, g, b, a);
+    pLight->getDiffuseIntensity(r, g, b, a);
+    writeColor(pElement, "Diffuse", r, g, b, a);
+    pLight->getSpecularIntensity(r, g, b, a);
+    writeColor(pElement, "Specular", r, g, b, a);
+}
+
+void qvQSASaver::writePointLight(qvXMLElement* pElement, const qvPointLight* pLight)
+{
+    float value = 0.0f;
+    qvLight::qvLightAttenuation kind = qvLight::NONE;
+    pLight->getLightAttenuation(value, kind);
+    writeAttenuation(pElement, value, kind);
+}
+
+void qvQSASaver::writeSpotLight(qvXMLElement* pElement, const qvSpotLight* pLight)
+{
+    float value = 0.0f;
+    qvLight::qvLightAttenuation kind = qvLight::NONE;
+    pLight->getLightAttenuation(value, kind);
+    writeAttenuation(pElement, value, kind);
+    qvXMLElement* pSpot = qvMarkup::setElement(pElement, "Spot", false);
+    writeAttribute<float>(pSpot, "Exponent", pLight->getExponent());
+    writeAttribute<float>(pSpot, "CutOff", pLight->getCutOffAngle());
+    writeVec3f(pLight->getDirection(), "Direction", pElement, false);
+}
+
+void qvQSASaver::writeDirectionalLight(qvXMLElement* pElement, const qvDirectionalLight* pLight)
+{
+    writeVec3f(pLight->getDirection(), "Direction", pElement, false);
+}
+
+void qvQSASaver::writeBlending(qvXMLElement* pElement, const qvBlendingRenderProperty* pBlending)
+{
+    writeAttribute<std::string>(pElement, "Src", glEnumToString(pBlending->getSourceFactor()));
+    writeAttribute<std::string>(pElement, "Dst", glEnumToString(pBlending->getDestinationFactor()));
+}
+
+void qvQSASaver::writeMaterial(qvXMLElement* pElement, const qvMaterialRenderProperty* pMaterial)
+{
+    float r, g, b, a;
+    pMaterial->getAmbientIntensity(r, g, b, a);
+    writeColor(pElement, "Ambient", r, g, b, a);
+    pMaterial->getDiffuseIntensity(r, g, b, a);
+    writeColor(pElement, "Diffuse", r, g, b, a);
+    pMaterial->getSpecularIntensity(r, g, b, a);
+    writeColor(pElement, "Specular", r, g, b, a);
+    pMaterial->getShininessIntensity(r, g, b, a);
+    writeColor(pElement, "Shininess", r, g, b, a);
+    pMaterial->getEmissionIntensity(r, g, b, a);
+    writeColor(pElement, "Emission", r, g, b, a);
+}
+
+void qvQSASaver::writeFog(qvXMLElement* pElement, const qvFogRenderProperty* pFog)
+{
+    float r, g, b, a;
+    float minRange, maxRange;
+    pFog->getFogColor(r, g, b, a);
+    pFog->getFogRange(minRange, maxRange);
+    qvXMLElement* pAttributes = qvMarkup::setElement(pElement, "Attributes", false);
+    writeAttribute<float>(pAttributes, "Red", r);
+    writeAttribute<float>(pAttributes, "Green", g);
+    writeAttribute<float>(pAttributes, "Blue", b);
+    writeAttribute<float>(pAttributes, "Alpha", a);
+    writeAttribute<float>(pAttributes, "Density", pFog->getFogDensity());
+    writeAttribute<float>(pAttributes, "MinRange", minRange);
+    writeAttribute<float>(pAttributes, "MaxRange", maxRange);
+    writeAttribute<std::string>(pAttributes, "FogMode", glEnumToString(pFog->getFogMode()));
+}
+
+void qvQSASaver::writeTexture(qvXMLElement* pElement, const qvTextureRenderProperty* pTexture)
+{
+    const qvFixedVector<unsigned>& units = pTexture->getActiveTextureUnits();
+    for (unsigned i = 0; i < units.getNumberOfElements(); ++i)
+    {
+        const unsigned unit = units[i];
+        qvXMLElement* pUnit = qvMarkup::setElement(pElement, "TextureUnit", true);
+        writeAttribute<unsigned>(pUnit, "Unit", unit);
+        qvXMLElement* pFile = qvMarkup::setElement(pUnit, "File", false);
+        qvXMLElement* pAttributes = qvMarkup::setElement(pUnit, "Attributes", false);
+        const qvTextureImage* pImage = pTexture->getTextureImage(unit);
+        if (!pImage)
+            continue;
+        unsigned mag = 0;
+        unsigned min = 0;
+        pImage->getFilterMode(mag, min);
+        writeAttribute<std::string>(pAttributes, "MagFilter", glEnumToString(mag));
+        writeAttribute<std::string>(pAttributes, "MinFilter", glEnumToString(min));
+        writeAttribute<std::string>(pAttributes, "TexEnv", glEnumToString(pImage->getTexEnvironmentMode()));
+        writeAttribute<std::string>(pAttributes, "Wrap", glEnumToString(pImage->getWrapMode()));
+        writeAttribute<std::string>(pFile, "Name", pImage->getTextureLookUpName());
+        writeAttribute<std::string>(pFile, "Path", relativeToScene(pImage->getTextureFileName()));
+    }
+    float s = 1.0f;
+    float t = 1.0f;
+    pTexture->getTexRepeatFactor(s, t);
+    qvXMLElement* pProperties = qvMarkup::setElement(pElement, "Properties", false);
+    writeChildAttribute<float>(pProperties, "TexRepeat", "s", s);
+    writeChildAttribute<float>(pProperties, "TexRepeat", "t", t);
+}
+
+void qvQSASaver::writeRenderPropertySet(qvXMLElement* pElement, const qvRenderPropertySet* pSet)
+{
+    for (unsigned i = 0; i < pSet->getNumberOfRenderPropertys(); ++i)
+    {
+        if (const qvRenderProperty* pProperty = pSet->getRenderProperty(i))
+            refer(pElement, "RenderProperty", pProperty, true);
+    }
+}
+
+void qvQSASaver::writeGeometry(qvXMLElement* pElement, const qvGeometry* pGeometry)
+{
+    if (const qvVertexContainer* pContainer = pGeometry->getVertexContainer())
+        refer(pElement, "VertexContainer", pContainer, true);
+}
+
+void qvQSASaver::writeVertexContainer(qvXMLElement* pElement, const qvVertexContainer* pContainer)
+{
+    qvXMLElement* pVertices = qvMarkup::setElement(pElement, "Vertices", false);
+    qvXMLElement* pNormals = qvMarkup::setElement(pElement, "Normals", false);
+    qvXMLElement* pColors = qvMarkup::setElement(pElement, "Colors", false);
+    qvXMLElement* pIndexVecs = qvMarkup::setElement(pElement, "IndexVecs", false);
+    qvXMLElement* pTexCoords = qvMarkup::setElement(pElement, "TexCoords", false);
+
+    const qvArray3f& vertices = *pContainer->m_pVertexArray;
+    const qvArray3f& normals = *pContainer->m_pNormalsArray;
+    const qvArray3f& colors = *pContainer->m_pColorArray;
+    const qvArray2f& texCoords = *pContainer->m_pTextureCoordinateArray;
+
+    // A line break after every third group, every fourth for texture
+    // coordinates; the index list goes on from the texture coordinates'
+    // counter and breaks after every eleventh index.
+    std::string vertexText;
+    std::string colorText;
+    std::string normalText;
+    std::string texCoordText;
+    unsigned counter = 0;
+    appendList(vertexText, vertices, 3, 2, counter);
+    counter = 0;
+    appendList(colorText, colors, 3, 2, counter);
+    counter = 0;
+    appendList(normalText, normals, 3, 2, counter);
+    counter = 0;
+    appendList(texCoordText, texCoords, 2, 3, counter);
+    std::string indexText;
+    const qvDynamicVector2D<unsigned>& rows = pContainer->m_IndexArrays;
+    const unsigned rowCount = rows.getNumberOfVectors();
+    for (unsigned r = 0; r < rowCount; ++r)
+    {
+        const qvDynamicVector2D<unsigned>::Row& row = rows[r];
+        const unsigned n = row.getNumberOfElements();
+        indexText += "{Size: ";
+        appendUnsigned(indexText, n);
+        indexText += ';';
+        for (unsigned j = 0; j + 1 < n; ++j)
+        {
+            appendUnsigned(indexText, row[j]);
+            indexText += ',';
+            breakLine(indexText, counter, 10);
+        }
+        if (n > 0)
+            appendUnsigned(indexText, row[n - 1]);
+        indexText += '}';
+    }
+
+    writeValue<std::string>(pVertices, vertexText);
+    writeValue<std::string>(pColors, colorText);
+    writeValue<std::string>(pNormals, normalText);
+    writeValue<std::string>(pTexCoords, texCoordText);
+    writeValue<std::string>(pIndexVecs, indexText);
+    writeAttribute<unsigned>(pVertices, "Count", vertices.getNumberOfElements());
+    writeAttribute<unsigned>(pNormals, "Count", normals.getNumberOfElements());
+    writeAttribute<unsigned>(pColors, "Count", colors.getNumberOfElements());
+    writeAttribute<unsigned>(pIndexVecs, "Count", rowCount);
+    writeAttribute<unsigned>(pTexCoords, "Count", texCoords.getNumberOfElements());
+}
+
+void qvQSASaver::writeTransform(qvXMLElement* pElement, const qvTransform* pTransform)
+{
+    writeMatrix4f(pTransform->getMatrix(), "Matrix", pElement, false);
+}
