@@ -753,4 +753,51 @@ TEST_F(qvQSASaverTest, TextureFilesAreNamedAsTheSceneFileReadsThem)
     const std::string elsewhere = save(pLoaded, "other/saved.qsa");
     EXPECT_EQ(countOf(elsewhere, "Path=\"../level/art/tiles.tga\""), 1u);
 }
+TEST_F(qvQSASaverTest, ModelsAreWrittenWithTheirSkinsAndMeshFiles)
+{
+    for (const char* name : {"walker.md2", "walker.tga", "walker.cfg"})
+        fs::copy_file(qvSourcePath(std::string("scenes/models/") + name), m_dir.file(std::string("level/models/") + name));
+    const std::string scene = "<?xml version=\"1.0\" encoding=\"utf-8\"?><qvSceneRoot><Header><Version>"
+                              "###quorvantaASCIISceneFile###1.0b</Version></Header><Shapes>"
+                              "<qvMD2Model OID=\"1\" Enable=\"true\"><ModelData>"
+                              "<Skin FileName=\"models\\walker.tga\"/>"
+                              "<Mesh Type=\"0\" FileName=\"models/walker.md2\"/></ModelData></qvMD2Model>"
+                              "<qvMD2Model OID=\"2\" Enable=\"true\"><ModelData>"
+                              "<Mesh Type=\"0\" FileName=\"models/lost.md2\"/></ModelData></qvMD2Model>"
+                              "</Shapes><Root><Camera/><Entities/><World><SceneObject OID=\"1\"/>"
+                              "<SceneObject OID=\"2\"/></World></Root></qvSceneRoot>";
+    m_dir.write("level/scene.qsa", scene);
+    qvSceneRoot* pLoaded = load("level/scene.qsa");
+    ASSERT_NE(pLoaded, nullptr);
+
+    // Files found are named relative to the scene with '/'; the mesh that
+    // was not found keeps the name it was given.
+    const std::string text = save(pLoaded, "level/saved.qsa");
+    const struct
+    {
+        const char* text;
+        size_t count;
+    } expected[] = {
+        {"<qvMD2Model ", 2},
+        {"<ModelData>", 2},
+        {"<Skin FileName=\"models/walker.tga\"/>", 1},
+        {"<Mesh Type=\"0\" FileName=\"models/walker.md2\"/>", 1},
+        {"<Mesh Type=\"0\" FileName=\"models/lost.md2\"/>", 1},
+    };
+    for (const auto& c : expected)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(countOf(text, c.text), c.count);
+    }
+
+    // Read back from there, the model has its skin and writes the same text.
+    qvSceneRoot* pAgain = load("level/saved.qsa");
+    ASSERT_NE(pAgain, nullptr);
+    EXPECT_EQ(numberIdentifiers(save(pAgain, "level/again.qsa")), numberIdentifiers(text));
+
+    // Saved elsewhere, the files are named from there.
+    const std::string elsewhere = save(pLoaded, "other/saved.qsa");
+    EXPECT_EQ(countOf(elsewhere, "<Skin FileName=\"../level/models/walker.tga\"/>"), 1u);
+    EXPECT_EQ(countOf(elsewhere, "FileName=\"../level/models/walker.md2\""), 1u);
+}
 }
