@@ -3,6 +3,7 @@
 // load each through the scene storage and destroy it again, and the most heap
 // that takes beside the size of the file. Each case should take well under a
 // second and hold at most a few times its file's size.
+#include "qvbenchcontext.h"
 #include "io/qvscenestorage.h"
 #include "scene/qvscenemanager.h"
 #include "scene/qvsceneroot.h"
@@ -11,7 +12,6 @@
 #include "qvheapcount.h"
 #include "support/qvhostilescenes.h"
 
-#include <GL/osmesa.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -99,13 +99,8 @@ BENCHMARK(BM_ChildAMillionTimes)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    std::vector<unsigned char> buffer(64 * 64 * 4);
-    OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
-    if (!context || !OSMesaMakeCurrent(context, buffer.data(), GL_UNSIGNED_BYTE, 64, 64))
-    {
-        std::fprintf(stderr, "no OSMesa context\n");
+    if (!qvBenchMakeContext())
         return 1;
-    }
     char pattern[] = "/tmp/qvhostileXXXXXX";
     if (!mkdtemp(pattern))
         return 1;
@@ -117,7 +112,6 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     finishSceneGraph();
-    OSMesaDestroyContext(context);
     std::error_code error;
     std::filesystem::remove_all(g_directory, error);
     return 0;

@@ -2,6 +2,7 @@
 // file by the XML parser underneath and the read of the document through the
 // XML library. Reports for each the CPU time and the heap per object, and the
 // ratio of load to bare parse.
+#include "qvbenchcontext.h"
 #include "io/qvqsaloader.h"
 #include "scene/qvscenemanager.h"
 #include "scene/qvsceneroot.h"
@@ -13,7 +14,6 @@
 #include "qvxmldocument.h"
 #include "qvxmlfstream.h"
 
-#include <GL/osmesa.h>
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
@@ -174,13 +174,8 @@ int main(int argc, char** argv)
     // heap's top, no blocks in mappings of their own, unmapped when freed.
     mallopt(M_TRIM_THRESHOLD, -1);
     mallopt(M_MMAP_MAX, 0);
-    std::vector<unsigned char> buffer(64 * 64 * 4);
-    OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
-    if (!context || !OSMesaMakeCurrent(context, buffer.data(), GL_UNSIGNED_BYTE, 64, 64))
-    {
-        std::fprintf(stderr, "no OSMesa context\n");
+    if (!qvBenchMakeContext())
         return 1;
-    }
     initSceneGraph(nullptr);
     writeScene();
 
@@ -200,6 +195,5 @@ int main(int argc, char** argv)
 
     std::remove(sceneFile().c_str());
     finishSceneGraph();
-    OSMesaDestroyContext(context);
     return 0;
 }

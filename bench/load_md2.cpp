@@ -11,6 +11,7 @@
 // the mesh's is, and the model freed again; and, to show where its time goes,
 // the same load without the skin and the skin's texture alone. Prints the
 // ratios at the end.
+#include "qvbenchcontext.h"
 #include "animator/qvanimator.h"
 #include "components/qvmd2mesh.h"
 #include "components/qvmeshskin.h"
@@ -18,7 +19,6 @@
 #include "scene/qvmd2model.h"
 #include "scene/qvsginit.h"
 
-#include <GL/osmesa.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -260,13 +260,8 @@ int main(int argc, char** argv)
     mallopt(M_TRIM_THRESHOLD, -1);
     mallopt(M_MMAP_MAX, 0);
     // The skins go to OpenGL: an off-screen context of the library's own.
-    std::vector<unsigned char> frame(64 * 64 * 4);
-    OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
-    if (!context || !OSMesaMakeCurrent(context, frame.data(), GL_UNSIGNED_BYTE, 64, 64))
-    {
-        std::fprintf(stderr, "no OSMesa context\n");
+    if (!qvBenchMakeContext())
         return 1;
-    }
     // What the loads report vanishes; the loads check their results.
     initSceneGraph(nullptr);
     g_modelDirectory = (fs::temp_directory_path() / ("qvbench_md2_" + std::to_string(::getpid()))).string() + "/";
@@ -329,6 +324,5 @@ int main(int argc, char** argv)
     finishSceneGraph();
     std::error_code ignored;
     fs::remove_all(g_modelDirectory, ignored);
-    OSMesaDestroyContext(context);
     return 0;
 }

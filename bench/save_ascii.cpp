@@ -3,6 +3,7 @@
 // in memory and writing it. Both sides build their document and write the
 // file inside the timing and destroy the document outside it. Reports the
 // CPU time per object of each and their ratio.
+#include "qvbenchcontext.h"
 #include "io/qvqsaloader.h"
 #include "io/qvqsasaver.h"
 #include "scene/qvscenemanager.h"
@@ -14,7 +15,6 @@
 #include "qvxmldocument.h"
 #include "qvxmlfstream.h"
 
-#include <GL/osmesa.h>
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
@@ -166,13 +166,8 @@ BENCHMARK(BM_PugixmlWrite)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    std::vector<unsigned char> buffer(64 * 64 * 4);
-    OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
-    if (!context || !OSMesaMakeCurrent(context, buffer.data(), GL_UNSIGNED_BYTE, 64, 64))
-    {
-        std::fprintf(stderr, "no OSMesa context\n");
+    if (!qvBenchMakeContext())
         return 1;
-    }
     initSceneGraph(nullptr);
     qvBenchScene::writeScene(sceneFile());
     g_pScene = qvQSALoader().load(sceneFile());
@@ -197,6 +192,5 @@ int main(int argc, char** argv)
 
     qvSgSingletons::getSceneManager().destroyScene(g_pScene);
     finishSceneGraph();
-    OSMesaDestroyContext(context);
     return 0;
 }

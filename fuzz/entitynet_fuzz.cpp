@@ -17,9 +17,8 @@
 #include "scene/qvtriangles.h"
 #include "scene/qvvertexcontainer.h"
 
+#include "qvfuzzcontext.h"
 #include "qvfuzzfiles.h"
-
-#include <GL/osmesa.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -31,8 +30,6 @@
 
 namespace
 {
-std::vector<unsigned char> g_buffer(16 * 16 * 4);
-OSMesaContext g_context = nullptr;
 qvEntityNetLoader* g_pLoader = nullptr;
 std::string g_shapes;
 std::string g_net;
@@ -88,12 +85,7 @@ unsigned countEntities(const qvEntityNet& net)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_context = OSMesaCreateContextExt(OSMESA_RGBA, 16, 0, 0, nullptr);
-    if (!g_context || !OSMesaMakeCurrent(g_context, g_buffer.data(), GL_UNSIGNED_BYTE, 16, 16))
-    {
-        std::fprintf(stderr, "no OSMesa context\n");
-        std::abort();
-    }
+    qvFuzzMakeContext(16);
     initSceneGraph(nullptr);
     // Each input writes and reads several files.
     g_shapes = qvFuzzFiles::path("shapes.qsa");

@@ -10,7 +10,7 @@
 #include "qvrcptr.h"
 
 #include <GL/gl.h>
-#include <GL/osmesa.h>
+#include "qvfuzzcontext.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,8 +25,6 @@
 namespace
 {
 const int kFrames = 12;
-std::vector<unsigned char> g_buffer(16 * 16 * 4);
-OSMesaContext g_context = nullptr;
 std::vector<GLfloat> g_feedback(1 << 12);
 qvMD2Mesh g_mesh;
 
@@ -93,12 +91,7 @@ void checkState(const qvMD2Model& model)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_context = OSMesaCreateContextExt(OSMESA_RGBA, 16, 0, 0, nullptr);
-    if (!g_context || !OSMesaMakeCurrent(g_context, g_buffer.data(), GL_UNSIGNED_BYTE, 16, 16))
-    {
-        std::fprintf(stderr, "no OSMesa context\n");
-        std::abort();
-    }
+    qvFuzzMakeContext(16);
     glFeedbackBuffer(GLsizei(g_feedback.size()), GL_3D, g_feedback.data());
     const std::vector<uint8_t> bytes = meshFile();
     g_mesh.parse(bytes.data(), unsigned(bytes.size()));

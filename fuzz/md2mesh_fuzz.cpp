@@ -6,9 +6,9 @@
 #include "base/qvboundingbox.h"
 #include "components/qvmd2mesh.h"
 
-#include <GL/gl.h>
-#include <GL/osmesa.h>
+#include "qvfuzzcontext.h"
 
+#include <GL/gl.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,8 +19,6 @@
 
 namespace
 {
-std::vector<unsigned char> g_buffer(16 * 16 * 4);
-OSMesaContext g_context = nullptr;
 std::vector<GLfloat> g_feedback(1 << 16);
 
 // A playback state taken from the header fields the mesh does not read
@@ -48,12 +46,7 @@ qvMD2AnimationState stateFrom(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_context = OSMesaCreateContextExt(OSMESA_RGBA, 16, 0, 0, nullptr);
-    if (!g_context || !OSMesaMakeCurrent(g_context, g_buffer.data(), GL_UNSIGNED_BYTE, 16, 16))
-    {
-        std::fprintf(stderr, "no OSMesa context\n");
-        std::abort();
-    }
+    qvFuzzMakeContext(16);
     // Feedback mode takes the drawn corners without rasterising them.
     glFeedbackBuffer(GLsizei(g_feedback.size()), GL_3D_COLOR_TEXTURE, g_feedback.data());
     return 0;

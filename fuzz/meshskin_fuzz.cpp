@@ -7,11 +7,10 @@
 #include "render/qvtextureimage.h"
 #include "render/qvtexturestorage.h"
 
+#include "qvfuzzcontext.h"
 #include "qvfuzzfiles.h"
 
 #include <GL/gl.h>
-#include <GL/osmesa.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -24,8 +23,6 @@
 
 namespace
 {
-std::vector<unsigned char> g_buffer(16 * 16 * 4);
-OSMesaContext g_context = nullptr;
 std::string g_directory;
 
 void check(bool condition, const char* what)
@@ -47,12 +44,7 @@ void writeTGA(const std::string& file, uint8_t r, uint8_t g, uint8_t b)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_context = OSMesaCreateContextExt(OSMESA_RGBA, 16, 0, 0, nullptr);
-    if (!g_context || !OSMesaMakeCurrent(g_context, g_buffer.data(), GL_UNSIGNED_BYTE, 16, 16))
-    {
-        std::fprintf(stderr, "no OSMesa context\n");
-        std::abort();
-    }
+    qvFuzzMakeContext(16);
     // Starts the image library.
     qvTextureStorage::instance();
     // The skin names its images beside itself: they and the skin file live

@@ -11,9 +11,8 @@
 #include "scene/qvsceneroot.h"
 #include "scene/qvsginit.h"
 
+#include "qvfuzzcontext.h"
 #include "qvfuzzfiles.h"
-
-#include <GL/osmesa.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -25,20 +24,13 @@
 
 namespace
 {
-std::vector<unsigned char> g_buffer(64 * 64 * 4);
-OSMesaContext g_context = nullptr;
 qvQSALoader* g_pLoader = nullptr;
 std::string g_file;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
-    if (!g_context || !OSMesaMakeCurrent(g_context, g_buffer.data(), GL_UNSIGNED_BYTE, 64, 64))
-    {
-        std::fprintf(stderr, "no OSMesa context\n");
-        return 1;
-    }
+    qvFuzzMakeContext(64);
     initSceneGraph(nullptr);
     g_pLoader = new qvQSALoader;
     g_file = qvFuzzFiles::path("scene.qsa");

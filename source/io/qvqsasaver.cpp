@@ -211,18 +211,26 @@ bool qvQSASaver::save(qvSceneRoot* pScene, const std::string& sstrFileName)
         return false;
     qvInUseScope inUse(m_bInUse);
 
+    // A save that fails leaves the scene under the name it had, so that the
+    // next save under the new name writes the side files again.
+    const std::string previousName = pScene->getFileName();
     qvXMLDocument document(sstrFileName);
-    const bool complete = buildDocument(pScene, sstrFileName, document);
+    bool complete = buildDocument(pScene, sstrFileName, document);
     if (!document.getTopLevelElement())
-        return false;
-    try
+        complete = false;
+    else
     {
-        qvXMLFStream().writeDocument(document);
+        try
+        {
+            qvXMLFStream().writeDocument(document);
+        }
+        catch (const std::exception&)
+        {
+            complete = false;
+        }
     }
-    catch (const std::exception&)
-    {
-        return false;
-    }
+    if (!complete)
+        pScene->setFileName(previousName);
     return complete;
 }
 
@@ -240,12 +248,12 @@ bool qvQSASaver::buildDocument(qvSceneRoot* pScene, const std::string& fileName,
         pScene->setFileName(fileName);
 
     document.setFileName(fileName);
-    std::unique_ptr<qvQSASceneStructure> pStructure = writeStructure(pScene, document);
-    QV_ASSERT(pStructure != NULL);
-    if (!pStructure)
+    std::unique_ptr<qvQSASceneStructure> pSceneStructure = writeStructure(pScene, document);
+    QV_ASSERT(pSceneStructure != NULL);
+    if (!pSceneStructure)
         return false;
-    pStructure->m_strFileName = fileName;
-    m_pSceneStructure = pStructure.get();
+    pSceneStructure->m_strFileName = fileName;
+    m_pSceneStructure = pSceneStructure.get();
     // Each object's element is made here, written out as text and dropped,
     // so that only one object is ever held as a tree.
     qvXMLDocument scratch;
@@ -253,7 +261,7 @@ bool qvQSASaver::buildDocument(qvSceneRoot* pScene, const std::string& fileName,
 
     std::string version(kFormatMark);
     version += kVersion;
-    writeChildValue<std::string>(pStructure->m_pHeader, "Version", version);
+    writeChildValue<std::string>(pSceneStructure->m_pHeader, "Version", version);
     const bool complete = writeContents(pScene);
     for (int section = 0; section < SECTION_COUNT; ++section)
     {

@@ -684,7 +684,17 @@ TEST_F(qvQSASaverTest, FilesThatCannotBeWrittenFailTheSave)
     EXPECT_TRUE(fs::exists(m_dir.path("shapes/level_Network.script")));
     EXPECT_EQ(qvSgSingletons::getSceneManager().getSceneCount(), scenes);
 
-    // And the saver saves again.
+    // The scene keeps the name it had before a failed save: saved again
+    // under the same name once the way is clear, its network is written.
+    EXPECT_NE(pRoot->getFileName(), m_dir.path("shapes/level.qsa"));
+    fs::remove(m_dir.path("shapes/level_NetShapes.qsa"));
+    fs::remove(m_dir.path("shapes/level_Network.script"));
+    EXPECT_TRUE(saver.save(pRoot, m_dir.file("shapes/level.qsa")));
+    EXPECT_TRUE(fs::is_regular_file(m_dir.path("shapes/level_Network.script")));
+    EXPECT_TRUE(fs::is_regular_file(m_dir.path("shapes/level_NetShapes.qsa")));
+    EXPECT_EQ(pRoot->getFileName(), m_dir.path("shapes/level.qsa"));
+
+    // And the saver saves elsewhere.
     EXPECT_TRUE(saver.save(pRoot, m_dir.file("good/level.qsa")));
 }
 
