@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,12 @@ struct PathCase
     qvVec3f probe;
     std::vector<qvVec3f> expected;
 };
+
+// Failures and listings name the case, not its bytes.
+void PrintTo(const PathCase& c, std::ostream* pOut)
+{
+    *pOut << c.name;
+}
 
 const PathCase kPathCases[] = {
     {"two translated groups under a root without transform",
