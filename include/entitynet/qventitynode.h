@@ -48,7 +48,7 @@ public:
     // A slave's detection stays off.
     void setEnableDetection(bool enable) override;
 
-    qvController* getController() const { return m_pController; }
+    qvController* getController() const { return m_pController.get(); }
     // Unregisters from the old controller and releases it, then holds and
     // registers with the new one; the controller already held changes
     // nothing. Null leaves none.
@@ -104,7 +104,7 @@ private:
     void releaseDrawItem();
 
     // The controller being destroyed forgets this entity without a release.
-    void forgetController() { m_pController = nullptr; }
+    void forgetController() { m_pController.release(); }
 
     bool m_bInteractive;
     qvEntityNodeState m_eState;
@@ -114,7 +114,7 @@ private:
     float m_fSinPitch;
     // One reference, held by hand: a controller that dies while entities
     // still point at it clears this pointer without a release.
-    qvController* m_pController;
+    qvRCPtr<qvController> m_pController;
     qvRCPtr<qvDrawItem> m_pDrawItem;
     qvRCPtr<qvTransformManipulation> m_pManipulation;
     // Set by the walk that calls animate or doRender on this entity: the

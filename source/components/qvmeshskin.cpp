@@ -3,6 +3,8 @@
 #include "base/qvtextlines.h"
 #include "render/qvtextureimage.h"
 
+#include "qvrcptr.h"
+
 #include <fstream>
 #include <stdexcept>
 #include <vector>
@@ -120,22 +122,12 @@ void qvMeshSkin::load(std::istream& in, const std::string& skinFile)
 
 void qvMeshSkin::addTexture(const std::string& textureFile, const std::string& surfaceName)
 {
-    qvTextureImage* pImage = new qvTextureImage;
-    pImage->ref();
-    if (!pImage->createImage(textureFile, textureFile, QV_TEXTURE_MIPMAPPED))
-    {
-        pImage->unref();
+    qvRCPtr<qvTextureImage> image(new qvTextureImage);
+    if (!image->createImage(textureFile, textureFile, QV_TEXTURE_MIPMAPPED))
         throw std::runtime_error(std::string(kTexturePrefix) + "Couldn't load skin texture: " + textureFile);
-    }
-    try
-    {
-        m_Textures.pushBack(SurfaceTexture(pImage, surfaceName));
-    }
-    catch (...)
-    {
-        pImage->unref();
-        throw;
-    }
+    m_Textures.pushBack(SurfaceTexture(image.get(), surfaceName));
+    // The list's entry holds a reference of its own.
+    image->ref();
 }
 
 unsigned qvMeshSkin::getFirstTextureID() const

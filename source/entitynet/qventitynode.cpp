@@ -59,7 +59,6 @@ qvEntityNode::qvEntityNode(qvEntityNodeState state)
       m_fCosYaw(0.0f),
       m_fSinYaw(0.0f),
       m_fSinPitch(0.0f),
-      m_pController(nullptr),
       m_pManipulation(new qvTransformManipulation),
       m_bVisitedByWalk(false)
 {
@@ -111,15 +110,11 @@ void qvEntityNode::setController(qvController* controller)
 {
     if (controller == m_pController)
         return;
-    if (controller != nullptr)
-        controller->ref();
-    qvController* pOld = m_pController;
-    m_pController = controller;
-    if (pOld != nullptr)
-    {
-        pOld->unRegisterEntity(this);
-        pOld->unref();
-    }
+    // The old controller is held until it has let this entity go.
+    qvRCPtr<qvController> old(std::move(m_pController));
+    m_pController.reset(controller);
+    if (old)
+        old->unRegisterEntity(this);
     if (controller != nullptr)
         controller->registerEntity(this);
 }

@@ -10,6 +10,7 @@
 #include "scene/qvsginterface.h"
 
 #include "qvfilelocator.h"
+#include "qvrcptr.h"
 
 #include <stdexcept>
 
@@ -99,26 +100,13 @@ bool qvMD2Loader::loadModel(qvModel* pModel, const std::string& fileName, const 
 
 qvModel* qvMD2Loader::loadModel(const std::string& fileName, const qvDCList<std::string>& skins)
 {
-    qvMD2Model* pModel = new qvMD2Model;
     // Held while it is filled; handed over without a reference, as every
     // new scene object is. A model that cannot be filled goes with the
     // reference, as every scene object goes.
-    pModel->ref();
-    bool loaded = false;
-    try
-    {
-        loaded = loadModel(pModel, fileName, skins);
-    }
-    catch (...)
-    {
-        pModel->unref();
-        throw;
-    }
-    if (!loaded)
-    {
-        pModel->unref();
+    qvRCPtr<qvMD2Model> model(new qvMD2Model);
+    if (!loadModel(model.get(), fileName, skins))
         return nullptr;
-    }
+    qvMD2Model* pModel = model.release();
     pModel->unrefNoDelete();
     return pModel;
 }

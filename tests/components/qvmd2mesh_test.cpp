@@ -8,6 +8,8 @@
 #include "support/qvtestsupport.h"
 
 #include <GL/gl.h>
+#include "support/qvtempdir.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -141,31 +143,6 @@ std::string failureOf(const std::function<void()>& step)
     ADD_FAILURE() << "no std::runtime_error";
     return std::string();
 }
-
-// A fresh temporary directory, removed with its content.
-struct TempDir
-{
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "qvmd2XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        if (!path.empty())
-            fs::remove_all(path, ignored);
-    }
-    std::string write(const std::string& relative, const std::vector<uint8_t>& bytes) const
-    {
-        const fs::path file = fs::path(path) / relative;
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return file.string();
-    }
-    fs::path path;
-};
 
 std::string readText(const fs::path& file)
 {
@@ -354,9 +331,10 @@ TEST(qvMD2Mesh, ParseRefusesANullOrShortBuffer)
 
 TEST(qvMD2Mesh, LoadReportsAMissingNameOrFileAndEmptiesTheMesh)
 {
-    TempDir dir;
-    const std::string file = dir.write("square.md2", squareFile().bytes());
-    const std::string missing = (dir.path / "missing.md2").string();
+    qvTempDir dir("qvmd2");
+    const std::vector<uint8_t> square = squareFile().bytes();
+    const std::string file = dir.write("square.md2", square.data(), square.size());
+    const std::string missing = dir.path("missing.md2");
     qvMD2Mesh mesh;
     mesh.load(file.c_str());
     EXPECT_EQ(2, mesh.getNumberOfFrames());
@@ -633,7 +611,7 @@ TEST(qvMD2Mesh, DumpWritesOneLinePerFrameBesideTheFile)
     b.frames[1].vertices[0] = {'Z', 'Z', 'Z'}; // what a name read past its field would show
     b.frames[0].name = std::string("run\0old", 7);
     const std::vector<uint8_t> bytes = b.bytes();
-    TempDir dir;
+    qvTempDir dir("qvmd2");
     struct Case
     {
         const char* file;
@@ -648,38 +626,40 @@ TEST(qvMD2Mesh, DumpWritesOneLinePerFrameBesideTheFile)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.file);
-        const std::string file = dir.write(c.file, bytes);
+        const std::string file = dir.write(c.file, bytes.data(), bytes.size());
         qvMD2Mesh::dumpAnimations(file.c_str());
-        EXPECT_EQ("Frame #0 : run\nFrame #1 : sixteen_chars_xy\n", readText(dir.path / c.output));
+        EXPECT_EQ("Frame #0 : run\nFrame #1 : sixteen_chars_xy\n", readText(dir.path(c.output)));
     }
 }
 
 TEST(qvMD2Mesh, DumpFailuresNameTheirCause)
 {
-    TempDir dir;
+    qvTempDir dir("qvmd2");
     std::vector<uint8_t> outside = squareFile().bytes();
     outside.pop_back();
-    const std::string broken = dir.write("broken.md2", outside);
-    const std::string missing = (dir.path / "missing.md2").string();
+    const std::string broken = dir.write("broken.md2", outside.data(), outside.size());
+    const std::string missing = dir.path("missing.md2");
     EXPECT_EQ("Dump IDP2 animations : Empty mesh filename.", failureOf([] { qvMD2Mesh::dumpAnimations(nullptr); }));
     EXPECT_EQ("Dump IDP2 animations : Couldn't open IDP2 file: " + missing,
               failureOf([&] { qvMD2Mesh::dumpAnimations(missing.c_str()); }));
     EXPECT_EQ("Dump IDP2 animations : Corrupt IDP2 file: the frames lie outside the file",
               failureOf([&] { qvMD2Mesh::dumpAnimations(broken.c_str()); }));
-    EXPECT_FALSE(fs::exists(dir.path / "broken.ani"));
+    EXPECT_FALSE(fs::exists(dir.path("broken.ani")));
 
     // An output that cannot be opened (a directory stands in its place) is skipped.
-    const std::string file = dir.write("blocked.md2", squareFile().bytes());
-    fs::create_directory(dir.path / "blocked.ani");
+    const std::vector<uint8_t> square = squareFile().bytes();
+    const std::string file = dir.write("blocked.md2", square.data(), square.size());
+    fs::create_directory(dir.path("blocked.ani"));
     EXPECT_NO_THROW(qvMD2Mesh::dumpAnimations(file.c_str()));
 }
 
 TEST(qvMD2Mesh, DumpOfARealFileListsEveryFrame)
 {
-    TempDir dir;
-    const std::string file = dir.write("sydney.md2", readBytes(qvTestDataPath("md2/sydney.md2")));
+    qvTempDir dir("qvmd2");
+    const std::string file = dir.file("sydney.md2");
+    fs::copy_file(qvTestDataPath("md2/sydney.md2"), file);
     qvMD2Mesh::dumpAnimations(file.c_str());
-    std::istringstream lines(readText(dir.path / "sydney.ani"));
+    std::istringstream lines(readText(dir.path("sydney.ani")));
     std::string line;
     int n = 0;
     while (std::getline(lines, line))

@@ -588,6 +588,53 @@ TEST_F(qvEntityNetFileTest, ASceneWithANetworkSavesLoadsAndSavesToTheSameText)
     EXPECT_TRUE(messages().empty());
 }
 
+// A scene file with a network chooses its camera as it was saved: the
+// player's when the player was in use, else the scene camera.
+TEST_F(qvEntityNetFileTest, ASceneWithAPlayerLoadsWithTheCameraItWasSavedWith)
+{
+    const struct
+    {
+        const char* name;
+        bool sceneCamera;
+        bool playerUsed;
+    } cases[] = {
+        {"player in use, no scene camera", false, true},
+        {"player in use beside a scene camera", true, true},
+        {"scene camera in use", true, false},
+    };
+    qvSceneStorage& storage = qvSgSingletons::getSceneStorage();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        qvSceneRoot* pRoot = newScene();
+        if (c.sceneCamera)
+            pRoot->setSceneCamera(new qvCamera);
+        qvGroup* pWorld = new qvGroup;
+        pWorld->addChild(squareShape("floor"));
+        pRoot->setWorldRoot(pWorld);
+        buildNetwork(pRoot->getEntityNet(), c.playerUsed);
+        if (c.playerUsed)
+            ASSERT_TRUE(pRoot->usePlayerEntityCamera());
+        else
+            pRoot->useSceneCamera();
+        const std::string file = m_dir.path(std::string(c.sceneCamera ? "camera" : "none") +
+                                            (c.playerUsed ? "_player.qsa" : "_scene.qsa"));
+        ASSERT_TRUE(storage.saveScene(pRoot, file));
+
+        qvSceneRoot* pLoaded = keep(qvQSALoader().load(file));
+        ASSERT_NE(pLoaded, nullptr);
+        ASSERT_TRUE(pLoaded->existsPlayerEntity());
+        EXPECT_EQ(pLoaded->isPlayerEntityUsed(), c.playerUsed);
+        EXPECT_EQ(pLoaded->isSceneCameraUsed(), !c.playerUsed);
+        ASSERT_NE(pLoaded->getActiveCamera(), nullptr);
+        if (c.playerUsed)
+            EXPECT_NE(pLoaded->getActiveCamera(), pLoaded->getSceneCamera());
+        else
+            EXPECT_EQ(pLoaded->getActiveCamera(), pLoaded->getSceneCamera());
+    }
+    EXPECT_TRUE(messages().empty());
+}
+
 // A chain of 20,000 entities is written and read back without the depth
 // reaching the call stack.
 TEST_F(qvEntityNetFileTest, ADeepChainOfEntitiesSavesAndLoadsOnASmallStack)

@@ -50,6 +50,15 @@ public:
             pOld->unref();
     }
 
+    // Gives the pointer up without releasing its reference: the caller
+    // takes the reference over (or knows the object is going already).
+    T* release()
+    {
+        T* p = m_p;
+        m_p = nullptr;
+        return p;
+    }
+
     T* get() const { return m_p; }
     T* operator->() const { return m_p; }
     T& operator*() const { return *m_p; }
