@@ -341,36 +341,25 @@ bool qvQSASaver::writeContents(qvSceneRoot* pScene)
     return complete;
 }
 
-namespace
-{
-// Whether the object is a T: the kind's row answers when there is one.
-template <class T> bool isA(const qvObject* pObject, const qvObjectKind* pKind)
-{
-    if (pKind)
-        return (pKind->classes & qvKindRegistry::classBit<T>()) != 0;
-    return dynamic_cast<const T*>(pObject) != nullptr;
-}
-}
-
 int qvQSASaver::getSection(const qvObject* pObject, const qvObjectKind* pKind) const
 {
-    if (isA<qvHierarchy>(pObject, pKind))
+    if (qvKindRegistry::is<qvHierarchy>(pObject, pKind))
         return HIERARCHY;
-    if (isA<qvRenderProperty>(pObject, pKind))
+    if (qvKindRegistry::is<qvRenderProperty>(pObject, pKind))
         return RENDER_PROPERTIES;
-    if (isA<qvRenderPropertySet>(pObject, pKind))
+    if (qvKindRegistry::is<qvRenderPropertySet>(pObject, pKind))
         return RENDER_PROPERTY_SETS;
-    if (isA<qvTransform>(pObject, pKind))
+    if (qvKindRegistry::is<qvTransform>(pObject, pKind))
         return TRANSFORMS;
-    if (isA<qvVertexContainer>(pObject, pKind))
+    if (qvKindRegistry::is<qvVertexContainer>(pObject, pKind))
         return VERTEX_CONTAINERS;
-    if (isA<qvGeometry>(pObject, pKind))
+    if (qvKindRegistry::is<qvGeometry>(pObject, pKind))
         return GEOMETRIES;
-    if (isA<qvDrawItem>(pObject, pKind))
+    if (qvKindRegistry::is<qvDrawItem>(pObject, pKind))
         return SHAPES;
-    if (isA<qvLight>(pObject, pKind))
+    if (qvKindRegistry::is<qvLight>(pObject, pKind))
         return LIGHTS;
-    if (isA<qvCamera>(pObject, pKind))
+    if (qvKindRegistry::is<qvCamera>(pObject, pKind))
         return CAMERAS;
     QV_ASSERT(!"Unknown derived type.");
     return -1;

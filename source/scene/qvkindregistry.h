@@ -104,16 +104,21 @@ public:
         return uint32_t(1) << IndexOf<std::remove_const_t<T>, Classes>::value;
     }
 
-    // What dynamic_cast<T*> gives. Objects of a kind with a row are answered
-    // from it; others (a host's own classes) take the run-time search.
+    // Whether the object is a T, given its kind's row as find answers it
+    // (null for a host's own classes, which take the run-time search).
+    template <class T, class From> static bool is(From* pObject, const qvObjectKind* pKind)
+    {
+        if (pKind)
+            return (pKind->classes & classBit<T>()) != 0;
+        return dynamic_cast<const T*>(pObject) != nullptr;
+    }
+
+    // What dynamic_cast<T*> gives, answered as is does.
     template <class T, class From> static T* cast(From* pObject)
     {
         if (!pObject)
             return nullptr;
-        const qvObjectKind* pKind = find(pObject->getObjectType());
-        if (!pKind)
-            return dynamic_cast<T*>(pObject);
-        return (pKind->classes & classBit<T>()) ? static_cast<T*>(pObject) : nullptr;
+        return is<T>(pObject, find(pObject->getObjectType())) ? static_cast<T*>(pObject) : nullptr;
     }
 
     // The classBit of every listed class that K is (K itself included).
