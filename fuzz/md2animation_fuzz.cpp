@@ -9,7 +9,6 @@
 
 #include "qvrcptr.h"
 
-#include <GL/gl.h>
 #include "qvfuzzcontext.h"
 
 #include <cstddef>
@@ -25,7 +24,6 @@
 namespace
 {
 const int kFrames = 12;
-std::vector<GLfloat> g_feedback(1 << 12);
 qvMD2Mesh g_mesh;
 
 void put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
@@ -92,7 +90,6 @@ void checkState(const qvMD2Model& model)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     qvFuzzMakeContext(16);
-    glFeedbackBuffer(GLsizei(g_feedback.size()), GL_3D, g_feedback.data());
     const std::vector<uint8_t> bytes = meshFile();
     g_mesh.parse(bytes.data(), unsigned(bytes.size()));
     return 0;
@@ -137,8 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         model->animate(dt / 3);
         checkState(*model);
     }
-    glRenderMode(GL_FEEDBACK);
+    // Drawn into the context itself: Mesa keeps some memory for every switch
+    // into feedback mode, which over millions of inputs slows the run down.
     model->renderMesh(nullptr);
-    glRenderMode(GL_RENDER);
     return 0;
 }
