@@ -8,18 +8,15 @@
 
 #include "qvfuzzcontext.h"
 
-#include <GL/gl.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
-#include <vector>
 
 namespace
 {
-std::vector<GLfloat> g_feedback(1 << 16);
 
 // A playback state taken from the header fields the mesh does not read
 // (version, skin and GL-command counts and offsets), so that frame indices
@@ -48,7 +45,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     qvFuzzMakeContext(16);
     // Feedback mode takes the drawn corners without rasterising them.
-    glFeedbackBuffer(GLsizei(g_feedback.size()), GL_3D_COLOR_TEXTURE, g_feedback.data());
     return 0;
 }
 
@@ -70,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     delete mesh.getBoundingBox(0, frames);
     delete mesh.getBoundingBox(frames > 0 ? frames - 1 : 0, frames + 1);
 
-    glRenderMode(GL_FEEDBACK);
+    // Drawn into the context itself: Mesa keeps some memory for every switch
+    // into feedback mode, which over millions of inputs slows the run down.
     mesh.drawFrame(stateFrom(data, size));
-    glRenderMode(GL_RENDER);
     return 0;
 }
