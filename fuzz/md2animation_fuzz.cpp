@@ -134,8 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         model->animate(dt / 3);
         checkState(*model);
     }
-    // Drawn into the context itself: Mesa keeps some memory for every switch
-    // into feedback mode, which over millions of inputs slows the run down.
     model->renderMesh(nullptr);
     return 0;
 }

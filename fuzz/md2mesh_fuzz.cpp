@@ -17,7 +17,6 @@
 
 namespace
 {
-
 // A playback state taken from the header fields the mesh does not read
 // (version, skin and GL-command counts and offsets), so that frame indices
 // and times outside the mesh are tried as well as inside it, independently
@@ -44,7 +43,6 @@ qvMD2AnimationState stateFrom(const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     qvFuzzMakeContext(16);
-    // Feedback mode takes the drawn corners without rasterising them.
     return 0;
 }
 
@@ -66,8 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     delete mesh.getBoundingBox(0, frames);
     delete mesh.getBoundingBox(frames > 0 ? frames - 1 : 0, frames + 1);
 
-    // Drawn into the context itself: Mesa keeps some memory for every switch
-    // into feedback mode, which over millions of inputs slows the run down.
     mesh.drawFrame(stateFrom(data, size));
     return 0;
 }

@@ -9,7 +9,10 @@
 
 // The off-screen GL context a fuzz target draws and makes textures in,
 // current for the process's life: size x size RGBA with a 16-bit depth
-// buffer. Without one the target cannot run: the process ends.
+// buffer. Without one the target cannot run: the process ends. Targets
+// draw into it in render mode, never feedback mode: Mesa keeps some memory
+// for every switch into feedback mode, which over millions of inputs
+// grows to gigabytes and slows the run down.
 inline void qvFuzzMakeContext(int size)
 {
     static std::vector<unsigned char> buffer;
