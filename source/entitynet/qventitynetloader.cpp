@@ -1,5 +1,6 @@
 #include "entitynet/qventitynetloader.h"
 
+#include "animator/qvtransformmanipulation.h"
 #include "base/qvobjecttypes.h"
 #include "entitynet/qvammonode.h"
 #include "entitynet/qvenemynode.h"
@@ -14,9 +15,9 @@
 #include "io/qvscenestorage.h"
 #include "io/qvxmlloaderutils.h"
 #include "physics/qvdefaultcollisionhandler.h"
-#include "animator/qvtransformmanipulation.h"
 #include "scene/qvdrawitem.h"
 #include "scene/qvhierarchy.h"
+#include "scene/qvhostmessage.h"
 #include "scene/qvkindregistry.h"
 #include "scene/qvsginterface.h"
 
@@ -42,8 +43,7 @@ const std::size_t kMarkSearchBytes = 1024;
 
 void report(const std::string& text)
 {
-    if (qvSGInterface::hasInterface())
-        qvSGInterface::getInterface().showMessage(kTitle, text, qvSGInterface::QV_MSG_ERROR);
+    qvShowHostMessage(kTitle, text, qvSGInterface::QV_MSG_ERROR);
 }
 
 // Only a regular file is read: a device or a pipe that a file names could

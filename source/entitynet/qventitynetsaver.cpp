@@ -11,6 +11,7 @@
 #include "io/qvxmlsaverutils.h"
 #include "scene/qvdrawitem.h"
 #include "scene/qvgroup.h"
+#include "scene/qvhostmessage.h"
 #include "scene/qvscenemanager.h"
 #include "scene/qvsceneroot.h"
 #include "scene/qvsginterface.h"
@@ -34,8 +35,7 @@ const char kComment[] = "Entity network assembly: the entity tree of a scene, it
 
 void report(const std::string& text)
 {
-    if (qvSGInterface::hasInterface())
-        qvSGInterface::getInterface().showMessage(kTitle, text, qvSGInterface::QV_MSG_ERROR);
+    qvShowHostMessage(kTitle, text, qvSGInterface::QV_MSG_ERROR);
 }
 
 // A scene made for the shape file only: the group is its world while it

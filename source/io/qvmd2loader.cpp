@@ -6,6 +6,7 @@
 #include "components/qvmeshskin.h"
 #include "io/qvbytereader.h"
 #include "io/qvscenestorage.h"
+#include "scene/qvhostmessage.h"
 #include "scene/qvmd2model.h"
 #include "scene/qvsginterface.h"
 
@@ -16,12 +17,6 @@
 
 namespace
 {
-void report(const std::string& title, const std::string& text, int kind)
-{
-    if (qvSGInterface::hasInterface())
-        qvSGInterface::getInterface().showMessage(title, text, kind);
-}
-
 const char* const kSkinTitle = "Load IDP2 skin";
 }
 
@@ -61,7 +56,7 @@ bool qvMD2Loader::loadModel(qvModel* pModel, const std::string& fileName, const 
     }
     catch (const std::exception& error)
     {
-        report("Loader error", error.what(), qvSGInterface::QV_MSG_ERROR);
+        qvShowHostMessage("Loader error", error.what(), qvSGInterface::QV_MSG_ERROR);
         return false;
     }
     pMD2Model->addMeshFileName(0, located);
@@ -94,7 +89,7 @@ bool qvMD2Loader::loadModel(qvModel* pModel, const std::string& fileName, const 
         warning += std::string(error.what()) + "\n";
     }
     if (!warning.empty())
-        report("Loader warning", warning, qvSGInterface::QV_MSG_WARNING);
+        qvShowHostMessage("Loader warning", warning, qvSGInterface::QV_MSG_WARNING);
     return true;
 }
 
@@ -119,7 +114,7 @@ void qvMD2Loader::loadSkin(const std::string& textureFile, qvMD2Model* pMD2Model
     std::string located;
     if (!qvBKSingletons::getFileLocator().locateFile(textureFile, located))
     {
-        report(kSkinTitle, "Couldn't load skin \n" + textureFile, qvSGInterface::QV_MSG_ERROR);
+        qvShowHostMessage(kSkinTitle, "Couldn't load skin \n" + textureFile, qvSGInterface::QV_MSG_ERROR);
         return;
     }
     qvMeshSkin skin;
@@ -130,7 +125,7 @@ void qvMD2Loader::loadSkin(const std::string& textureFile, qvMD2Model* pMD2Model
     }
     catch (const std::runtime_error& error)
     {
-        report(kSkinTitle, error.what(), qvSGInterface::QV_MSG_ERROR);
+        qvShowHostMessage(kSkinTitle, error.what(), qvSGInterface::QV_MSG_ERROR);
         return;
     }
     skin.setName(located);

@@ -2,6 +2,7 @@
 
 #include "render/qvimagelibrary.h"
 #include "render/qvtexturestorage.h"
+#include "scene/qvhostmessage.h"
 #include "scene/qvsginterface.h"
 
 #include "qvfilelocator.h"
@@ -103,8 +104,7 @@ bool qvTextureImage::load()
 
 void qvTextureImage::report(const std::string& text) const
 {
-    if (qvSGInterface::hasInterface())
-        qvSGInterface::getInterface().showMessage(kTitle, text, kErrorKind);
+    qvShowHostMessage(kTitle, text, kErrorKind);
 }
 
 bool qvTextureImage::createImage(const std::string& file, const std::string& lookUpName, TextureType type)

@@ -5,6 +5,7 @@
 #include "render/qvrenderaction.h"
 #include "render/qvscenegraphstates.h"
 #include "scene/qvgroup.h"
+#include "scene/qvhostmessage.h"
 #include "scene/qvlinkbatch.h"
 #include "scene/qvprefetch.h"
 #include "scene/qvsginterface.h"
@@ -125,13 +126,11 @@ thread_local std::vector<qvNode*>* t_pReleases = nullptr;
 
 void reportRefusedLink(const qvHierarchy* pParent, const qvNode* pChild)
 {
-    if (!qvSGInterface::hasInterface())
-        return;
     auto describe = [](const qvNode* pNode) {
         return getStringByObjectType(pNode->getObjectType()) + " \"" + pNode->getName() + "\" (" +
                pNode->getObjectIDAsString() + ")";
     };
-    qvSGInterface::getInterface().showMessage(
+    qvShowHostMessage(
         "Scene graph",
         "Linking " + describe(pChild) + " under " + describe(pParent) + " would give it more than " +
             std::to_string(qvCollisionPaths::kMaxPaths) + " paths through its ancestors; the link is refused.",

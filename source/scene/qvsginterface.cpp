@@ -1,5 +1,7 @@
 #include "scene/qvsginterface.h"
 
+#include "scene/qvhostmessage.h"
+
 qvSGInterface* qvSGInterface::s_pInterface = nullptr;
 
 qvSGInterface::qvSGInterface() : m_bShowAxisCross(false) {}
@@ -39,4 +41,10 @@ void qvSGInterface::deleteInterface()
 int qvNullSGInterface::showMessage(const std::string&, const std::string&, int)
 {
     return 0;
+}
+
+void qvShowHostMessage(const std::string& title, const std::string& text, int kind)
+{
+    if (qvSGInterface::hasInterface())
+        qvSGInterface::getInterface().showMessage(title, text, kind);
 }
