@@ -27,6 +27,7 @@ class qvModel;
 class qvNode;
 class qvObject;
 class qvPointLight;
+class qvPrimitive;
 class qvQSAObjectIndex;
 class qvQSAOutline;
 struct qvQSASceneStructure;
@@ -115,6 +116,7 @@ private:
     void readSwitch(const qvXMLElement* pElement, qvSwitch* pSwitch);
     void readDrawItem(const qvXMLElement* pElement, qvDrawItem* pDrawItem);
     void readShape(const qvXMLElement* pElement, qvShape* pShape);
+    void readPrimitive(const qvXMLElement* pElement, qvPrimitive* pPrimitive);
     void readCustomShape(const qvXMLElement* pElement, qvCustomShape* pShape);
     void readModel(const qvXMLElement* pElement, qvModel* pModel);
     void readMD2Model(const qvXMLElement* pElement, qvMD2Model* pModel);

@@ -15,16 +15,20 @@ class qvDirectionalLight;
 class qvDrawItem;
 class qvFogRenderProperty;
 class qvGeometry;
+class qvGroup;
 class qvHierarchy;
 class qvKindRegistry;
 class qvLight;
 class qvMaterialRenderProperty;
+class qvMD2Model;
 class qvModel;
 class qvNode;
 class qvObject;
 struct qvObjectKind;
 class qvPointLight;
+class qvPrimitive;
 struct qvQSASceneStructure;
+class qvRenderProperty;
 class qvRenderPropertySet;
 class qvSceneRoot;
 class qvShape;
@@ -96,16 +100,16 @@ private:
     std::unique_ptr<qvQSASceneStructure> writeStructure(qvSceneRoot* pScene, qvXMLDocument& document);
     // The scene camera, the entity network's file and the world. False when
     // the network's side files could not be written.
-    bool writeContents(qvSceneRoot* pScene);
-    // The section of an object (of the kind of the row, when it has one);
-    // -1 for an object of no kind that has one.
-    int getSection(const qvObject* pObject, const qvObjectKind* pKind) const;
+    bool writeContents(qvSceneRoot* pScene, const qvQSASceneStructure&);
+    // The section element of an object (of the kind of the row, when it
+    // has one); null for an object of no kind that has one.
+    qvXMLNode* getSectionElement(const qvObject* pObject, const qvObjectKind* pKind) const;
     // Writes the object and, depth first, every object it refers to that
     // is not written yet.
-    void saveObject(const qvObject* pObject);
+    void saveObject(const qvObject* pObject, const qvQSASceneStructure&);
     // One object's element, filled by its kind's writers and added to its
     // section's text; the objects it refers to are left on the walk's stack.
-    void writeObject(const qvObject* pObject);
+    void writeObject(const qvObject* pObject, const qvQSASceneStructure&);
     // The element made in the scratch document, appended to the section's
     // text and dropped.
     void flushScratch(int section);
@@ -117,30 +121,34 @@ private:
     void refer(qvXMLNode* pParent, const char* name, const qvObject* pObject, bool createNew);
     // The name of a texture's (or a model's) file as the scene file gives
     // it: relative to the scene file.
-    std::string relativeToScene(const std::string& file) const;
+    static std::string relativeToScene(const qvQSASceneStructure& structure, const std::string& file);
 
     // The writers of one kind each, run from the most general class of an
     // object to its own (the chains stand in the kind registry).
-    void writeNode(qvXMLElement* pElement, const qvNode* pNode);
-    void writeCamera(qvXMLElement* pElement, const qvCamera* pCamera);
-    void writeHierarchy(qvXMLElement* pElement, const qvHierarchy* pHierarchy);
-    void writeSwitch(qvXMLElement* pElement, const qvSwitch* pSwitch);
-    void writeDrawItem(qvXMLElement* pElement, const qvDrawItem* pDrawItem);
-    void writeShape(qvXMLElement* pElement, const qvShape* pShape);
-    void writeCustomShape(qvXMLElement* pElement, const qvCustomShape* pShape);
-    void writeModel(qvXMLElement* pElement, const qvModel* pModel);
-    void writeLight(qvXMLElement* pElement, const qvLight* pLight);
-    void writePointLight(qvXMLElement* pElement, const qvPointLight* pLight);
-    void writeSpotLight(qvXMLElement* pElement, const qvSpotLight* pLight);
-    void writeDirectionalLight(qvXMLElement* pElement, const qvDirectionalLight* pLight);
-    void writeBlending(qvXMLElement* pElement, const qvBlendingRenderProperty* pProperty);
-    void writeMaterial(qvXMLElement* pElement, const qvMaterialRenderProperty* pProperty);
-    void writeFog(qvXMLElement* pElement, const qvFogRenderProperty* pProperty);
-    void writeTexture(qvXMLElement* pElement, const qvTextureRenderProperty* pProperty);
-    void writeRenderPropertySet(qvXMLElement* pElement, const qvRenderPropertySet* pSet);
-    void writeGeometry(qvXMLElement* pElement, const qvGeometry* pGeometry);
-    void writeVertexContainer(qvXMLElement* pElement, const qvVertexContainer* pContainer);
-    void writeTransform(qvXMLElement* pElement, const qvTransform* pTransform);
+    void writeNode(const qvNode* pNode, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writeCamera(const qvCamera* pCamera, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writeHierarchy(const qvHierarchy* pHierarchy, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writeGroup(const qvGroup* pGroup, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writeSwitch(const qvSwitch* pSwitch, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writeDrawItem(const qvDrawItem* pDrawItem, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writeShape(const qvShape* pShape, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writeCustomShape(const qvCustomShape* pShape, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writePrimitive(const qvPrimitive* pPrimitive, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writeModel(const qvModel* pModel, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writeMD2Model(const qvMD2Model* pModel, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writeLight(const qvLight* pLight, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writePointLight(const qvPointLight* pLight, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writeSpotLight(const qvSpotLight* pLight, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writeDirectionalLight(const qvDirectionalLight* pLight, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writeRenderProperty(const qvRenderProperty* pProperty, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writeBlending(const qvBlendingRenderProperty* pProperty, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writeMaterial(const qvMaterialRenderProperty* pProperty, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writeFog(const qvFogRenderProperty* pProperty, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writeTexture(const qvTextureRenderProperty* pProperty, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writeRenderPropertySet(const qvRenderPropertySet* pSet, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writeGeometry(const qvGeometry* pGeometry, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writeVertexContainer(const qvVertexContainer* pContainer, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writeTransform(const qvTransform* pTransform, qvXMLElement* pElement, const qvQSASceneStructure&);
 
     // The objects written in the current save: an open-addressed table
     // (null for a free slot) at least twice as large as their number.
@@ -148,8 +156,6 @@ private:
     std::size_t m_nWritten;
     // Whether the scene's file name differed from the one given.
     bool m_bFileNameChanged;
-    // The record of the document being built; null between saves.
-    qvQSASceneStructure* m_pSceneStructure;
     // The section elements of that document, and the text of their objects,
     // which they take as markup when the walk is done.
     qvXMLNode* m_pSections[SECTION_COUNT];

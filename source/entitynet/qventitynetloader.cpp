@@ -6,6 +6,7 @@
 #include "entitynet/qvenemynode.h"
 #include "entitynet/qventityfactory.h"
 #include "entitynet/qventitynet.h"
+#include "entitynet/qventitynetnames.h"
 #include "entitynet/qventitynode.h"
 #include "entitynet/qviacontroller.h"
 #include "entitynet/qvmanualinputcontroller.h"
@@ -38,7 +39,6 @@ using namespace qvXMLLoaderUtils;
 namespace
 {
 const char kTitle[] = "EntityNet Loader";
-const char kFileType[] = "QV_ENTITY_NETWORK_ASSEMBLY";
 const std::size_t kMarkSearchBytes = 1024;
 
 void report(const std::string& text)
@@ -91,8 +91,8 @@ bool qvEntityNetLoader::isReadable(const std::string& file)
     stream.read(buffer, sizeof(buffer));
     const char* begin = buffer;
     const char* end = buffer + stream.gcount();
-    const char* mark = kFileType;
-    return std::search(begin, end, mark, mark + std::strlen(kFileType)) != end;
+    const char* mark = qvEntityNetNames::kFileType;
+    return std::search(begin, end, mark, mark + std::strlen(mark)) != end;
 }
 
 void qvEntityNetLoader::load(const std::string& file, qvEntityNet& net)
@@ -117,7 +117,7 @@ void qvEntityNetLoader::load(const std::string& file, qvEntityNet& net)
     const qvXMLElement* pTop = document.getTopLevelElement();
     std::string type;
     readChildAttribute<std::string>(pTop, "Header", "FileType", type);
-    if (type != kFileType)
+    if (type != qvEntityNetNames::kFileType)
     {
         report("Wrong network assembly type.");
         return;
@@ -199,7 +199,7 @@ qvEntityNode* qvEntityNetLoader::readEntity(const qvXMLElement* pElement, qvEnti
     std::string stateName;
     readAttribute<std::string>(pElement, "EntityState", stateName);
     const qvEntityNode::qvEntityNodeState state =
-        stateName == "QV_SLAVE_NODE" ? qvEntityNode::QV_SLAVE_NODE : qvEntityNode::QV_MASTER_NODE;
+        qvEntityNetNames::toValue(qvEntityNetNames::kEntityStates, stateName, qvEntityNode::QV_MASTER_NODE);
     std::unique_ptr<qvEntityNode> pEntity(m_pFactory->CreateObject(getObjectTypeByString(pElement->getName()), state));
 
     pEntity->getTransformManipulation()->getMatrix() = readMatrix4f(pElement, "TransformManipulation");
@@ -242,7 +242,7 @@ qvEntityNode* qvEntityNetLoader::readEntity(const qvXMLElement* pElement, qvEnti
         pPlayer->setHealth(health);
         std::string viewMode;
         readAttribute<std::string>(pElement, "ViewMode", viewMode);
-        if (viewMode == "QV_THIRD_PERSON_MODE")
+        if (qvEntityNetNames::toValue(qvEntityNetNames::kViewModes, viewMode, false))
             pPlayer->set3rdPersonMode();
         else
             pPlayer->set1stPersonMode();

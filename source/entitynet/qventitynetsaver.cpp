@@ -5,6 +5,7 @@
 #include "entitynet/qvcontroller.h"
 #include "entitynet/qvenemynode.h"
 #include "entitynet/qventitynet.h"
+#include "entitynet/qventitynetnames.h"
 #include "entitynet/qventitynode.h"
 #include "entitynet/qvplayernode.h"
 #include "io/qvscenestorage.h"
@@ -30,7 +31,6 @@ using namespace qvXMLSaverUtils;
 namespace
 {
 const char kTitle[] = "EntityNet Saver";
-const char kFileType[] = "QV_ENTITY_NETWORK_ASSEMBLY";
 const char kComment[] = "Entity network assembly: the entity tree of a scene, its draw items in the shape file";
 
 void report(const std::string& text)
@@ -75,7 +75,8 @@ qvXMLElement* writeEntity(const qvEntityNode* pEntity, qvXMLElement* pParent, qv
         pShapes->addChild(pItem);
     }
     writeAttribute<std::string>(pElement, "EntityState",
-        pEntity->getNodeState() == qvEntityNode::QV_SLAVE_NODE ? "QV_SLAVE_NODE" : "QV_MASTER_NODE");
+                                qvEntityNetNames::toName(qvEntityNetNames::kEntityStates, pEntity->getNodeState(),
+                                                         qvEntityNetNames::kEntityStates[0].name));
     if (const qvPlayerNode* pPlayer = dynamic_cast<const qvPlayerNode*>(pEntity))
     {
         float yaw = 0.0f;
@@ -85,7 +86,8 @@ qvXMLElement* writeEntity(const qvEntityNode* pEntity, qvXMLElement* pParent, qv
         writeChildAttribute<float>(pElement, "Orientation", "Yaw", yaw);
         writeChildAttribute<float>(pElement, "Orientation", "Pitch", pitch);
         writeAttribute<std::string>(pElement, "ViewMode",
-            pPlayer->is3rdPersonMode() ? "QV_THIRD_PERSON_MODE" : "QV_FIRST_PERSON_MODE");
+                                    qvEntityNetNames::toName(qvEntityNetNames::kViewModes, pPlayer->is3rdPersonMode(),
+                                                             qvEntityNetNames::kViewModes[0].name));
         writeChildValue<unsigned>(pElement, "Health", pPlayer->getHealth());
     }
     else if (const qvEnemyNode* pEnemy = dynamic_cast<const qvEnemyNode*>(pEntity))
@@ -158,7 +160,7 @@ bool qvEntityNetSaver::save(qvEntityNet& net, const std::string& file)
     document.setHeader("1.0", "utf-8");
     qvMarkup::setComment(document.getRoot(), kComment, 0);
     qvXMLElement* pTop = qvMarkup::setElement(document.getRoot(), "EntityNet", false);
-    writeChildAttribute<std::string>(pTop, "Header", "FileType", kFileType);
+    writeChildAttribute<std::string>(pTop, "Header", "FileType", qvEntityNetNames::kFileType);
 
     const qvRCPtr<qvGroup> shapes(new qvGroup);
     qvXMLElement* pEntities = qvMarkup::setElement(pTop, "Entities", false);
@@ -167,7 +169,7 @@ bool qvEntityNetSaver::save(qvEntityNet& net, const std::string& file)
         writeEntities(root.firstChild(), pEntities, shapes.get());
 
     if (net.getShapeFileName().empty())
-        net.setShapeFileName(file + "_NetShapes.qsa");
+        net.setShapeFileName(file + qvEntityNetNames::kShapeFileEnding);
     const std::string shapeFile = net.getShapeFileName();
     writeChildAttribute<std::string>(pTop, "EntityShapes", "FileName", relativePath(file, shapeFile));
     bool saved;

@@ -4,6 +4,7 @@
 #include "entitynet/qventitynetloader.h"
 #include "io/qvinusescope.h"
 #include "io/qvqsaobjectindex.h"
+#include "io/qvqsanames.h"
 #include "io/qvqsaoutline.h"
 #include "io/qvqsascenestructure.h"
 #include "io/qvscenestorage.h"
@@ -27,6 +28,7 @@
 #include "scene/qvmaterialrenderproperty.h"
 #include "scene/qvmd2model.h"
 #include "scene/qvpointlight.h"
+#include "scene/qvprimitive.h"
 #include "scene/qvrenderproperty.h"
 #include "scene/qvrenderpropertyset.h"
 #include "scene/qvsceneobjectfactory.h"
@@ -54,7 +56,6 @@ using namespace qvXMLLoaderUtils;
 
 namespace
 {
-const char kFormatMark[] = "###quorvantaASCIISceneFile###";
 const std::size_t kMarkSearchBytes = 1024;
 
 // The "Count" of a list as the room its reader is given: one more, as the
@@ -93,14 +94,7 @@ void readAttenuation(const qvXMLElement* pElement, float& value, qvLight::qvLigh
     const qvXMLElement* pAttenuation = firstChild(pElement, "Attenuation");
     readAttribute<float>(pAttenuation, "Value", value);
     readAttribute<std::string>(pAttenuation, "Type", text);
-    if (text == "CONSTANT")
-        kind = qvLight::CONSTANT;
-    else if (text == "LINEAR")
-        kind = qvLight::LINEAR;
-    else if (text == "QUADRATIC")
-        kind = qvLight::QUADRATIC;
-    else
-        kind = qvLight::NONE;
+    kind = qvQSANames::toValue(qvQSANames::kAttenuations, text, qvQSANames::kUnknownAttenuation);
 }
 
 template <class T, class From> T* objectAs(From* pObject)
@@ -159,7 +153,7 @@ bool qvQSALoader::isReadable(const std::string& sstrFileName)
     file.read(buffer, kMarkSearchBytes);
     buffer[file.gcount()] = '\0';
     // A zero byte ends the searched text.
-    return std::strstr(buffer, kFormatMark) != nullptr;
+    return std::strstr(buffer, qvQSANames::kFormatMark) != nullptr;
 }
 
 qvSceneRoot* qvQSALoader::load(const std::string& sstrFileName)
@@ -420,12 +414,8 @@ void qvQSALoader::readCamera(const qvXMLElement* pElement, qvCamera* pCamera)
     // The file holds what getOrientation answers: the negated yaw.
     pCamera->setOrientation(-yaw, pitch);
 
-    qvCamera::qvCameraRotationMode eMode = qvCamera::QV_STD_MODE;
-    if (mode == "QV_FIRST_PERSON_MODE")
-        eMode = qvCamera::QV_FIRST_PERSON_MODE;
-    else if (mode == "QV_THIRD_PERSON_MODE")
-        eMode = qvCamera::QV_THIRD_PERSON_MODE;
-    pCamera->setRotationMode(eMode);
+    pCamera->setRotationMode(
+        qvQSANames::toValue(qvQSANames::kRotationModes, mode, qvQSANames::kUnknownRotationMode));
     // Setting the mode replaced the pivot with the mode's offset; the pivot
     // that was saved is the one the camera had.
     if (firstChild(pElement, "Pivot"))
@@ -471,12 +461,7 @@ void qvQSALoader::readSwitch(const qvXMLElement* pElement, qvSwitch* pSwitch)
     const qvXMLElement* pProperties = firstChild(pElement, "SwitchProperties");
     readAttribute<std::string>(pProperties, "Type", type);
     readAttribute<unsigned>(pProperties, "ActiveChildIndex", index);
-    qvSwitch::VISIBLE_TYPE eType = qvSwitch::QV_SWITCH_ALL;
-    if (type == "QV_SWITCH_ACTIVE")
-        eType = qvSwitch::QV_SWITCH_ACTIVE;
-    else if (type == "QV_SWITCH_HIDE")
-        eType = qvSwitch::QV_SWITCH_HIDE;
-    pSwitch->setVisibleType(eType);
+    pSwitch->setVisibleType(qvQSANames::toValue(qvQSANames::kSwitchTypes, type, qvQSANames::kUnknownSwitchType));
     // Only recorded: the children are linked later.
     pSwitch->setVisibleChild(index);
 }
@@ -502,6 +487,20 @@ void qvQSALoader::readShape(const qvXMLElement* pElement, qvShape* pShape)
         QV_ASSERT(pRenderPropertySet != NULL);
         pShape->setRenderPropertySet(pRenderPropertySet);
     }
+}
+
+void qvQSALoader::readPrimitive(const qvXMLElement* pElement, qvPrimitive* pPrimitive)
+{
+    const qvXMLElement* pCount = firstChild(pElement, "TriangleCount");
+    unsigned s = 1;
+    unsigned t = 1;
+    readAttribute<unsigned>(pCount, "s", s);
+    readAttribute<unsigned>(pCount, "t", t);
+    // A tessellation never set is written as (0, 0) and stays unset.
+    if (pCount && s == 0 && t == 0)
+        return;
+    // The savers write the stored counts, one more than what was given.
+    pPrimitive->setTesselation(s > 0 ? s - 1 : 0, t > 0 ? t - 1 : 0);
 }
 
 void qvQSALoader::readCustomShape(const qvXMLElement* pElement, qvCustomShape* pShape)
@@ -784,7 +783,7 @@ void qvQSALoader::linkHierarchyChildren()
 
 void qvQSALoader::readCameras()
 {
-    const qvXMLElement* pCameras = firstChild(m_pSceneStructure->m_pRoot, "Camera");
+    const qvXMLElement* pCameras = firstChild(m_pSceneStructure->m_pRoot, qvQSANames::kCamera);
     if (!pCameras)
         return;
     const std::size_t count = pCameras->getChildCount();

@@ -1,14 +1,19 @@
 #include "io/qvqsaoutline.h"
 
+#include "io/qvqsanames.h"
+
 #include "scene/qvhierarchy.h"
 #include "scene/qvkindregistry.h"
 
 namespace
 {
-const char* const kSectionNames[qvQSAOutline::SECTION_COUNT] = {
-    "RenderProperties", "RenderPropertySets", "Transforms", "VextexContainers", "Geometries",
-    "Lights",           "Shapes",             "Hierarchy",  "Root",
-};
+static_assert(qvQSAOutline::ROOT == qvQSANames::kObjectSectionCount, "the object sections, then the root");
+
+// The section name of a section of the outline.
+const char* sectionName(int section)
+{
+    return section == qvQSAOutline::ROOT ? qvQSANames::kRoot : qvQSANames::kObjectSections[section];
+}
 
 bool isHierarchy(std::string_view name)
 {
@@ -71,7 +76,7 @@ void qvQSAOutline::startElement(const qvXMLScanner::Element& element)
         m_current = SECTION_COUNT;
         for (int i = 0; i < SECTION_COUNT; ++i)
         {
-            if (element.name == kSectionNames[i] && !m_bPresent[i])
+            if (element.name == sectionName(i) && !m_bPresent[i])
             {
                 m_current = static_cast<Section>(i);
                 m_bPresent[i] = true;
@@ -89,7 +94,7 @@ void qvQSAOutline::startElement(const qvXMLScanner::Element& element)
         if (m_current == ROOT)
         {
             // The entries of "World" are its child elements, whatever their names.
-            if (!m_bListSeen && element.name == "World")
+            if (!m_bListSeen && element.name == qvQSANames::kWorld)
                 openList(element);
         }
         else if (m_current != SECTION_COUNT)

@@ -3,8 +3,10 @@
 #include "base/qvassert.h"
 #include "base/qvobjecttypes.h"
 #include "entitynet/qventitynet.h"
+#include "entitynet/qventitynetnames.h"
 #include "entitynet/qventitynetsaver.h"
 #include "io/qvinusescope.h"
+#include "io/qvqsanames.h"
 #include "io/qvqsascenestructure.h"
 #include "io/qvscenestorage.h"
 #include "io/qvxmlsaverutils.h"
@@ -23,8 +25,10 @@
 #include "scene/qvkindregistry.h"
 #include "scene/qvlight.h"
 #include "scene/qvmaterialrenderproperty.h"
+#include "scene/qvmd2model.h"
 #include "scene/qvmodel.h"
 #include "scene/qvpointlight.h"
+#include "scene/qvprimitive.h"
 #include "scene/qvrenderproperty.h"
 #include "scene/qvrenderpropertyset.h"
 #include "scene/qvsceneroot.h"
@@ -47,11 +51,10 @@
 #include <filesystem>
 
 using namespace qvXMLSaverUtils;
+using qvNameTable::toName;
 
 namespace
 {
-const char kFormatMark[] = "###quorvantaASCIISceneFile###";
-const char kVersion[] = "1.0b";
 const char kComment[] = "qvSceneGraph ASCII scene";
 
 // The identifier text of an object, as getObjectIDAsString writes it.
@@ -60,47 +63,6 @@ std::string objectID(const qvObject* pObject)
     char text[24];
     const std::to_chars_result result = std::to_chars(text, text + sizeof(text), pObject->getObjectID());
     return std::string(text, result.ptr);
-}
-
-const char* rotationModeName(qvCamera::qvCameraRotationMode mode)
-{
-    switch (mode)
-    {
-    case qvCamera::QV_STD_MODE:
-        return "QV_STD_MODE";
-    case qvCamera::QV_THIRD_PERSON_MODE:
-        return "QV_THIRD_PERSON_MODE";
-    default:
-        return "QV_FIRST_PERSON_MODE";
-    }
-}
-
-const char* switchTypeName(qvSwitch::VISIBLE_TYPE type)
-{
-    switch (type)
-    {
-    case qvSwitch::QV_SWITCH_ACTIVE:
-        return "QV_SWITCH_ACTIVE";
-    case qvSwitch::QV_SWITCH_HIDE:
-        return "QV_SWITCH_HIDE";
-    default:
-        return "QV_SWITCH_ALL";
-    }
-}
-
-const char* attenuationName(qvLight::qvLightAttenuation kind)
-{
-    switch (kind)
-    {
-    case qvLight::CONSTANT:
-        return "CONSTANT";
-    case qvLight::LINEAR:
-        return "LINEAR";
-    case qvLight::QUADRATIC:
-        return "QUADRATIC";
-    default:
-        return "NONE";
-    }
 }
 
 // A colour element with "Red", "Green", "Blue" and "Alpha".
@@ -117,7 +79,8 @@ void writeAttenuation(qvXMLElement* pElement, float value, qvLight::qvLightAtten
 {
     qvXMLElement* pAttenuation = qvMarkup::setElement(pElement, "Attenuation", false);
     writeAttribute<float>(pAttenuation, "Value", value);
-    writeAttribute<std::string>(pAttenuation, "Type", attenuationName(kind));
+    writeAttribute<std::string>(pAttenuation, "Type",
+                                toName(qvQSANames::kAttenuations, kind, qvQSANames::kUnknownAttenuationName));
 }
 
 // The line rule of the lists: a line break after every (limit + 1)-th item.
@@ -171,7 +134,6 @@ public:
     explicit BuildScope(qvQSASaver& saver) : m_saver(saver) {}
     ~BuildScope()
     {
-        m_saver.m_pSceneStructure = nullptr;
         m_saver.m_pScratch = nullptr;
         m_saver.m_Pending.clear();
         std::vector<const qvObject*>().swap(m_saver.m_Written);
@@ -188,7 +150,7 @@ private:
 };
 
 qvQSASaver::qvQSASaver()
-    : m_nWritten(0), m_bFileNameChanged(false), m_pSceneStructure(nullptr), m_pScratch(nullptr)
+    : m_nWritten(0), m_bFileNameChanged(false), m_pScratch(nullptr)
 {
     for (qvXMLNode*& pSection : m_pSections)
         pSection = nullptr;
@@ -253,16 +215,15 @@ bool qvQSASaver::buildDocument(qvSceneRoot* pScene, const std::string& fileName,
     if (!pSceneStructure)
         return false;
     pSceneStructure->m_strFileName = fileName;
-    m_pSceneStructure = pSceneStructure.get();
     // Each object's element is made here, written out as text and dropped,
     // so that only one object is ever held as a tree.
     qvXMLDocument scratch;
     m_pScratch = &scratch;
 
-    std::string version(kFormatMark);
-    version += kVersion;
+    std::string version(qvQSANames::kFormatMark);
+    version += qvQSANames::kVersion;
     writeChildValue<std::string>(pSceneStructure->m_pHeader, "Version", version);
-    const bool complete = writeContents(pScene);
+    const bool complete = writeContents(pScene, *pSceneStructure);
     for (int section = 0; section < SECTION_COUNT; ++section)
     {
         if (!m_SectionTexts[section].empty())
@@ -281,34 +242,29 @@ std::unique_ptr<qvQSASceneStructure> qvQSASaver::writeStructure(qvSceneRoot* pSc
 
     std::unique_ptr<qvQSASceneStructure> pStructure(new qvQSASceneStructure);
     pStructure->m_pTopElement = pTop;
-    pStructure->m_pHeader = qvMarkup::setElement(pTop, "Header", false);
-    pStructure->m_pRenderProperties = qvMarkup::setElement(pTop, "RenderProperties", false);
-    pStructure->m_pRenderPropertySets = qvMarkup::setElement(pTop, "RenderPropertySets", false);
-    pStructure->m_pTransforms = qvMarkup::setElement(pTop, "Transforms", false);
-    pStructure->m_pVertexContainers = qvMarkup::setElement(pTop, "VextexContainers", false);
-    pStructure->m_pGeometries = qvMarkup::setElement(pTop, "Geometries", false);
-    pStructure->m_pLights = qvMarkup::setElement(pTop, "Lights", false);
-    pStructure->m_pShapes = qvMarkup::setElement(pTop, "Shapes", false);
-    pStructure->m_pHierarchy = qvMarkup::setElement(pTop, "Hierarchy", false);
-    pStructure->m_pRoot = qvMarkup::setElement(pTop, "Root", false);
-    m_pSections[RENDER_PROPERTIES] = pStructure->m_pRenderProperties;
-    m_pSections[RENDER_PROPERTY_SETS] = pStructure->m_pRenderPropertySets;
-    m_pSections[TRANSFORMS] = pStructure->m_pTransforms;
-    m_pSections[VERTEX_CONTAINERS] = pStructure->m_pVertexContainers;
-    m_pSections[GEOMETRIES] = pStructure->m_pGeometries;
-    m_pSections[LIGHTS] = pStructure->m_pLights;
-    m_pSections[SHAPES] = pStructure->m_pShapes;
-    m_pSections[HIERARCHY] = pStructure->m_pHierarchy;
-    m_pSections[CAMERAS] = qvMarkup::setElement(pStructure->m_pRoot, "Camera", false);
-    qvMarkup::setElement(pStructure->m_pRoot, "Entities", false);
-    m_pSections[WORLD] = qvMarkup::setElement(pStructure->m_pRoot, "World", false);
+    pStructure->m_pHeader = qvMarkup::setElement(pTop, qvQSANames::kHeader, false);
+    static_assert(HIERARCHY + 1 == qvQSANames::kObjectSectionCount, "the object sections in document order");
+    for (int section = 0; section <= HIERARCHY; ++section)
+        m_pSections[section] = qvMarkup::setElement(pTop, qvQSANames::kObjectSections[section], false);
+    pStructure->m_pRoot = qvMarkup::setElement(pTop, qvQSANames::kRoot, false);
+    pStructure->m_pRenderProperties = m_pSections[RENDER_PROPERTIES];
+    pStructure->m_pRenderPropertySets = m_pSections[RENDER_PROPERTY_SETS];
+    pStructure->m_pTransforms = m_pSections[TRANSFORMS];
+    pStructure->m_pVertexContainers = m_pSections[VERTEX_CONTAINERS];
+    pStructure->m_pGeometries = m_pSections[GEOMETRIES];
+    pStructure->m_pLights = m_pSections[LIGHTS];
+    pStructure->m_pShapes = m_pSections[SHAPES];
+    pStructure->m_pHierarchy = m_pSections[HIERARCHY];
+    m_pSections[CAMERAS] = qvMarkup::setElement(pStructure->m_pRoot, qvQSANames::kCamera, false);
+    qvMarkup::setElement(pStructure->m_pRoot, qvQSANames::kEntities, false);
+    m_pSections[WORLD] = qvMarkup::setElement(pStructure->m_pRoot, qvQSANames::kWorld, false);
     return pStructure;
 }
 
-bool qvQSASaver::writeContents(qvSceneRoot* pScene)
+bool qvQSASaver::writeContents(qvSceneRoot* pScene, const qvQSASceneStructure& structure)
 {
     if (qvCamera* pCamera = pScene->getSceneCamera())
-        saveObject(pCamera);
+        saveObject(pCamera, structure);
 
     bool complete = true;
     qvEntityNet& net = pScene->getEntityNet();
@@ -319,11 +275,13 @@ bool qvQSASaver::writeContents(qvSceneRoot* pScene)
         {
             // Named after the scene file, never after a directory.
             const std::string stem = qvSceneStorage::getFileStem(pScene->getFileName());
-            netFile = stem + "_Network.script";
-            net.setShapeFileName(stem + "_NetShapes.qsa");
-            complete = qvEntityNetSaver().save(net, netFile);
+            netFile = stem + qvEntityNetNames::kNetworkFileEnding;
+            net.setShapeFileName(stem + qvEntityNetNames::kShapeFileEnding);
         }
-        writeChildAttribute<std::string>(m_pSceneStructure->m_pRoot, "EntityNet", "FileName",
+        // Written on every save, also under the name the scene had: the
+        // entities may have changed since the network file was written.
+        complete = qvEntityNetSaver().save(net, netFile);
+        writeChildAttribute<std::string>(structure.m_pRoot, "EntityNet", "FileName",
                                          relativePath(pScene->getFileName(), netFile));
     }
 
@@ -336,36 +294,36 @@ bool qvQSASaver::writeContents(qvSceneRoot* pScene)
         qvXMLElement* pObject = m_pScratch->getRoot()->addElement("SceneObject");
         writeAttribute<std::string>(pObject, "OID", objectID(pChild));
         flushScratch(WORLD);
-        saveObject(pChild);
+        saveObject(pChild, structure);
     }
     return complete;
 }
 
-int qvQSASaver::getSection(const qvObject* pObject, const qvObjectKind* pKind) const
+qvXMLNode* qvQSASaver::getSectionElement(const qvObject* pObject, const qvObjectKind* pKind) const
 {
     if (qvKindRegistry::is<qvHierarchy>(pObject, pKind))
-        return HIERARCHY;
+        return m_pSections[HIERARCHY];
     if (qvKindRegistry::is<qvRenderProperty>(pObject, pKind))
-        return RENDER_PROPERTIES;
+        return m_pSections[RENDER_PROPERTIES];
     if (qvKindRegistry::is<qvRenderPropertySet>(pObject, pKind))
-        return RENDER_PROPERTY_SETS;
+        return m_pSections[RENDER_PROPERTY_SETS];
     if (qvKindRegistry::is<qvTransform>(pObject, pKind))
-        return TRANSFORMS;
+        return m_pSections[TRANSFORMS];
     if (qvKindRegistry::is<qvVertexContainer>(pObject, pKind))
-        return VERTEX_CONTAINERS;
+        return m_pSections[VERTEX_CONTAINERS];
     if (qvKindRegistry::is<qvGeometry>(pObject, pKind))
-        return GEOMETRIES;
+        return m_pSections[GEOMETRIES];
     if (qvKindRegistry::is<qvDrawItem>(pObject, pKind))
-        return SHAPES;
+        return m_pSections[SHAPES];
     if (qvKindRegistry::is<qvLight>(pObject, pKind))
-        return LIGHTS;
+        return m_pSections[LIGHTS];
     if (qvKindRegistry::is<qvCamera>(pObject, pKind))
-        return CAMERAS;
+        return m_pSections[CAMERAS];
     QV_ASSERT(!"Unknown derived type.");
-    return -1;
+    return nullptr;
 }
 
-void qvQSASaver::saveObject(const qvObject* pObject)
+void qvQSASaver::saveObject(const qvObject* pObject, const qvQSASceneStructure& structure)
 {
     QV_ASSERT(pObject != NULL);
     if (!pObject)
@@ -381,20 +339,20 @@ void qvQSASaver::saveObject(const qvObject* pObject)
         if (isWritten(pNext))
             continue;
         const std::size_t mark = m_Pending.size();
-        writeObject(pNext);
+        writeObject(pNext, structure);
         std::reverse(m_Pending.begin() + static_cast<std::ptrdiff_t>(mark), m_Pending.end());
     }
 }
 
-void qvQSASaver::writeObject(const qvObject* pObject)
+void qvQSASaver::writeObject(const qvObject* pObject, const qvQSASceneStructure& structure)
 {
     const qvObjectKind* pKind = qvKindRegistry::find(pObject->getObjectType());
-    const int section = getSection(pObject, pKind);
-    const void* pXMLNodeParent = section >= 0 ? m_pSections[section] : nullptr;
+    const qvXMLNode* pXMLNodeParent = getSectionElement(pObject, pKind);
     QV_ASSERT(pXMLNodeParent != NULL);
     // Not written: a later reference tries again.
     if (!pXMLNodeParent)
         return;
+    const int section = static_cast<int>(std::find(m_pSections, m_pSections + SECTION_COUNT, pXMLNodeParent) - m_pSections);
     markWritten(pObject);
 
     qvXMLElement* pElement = m_pScratch->getRoot()->addElement(
@@ -407,7 +365,7 @@ void qvQSASaver::writeObject(const qvObject* pObject)
     if (!pKind || !pKind->writeAscii)
         QV_ASSERT(!"Unknown derived type.");
     else
-        pKind->writeAscii(*this, pElement, pObject);
+        pKind->writeAscii(*this, pObject, pElement, structure);
     flushScratch(section);
 }
 
@@ -469,7 +427,7 @@ void qvQSASaver::refer(qvXMLNode* pParent, const char* name, const qvObject* pOb
     m_Pending.push_back(pObject);
 }
 
-std::string qvQSASaver::relativeToScene(const std::string& file) const
+std::string qvQSASaver::relativeToScene(const qvQSASceneStructure& structure, const std::string& file)
 {
     // A relative name that names no file is one a scene file gave and the
     // loader found nowhere: it is already relative to the scene.
@@ -480,15 +438,15 @@ std::string qvQSASaver::relativeToScene(const std::string& file) const
         std::replace(written.begin(), written.end(), '\\', '/');
         return written;
     }
-    return relativePath(m_pSceneStructure->m_strFileName, file);
+    return relativePath(structure.m_strFileName, file);
 }
 
-void qvQSASaver::writeNode(qvXMLElement* pElement, const qvNode* pNode)
+void qvQSASaver::writeNode(const qvNode* pNode, qvXMLElement* pElement, const qvQSASceneStructure&)
 {
     writeAttribute<bool>(pElement, "Enable", pNode->isEnabled());
 }
 
-void qvQSASaver::writeCamera(qvXMLElement* pElement, const qvCamera* pCamera)
+void qvQSASaver::writeCamera(const qvCamera* pCamera, qvXMLElement* pElement, const qvQSASceneStructure&)
 {
     writePositioningProperty(pCamera, pElement);
 
@@ -508,10 +466,12 @@ void qvQSASaver::writeCamera(qvXMLElement* pElement, const qvCamera* pCamera)
     qvXMLElement* pOrientation = qvMarkup::setElement(pElement, "Orientation", false);
     writeAttribute<float>(pOrientation, "Yaw", yaw);
     writeAttribute<float>(pOrientation, "Pitch", pitch);
-    writeAttribute<std::string>(pOrientation, "RotationMode", rotationModeName(pCamera->getRotationMode()));
+    writeAttribute<std::string>(
+        pOrientation, "RotationMode",
+        toName(qvQSANames::kRotationModes, pCamera->getRotationMode(), qvQSANames::kUnknownRotationModeName));
 }
 
-void qvQSASaver::writeHierarchy(qvXMLElement* pElement, const qvHierarchy* pHierarchy)
+void qvQSASaver::writeHierarchy(const qvHierarchy* pHierarchy, qvXMLElement* pElement, const qvQSASceneStructure&)
 {
     if (const qvTransform* pTransform = pHierarchy->getTransform())
         refer(pElement, "Transform", pTransform, false);
@@ -520,19 +480,25 @@ void qvQSASaver::writeHierarchy(qvXMLElement* pElement, const qvHierarchy* pHier
         refer(pChildren, "Child", pEntry->m_Value, true);
 }
 
-void qvQSASaver::writeSwitch(qvXMLElement* pElement, const qvSwitch* pSwitch)
+void qvQSASaver::writeGroup(const qvGroup*, qvXMLElement*, const qvQSASceneStructure&)
+{
+}
+
+void qvQSASaver::writeSwitch(const qvSwitch* pSwitch, qvXMLElement* pElement, const qvQSASceneStructure&)
 {
     qvXMLElement* pProperties = qvMarkup::setElement(pElement, "SwitchProperties", false);
-    writeAttribute<std::string>(pProperties, "Type", switchTypeName(pSwitch->getVisibleType()));
+    writeAttribute<std::string>(
+        pProperties, "Type",
+        toName(qvQSANames::kSwitchTypes, pSwitch->getVisibleType(), qvQSANames::kUnknownSwitchTypeName));
     writeAttribute<unsigned>(pProperties, "ActiveChildIndex", pSwitch->getVisibleChildIndex());
 }
 
-void qvQSASaver::writeDrawItem(qvXMLElement* pElement, const qvDrawItem* pDrawItem)
+void qvQSASaver::writeDrawItem(const qvDrawItem* pDrawItem, qvXMLElement* pElement, const qvQSASceneStructure&)
 {
     writeCollisionProperty(pDrawItem, pElement);
 }
 
-void qvQSASaver::writeShape(qvXMLElement* pElement, const qvShape* pShape)
+void qvQSASaver::writeShape(const qvShape* pShape, qvXMLElement* pElement, const qvQSASceneStructure&)
 {
     const qvRenderState& state = pShape->getRenderState();
     // A list asked for is written as one: the loader asks for it again.
@@ -542,30 +508,44 @@ void qvQSASaver::writeShape(qvXMLElement* pElement, const qvShape* pShape)
         refer(pElement, "RenderPropertySet", pSet, false);
 }
 
-void qvQSASaver::writeCustomShape(qvXMLElement* pElement, const qvCustomShape* pShape)
+void qvQSASaver::writePrimitive(const qvPrimitive* pPrimitive, qvXMLElement* pElement, const qvQSASceneStructure&)
+{
+    unsigned s = 0;
+    unsigned t = 0;
+    pPrimitive->getTesselation(s, t);
+    qvXMLElement* pCount = qvMarkup::setElement(pElement, "TriangleCount", false);
+    writeAttribute<unsigned>(pCount, "s", s);
+    writeAttribute<unsigned>(pCount, "t", t);
+}
+
+void qvQSASaver::writeCustomShape(const qvCustomShape* pShape, qvXMLElement* pElement, const qvQSASceneStructure&)
 {
     if (const qvGeometry* pGeometry = pShape->getGeometry())
         refer(pElement, "Geometry", pGeometry, true);
 }
 
-void qvQSASaver::writeModel(qvXMLElement* pElement, const qvModel* pModel)
+void qvQSASaver::writeModel(const qvModel* pModel, qvXMLElement* pElement, const qvQSASceneStructure& structure)
 {
     qvXMLElement* pData = qvMarkup::setElement(pElement, "ModelData", false);
     for (const qvDCListNode<qvMeshSkin>* pNode = pModel->getSkins().getHead(); pNode; pNode = pNode->getNext())
     {
         qvXMLElement* pSkin = qvMarkup::setElement(pData, "Skin", true);
-        writeAttribute<std::string>(pSkin, "FileName", relativeToScene(pNode->m_Value.getName()));
+        writeAttribute<std::string>(pSkin, "FileName", relativeToScene(structure, pNode->m_Value.getName()));
     }
     for (const qvDCListNode<qvModel::MeshFile>* pNode = pModel->getMeshFileNames().getHead(); pNode;
          pNode = pNode->getNext())
     {
         qvXMLElement* pMesh = qvMarkup::setElement(pData, "Mesh", true);
         writeAttribute<unsigned>(pMesh, "Type", pNode->m_Value.m_First);
-        writeAttribute<std::string>(pMesh, "FileName", relativeToScene(pNode->m_Value.m_Second));
+        writeAttribute<std::string>(pMesh, "FileName", relativeToScene(structure, pNode->m_Value.m_Second));
     }
 }
 
-void qvQSASaver::writeLight(qvXMLElement* pElement, const qvLight* pLight)
+void qvQSASaver::writeMD2Model(const qvMD2Model*, qvXMLElement*, const qvQSASceneStructure&)
+{
+}
+
+void qvQSASaver::writeLight(const qvLight* pLight, qvXMLElement* pElement, const qvQSASceneStructure&)
 {
     writePositioningProperty(pLight, pElement);
     writeAttribute<bool>(pElement, "EnableShape", pLight->getEnableShape());
@@ -578,7 +558,7 @@ void qvQSASaver::writeLight(qvXMLElement* pElement, const qvLight* pLight)
     writeColor(pElement, "Specular", r, g, b, a);
 }
 
-void qvQSASaver::writePointLight(qvXMLElement* pElement, const qvPointLight* pLight)
+void qvQSASaver::writePointLight(const qvPointLight* pLight, qvXMLElement* pElement, const qvQSASceneStructure&)
 {
     float value = 0.0f;
     qvLight::qvLightAttenuation kind = qvLight::NONE;
@@ -586,7 +566,7 @@ void qvQSASaver::writePointLight(qvXMLElement* pElement, const qvPointLight* pLi
     writeAttenuation(pElement, value, kind);
 }
 
-void qvQSASaver::writeSpotLight(qvXMLElement* pElement, const qvSpotLight* pLight)
+void qvQSASaver::writeSpotLight(const qvSpotLight* pLight, qvXMLElement* pElement, const qvQSASceneStructure&)
 {
     float value = 0.0f;
     qvLight::qvLightAttenuation kind = qvLight::NONE;
@@ -598,18 +578,25 @@ void qvQSASaver::writeSpotLight(qvXMLElement* pElement, const qvSpotLight* pLigh
     writeVec3f(pLight->getDirection(), "Direction", pElement, false);
 }
 
-void qvQSASaver::writeDirectionalLight(qvXMLElement* pElement, const qvDirectionalLight* pLight)
+void qvQSASaver::writeDirectionalLight(const qvDirectionalLight* pLight, qvXMLElement* pElement,
+                                       const qvQSASceneStructure&)
 {
     writeVec3f(pLight->getDirection(), "Direction", pElement, false);
 }
 
-void qvQSASaver::writeBlending(qvXMLElement* pElement, const qvBlendingRenderProperty* pBlending)
+void qvQSASaver::writeRenderProperty(const qvRenderProperty*, qvXMLElement*, const qvQSASceneStructure&)
+{
+}
+
+void qvQSASaver::writeBlending(const qvBlendingRenderProperty* pBlending, qvXMLElement* pElement,
+                               const qvQSASceneStructure&)
 {
     writeAttribute<std::string>(pElement, "Src", glEnumToString(pBlending->getSourceFactor()));
     writeAttribute<std::string>(pElement, "Dst", glEnumToString(pBlending->getDestinationFactor()));
 }
 
-void qvQSASaver::writeMaterial(qvXMLElement* pElement, const qvMaterialRenderProperty* pMaterial)
+void qvQSASaver::writeMaterial(const qvMaterialRenderProperty* pMaterial, qvXMLElement* pElement,
+                               const qvQSASceneStructure&)
 {
     float r, g, b, a;
     pMaterial->getAmbientIntensity(r, g, b, a);
@@ -624,7 +611,7 @@ void qvQSASaver::writeMaterial(qvXMLElement* pElement, const qvMaterialRenderPro
     writeColor(pElement, "Emission", r, g, b, a);
 }
 
-void qvQSASaver::writeFog(qvXMLElement* pElement, const qvFogRenderProperty* pFog)
+void qvQSASaver::writeFog(const qvFogRenderProperty* pFog, qvXMLElement* pElement, const qvQSASceneStructure&)
 {
     float r, g, b, a;
     float minRange, maxRange;
@@ -641,7 +628,8 @@ void qvQSASaver::writeFog(qvXMLElement* pElement, const qvFogRenderProperty* pFo
     writeAttribute<std::string>(pAttributes, "FogMode", glEnumToString(pFog->getFogMode()));
 }
 
-void qvQSASaver::writeTexture(qvXMLElement* pElement, const qvTextureRenderProperty* pTexture)
+void qvQSASaver::writeTexture(const qvTextureRenderProperty* pTexture, qvXMLElement* pElement,
+                              const qvQSASceneStructure& structure)
 {
     const qvFixedVector<unsigned>& units = pTexture->getActiveTextureUnits();
     for (unsigned i = 0; i < units.getNumberOfElements(); ++i)
@@ -662,7 +650,7 @@ void qvQSASaver::writeTexture(qvXMLElement* pElement, const qvTextureRenderPrope
         writeAttribute<std::string>(pAttributes, "TexEnv", glEnumToString(pImage->getTexEnvironmentMode()));
         writeAttribute<std::string>(pAttributes, "Wrap", glEnumToString(pImage->getWrapMode()));
         writeAttribute<std::string>(pFile, "Name", pImage->getTextureLookUpName());
-        writeAttribute<std::string>(pFile, "Path", relativeToScene(pImage->getTextureFileName()));
+        writeAttribute<std::string>(pFile, "Path", relativeToScene(structure, pImage->getTextureFileName()));
     }
     float s = 1.0f;
     float t = 1.0f;
@@ -672,7 +660,8 @@ void qvQSASaver::writeTexture(qvXMLElement* pElement, const qvTextureRenderPrope
     writeChildAttribute<float>(pProperties, "TexRepeat", "t", t);
 }
 
-void qvQSASaver::writeRenderPropertySet(qvXMLElement* pElement, const qvRenderPropertySet* pSet)
+void qvQSASaver::writeRenderPropertySet(const qvRenderPropertySet* pSet, qvXMLElement* pElement,
+                                        const qvQSASceneStructure&)
 {
     for (unsigned i = 0; i < pSet->getNumberOfRenderPropertys(); ++i)
     {
@@ -681,13 +670,14 @@ void qvQSASaver::writeRenderPropertySet(qvXMLElement* pElement, const qvRenderPr
     }
 }
 
-void qvQSASaver::writeGeometry(qvXMLElement* pElement, const qvGeometry* pGeometry)
+void qvQSASaver::writeGeometry(const qvGeometry* pGeometry, qvXMLElement* pElement, const qvQSASceneStructure&)
 {
     if (const qvVertexContainer* pContainer = pGeometry->getVertexContainer())
         refer(pElement, "VertexContainer", pContainer, true);
 }
 
-void qvQSASaver::writeVertexContainer(qvXMLElement* pElement, const qvVertexContainer* pContainer)
+void qvQSASaver::writeVertexContainer(const qvVertexContainer* pContainer, qvXMLElement* pElement,
+                                      const qvQSASceneStructure&)
 {
     qvXMLElement* pVertices = qvMarkup::setElement(pElement, "Vertices", false);
     qvXMLElement* pNormals = qvMarkup::setElement(pElement, "Normals", false);
@@ -748,7 +738,7 @@ void qvQSASaver::writeVertexContainer(qvXMLElement* pElement, const qvVertexCont
     writeAttribute<unsigned>(pTexCoords, "Count", texCoords.getNumberOfElements());
 }
 
-void qvQSASaver::writeTransform(qvXMLElement* pElement, const qvTransform* pTransform)
+void qvQSASaver::writeTransform(const qvTransform* pTransform, qvXMLElement* pElement, const qvQSASceneStructure&)
 {
     writeMatrix4f(pTransform->getMatrix(), "Matrix", pElement, false);
 }

@@ -48,7 +48,8 @@ template <class T> struct StepObject<void (qvQSALoader::*)(const qvXMLElement*, 
 {
     typedef T type;
 };
-template <class T> struct StepObject<void (qvQSASaver::*)(qvXMLElement*, const T*)>
+template <class T>
+struct StepObject<void (qvQSASaver::*)(const T*, qvXMLElement*, const qvQSASceneStructure&)>
 {
     typedef const T type;
 };
@@ -60,9 +61,11 @@ template <auto... Steps> void readAscii(qvQSALoader& loader, const qvXMLElement*
 }
 
 // Runs the writers in order on the object, each seeing it as its own class.
-template <auto... Steps> void writeAscii(qvQSASaver& saver, qvXMLElement* pElement, const qvObject* pObject)
+template <auto... Steps>
+void writeAscii(qvQSASaver& saver, const qvObject* pObject, qvXMLElement* pElement,
+                const qvQSASceneStructure& structure)
 {
-    ((saver.*Steps)(pElement, static_cast<typename StepObject<decltype(Steps)>::type*>(pObject)), ...);
+    ((saver.*Steps)(static_cast<typename StepObject<decltype(Steps)>::type*>(pObject), pElement, structure), ...);
 }
 
 template <class K>
@@ -125,7 +128,7 @@ const qvKindRegistry::Table& qvKindRegistry::table()
             row<qvCamera>(create<qvCamera>, readAscii<&L::readNode, &L::readCamera>,
                           writeAscii<&S::writeNode, &S::writeCamera>),
             row<qvGroup>(create<qvGroup>, readAscii<&L::readNode, &L::readHierarchy>,
-                         writeAscii<&S::writeNode, &S::writeHierarchy>),
+                         writeAscii<&S::writeNode, &S::writeHierarchy, &S::writeGroup>),
             row<qvSwitch>(create<qvSwitch>, readAscii<&L::readNode, &L::readHierarchy, &L::readSwitch>,
                           writeAscii<&S::writeNode, &S::writeHierarchy, &S::writeSwitch>),
             row<qvCustomShape>(createDrawItem<qvCustomShape, BOUNDINGSPHERE, PASSIVE>,
@@ -133,14 +136,15 @@ const qvKindRegistry::Table& qvKindRegistry::table()
                                writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writeCustomShape>),
             row<qvMD2Model>(create<qvMD2Model>,
                             readAscii<&L::readNode, &L::readDrawItem, &L::readModel, &L::readMD2Model>,
-                            writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeModel>),
+                            writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeModel, &S::writeMD2Model>),
             row<qvBlendingRenderProperty>(create<qvBlendingRenderProperty>, readAscii<&L::readBlending>,
-                                          writeAscii<&S::writeBlending>),
+                                          writeAscii<&S::writeRenderProperty, &S::writeBlending>),
             row<qvMaterialRenderProperty>(create<qvMaterialRenderProperty>, readAscii<&L::readMaterial>,
-                                          writeAscii<&S::writeMaterial>),
+                                          writeAscii<&S::writeRenderProperty, &S::writeMaterial>),
             row<qvTextureRenderProperty>(create<qvTextureRenderProperty>, readAscii<&L::readTexture>,
-                                         writeAscii<&S::writeTexture>),
-            row<qvFogRenderProperty>(create<qvFogRenderProperty>, readAscii<&L::readFog>, writeAscii<&S::writeFog>),
+                                         writeAscii<&S::writeRenderProperty, &S::writeTexture>),
+            row<qvFogRenderProperty>(create<qvFogRenderProperty>, readAscii<&L::readFog>,
+                                     writeAscii<&S::writeRenderProperty, &S::writeFog>),
             row<qvRenderPropertySet>(create<qvRenderPropertySet>, readAscii<&L::readRenderPropertySet>,
                                      writeAscii<&S::writeRenderPropertySet>),
             row<qvRenderState>(create<qvRenderState>, nullptr, nullptr),

@@ -23,8 +23,10 @@ class qvLight;
 class qvMaterialRenderProperty;
 class qvNode;
 class qvPointLight;
+class qvPrimitive;
 class qvQSALoader;
 class qvQSASaver;
+struct qvQSASceneStructure;
 class qvRenderProperty;
 class qvRenderPropertySet;
 class qvShape;
@@ -43,18 +45,22 @@ class qvXMLElement;
 // else outside the kind's own code.
 struct qvObjectKind
 {
+    // One bit per class the registry records (room for the kinds to come).
+    typedef uint64_t ClassMask;
     typedef qvObject* (*Creator)();
     // Fills a new object from its element: the readers of the kind's chain,
     // from its most general class to the kind itself.
     typedef void (*AsciiReader)(qvQSALoader& loader, const qvXMLElement* pElement, qvObject* pObject);
     // Writes an object's content into its element: the writers of the
-    // kind's chain, from its most general class to the kind itself.
-    typedef void (*AsciiWriter)(qvQSASaver& saver, qvXMLElement* pElement, const qvObject* pObject);
+    // kind's chain, from its most general class to the kind itself; the
+    // document's record gives the base of relative file names.
+    typedef void (*AsciiWriter)(qvQSASaver& saver, const qvObject* pObject, qvXMLElement* pElement,
+                                const qvQSASceneStructure& structure);
 
     qvObjectType type;
     Creator create;
     // qvKindRegistry::classBit of every class the kind derives from.
-    uint32_t classes;
+    ClassMask classes;
     // Null for a kind the ASCII loader does not read ("qvRenderState").
     AsciiReader readAscii;
     // Null for a kind the ASCII saver does not write (the same).
@@ -66,11 +72,13 @@ struct qvObjectKind
 // run-time type information.
 class qvKindRegistry
 {
+    typedef qvObjectKind::ClassMask ClassMask;
+
     template <class... Classes> struct List
     {
     };
     // The classes whose membership the rows record, most general first.
-    typedef List<qvNode, qvHierarchy, qvGroup, qvSwitch, qvDrawItem, qvShape, qvCustomShape, qvLight,
+    typedef List<qvNode, qvHierarchy, qvGroup, qvSwitch, qvDrawItem, qvShape, qvPrimitive, qvCustomShape, qvLight,
                  qvPointLight, qvSpotLight, qvDirectionalLight, qvCamera, qvRenderProperty,
                  qvBlendingRenderProperty, qvMaterialRenderProperty, qvFogRenderProperty, qvRenderPropertySet,
                  qvGeometry, qvTransform, qvVertexContainer>
@@ -98,10 +106,13 @@ public:
     // The type name of a row.
     static const std::string& nameOf(const qvObjectKind& kind);
 
-    // The bit of a listed class; a class not in the list does not compile.
-    template <class T> static constexpr uint32_t classBit()
+    // The bit of a listed class; a class not in the list, or listed past
+    // the mask's width, does not compile.
+    template <class T> static constexpr ClassMask classBit()
     {
-        return uint32_t(1) << IndexOf<std::remove_const_t<T>, Classes>::value;
+        constexpr unsigned index = IndexOf<std::remove_const_t<T>, Classes>::value;
+        static_assert(index < sizeof(ClassMask) * 8, "the class mask has no bit left for this class");
+        return ClassMask(1) << index;
     }
 
     // Whether the object is a T, given its kind's row as find answers it
@@ -122,16 +133,16 @@ public:
     }
 
     // The classBit of every listed class that K is (K itself included).
-    template <class K> static constexpr uint32_t classesOf() { return classesOf<K>(Classes()); }
+    template <class K> static constexpr ClassMask classesOf() { return classesOf<K>(Classes()); }
 
 private:
     struct Table;
     // Built on first use; the rows are written only here.
     static const Table& table();
 
-    template <class K, class... C> static constexpr uint32_t classesOf(List<C...>)
+    template <class K, class... C> static constexpr ClassMask classesOf(List<C...>)
     {
-        return (0u | ... | (std::is_base_of<C, K>::value ? classBit<C>() : 0u));
+        return (ClassMask(0) | ... | (std::is_base_of<C, K>::value ? classBit<C>() : ClassMask(0)));
     }
 };
 

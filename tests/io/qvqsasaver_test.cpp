@@ -603,7 +603,8 @@ TEST_F(qvQSASaverTest, AnEmptySceneHasEveryEmptySection)
 }
 
 // A scene with an entity network writes the network into side files named
-// after the scene file, only when the name changes or the network has none.
+// after the scene file, on every save: under the name the scene already
+// has, the entities' changes since the last save are written too.
 TEST_F(qvQSASaverTest, TheNetworkIsWrittenBesideTheSceneWhenItsNameChanges)
 {
     qvSceneRoot* pRoot = newScene();
@@ -629,13 +630,26 @@ TEST_F(qvQSASaverTest, TheNetworkIsWrittenBesideTheSceneWhenItsNameChanges)
     EXPECT_EQ(pRootElement->getChild(3)->getName(), "EntityNet");
     EXPECT_EQ(attributeOf(pRootElement->getChild(3), "FileName"), "level2_Network.script");
 
-    // The same name again: the network is not written again.
+    // The same name again, after the entity changed: the network is
+    // written again, under the same names, with the change.
     fs::remove(network);
+    pEnemy->setName("renamed");
+    pEnemy->setHealth(17);
     ASSERT_TRUE(qvSgSingletons::getSceneStorage().saveScene(pRoot, scene));
-    EXPECT_FALSE(fs::exists(network));
+    EXPECT_TRUE(fs::exists(network));
+    EXPECT_EQ(pRoot->getEntityNet().getNetFileName(), network);
+    EXPECT_EQ(pRoot->getEntityNet().getShapeFileName(), shapes);
     read("my.levels/level2.qsa", document);
     EXPECT_EQ(attributeOf(elementAt(document.getTopLevelElement(), {"Root", "EntityNet"}), "FileName"),
         "level2_Network.script");
+    {
+        qvSceneRoot* pAgain = load("my.levels/level2.qsa");
+        ASSERT_NE(pAgain, nullptr);
+        const qvDCList<qvEntityNode*> again = pAgain->getEntityNet().getEntitiesByType(typeid(qvEnemyNode));
+        ASSERT_EQ(again.getNumberOfElements(), 1u);
+        EXPECT_EQ(again.getHead()->m_Value->getName(), "renamed");
+        EXPECT_EQ(static_cast<qvEnemyNode*>(again.getHead()->m_Value)->getHealth(), 17u);
+    }
 
     // Another name without any '.': the stem is the whole name.
     const std::string other = m_dir.file("other/level");

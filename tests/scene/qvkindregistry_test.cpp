@@ -9,6 +9,7 @@
 #include "scene/qvgroup.h"
 #include "scene/qvmaterialrenderproperty.h"
 #include "scene/qvpointlight.h"
+#include "scene/qvprimitive.h"
 #include "scene/qvrenderpropertyset.h"
 #include "scene/qvsceneobjectfactory.h"
 #include "scene/qvspotlight.h"
@@ -34,7 +35,7 @@ class qvKindRegistryTest : public qvSceneGraphTest
 struct ClassCheck
 {
     const char* name;
-    uint32_t bit;
+    qvObjectKind::ClassMask bit;
     std::function<bool(qvObject*)> is;
 };
 
@@ -51,6 +52,7 @@ const ClassCheck kClasses[] = {
     check<qvSwitch>("qvSwitch"),
     check<qvDrawItem>("qvDrawItem"),
     check<qvShape>("qvShape"),
+    check<qvPrimitive>("qvPrimitive"),
     check<qvCustomShape>("qvCustomShape"),
     check<qvLight>("qvLight"),
     check<qvPointLight>("qvPointLight"),
