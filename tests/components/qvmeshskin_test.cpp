@@ -238,9 +238,8 @@ TEST_F(qvMeshSkinTest, CopiesShareTheTexturesWithoutReferences)
 
 TEST_F(qvMeshSkinTest, ReadsTheSharedPenguinSkinsWithTheirCRLFLines)
 {
+    QV_SKIP_WITHOUT_TESTDATA("md3/penguin");
     const std::string dirName = qvTestDataPath("md3/penguin/");
-    if (!fs::is_directory(dirName))
-        GTEST_SKIP() << "no test data at " << dirName;
     qvMeshSkin skin("red");
     for (const char* part : {"lower_red.skin", "upper_red.skin", "head_red.skin"})
         skin.load(dirName + part);

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 namespace
@@ -154,6 +155,12 @@ size_t qvSceneGraphTest::messageCount(int kind) const
 std::string qvTestDataPath(const std::string& relative)
 {
     return std::string(QV_TESTDATA_DIR) + "/" + relative;
+}
+
+bool qvHasTestData(const std::string& relative)
+{
+    std::error_code error;
+    return std::filesystem::exists(qvTestDataPath(relative), error);
 }
 
 std::string qvSourcePath(const std::string& relative)
