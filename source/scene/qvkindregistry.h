@@ -11,6 +11,8 @@
 #include <type_traits>
 
 class qvBlendingRenderProperty;
+class qvByteReader;
+class qvByteWriter;
 class qvCamera;
 class qvCustomShape;
 class qvDirectionalLight;
@@ -21,26 +23,32 @@ class qvGroup;
 class qvHierarchy;
 class qvLight;
 class qvMaterialRenderProperty;
+class qvModel;
 class qvNode;
 class qvPointLight;
 class qvPrimitive;
 class qvQSALoader;
 class qvQSASaver;
 struct qvQSASceneStructure;
+class qvQSBLoader;
+class qvQSBSaver;
 class qvRenderProperty;
 class qvRenderPropertySet;
 class qvShape;
 class qvSpotLight;
 class qvSwitch;
 class qvTransform;
+class qvTreeWalker;
 class qvVertexContainer;
 class qvXMLElement;
 
 // Everything the library knows about one concrete kind of scene object that
 // the scene files carry, in one row: its type code, how the object factory
-// makes it, which of the classes that readers and links ask about it is, and
-// how the ASCII scene loader fills it and the ASCII scene saver writes it.
-// The factory registers the rows in table order; the loader and the saver
+// makes it, which of the classes that readers and links ask about it is,
+// which visit of a tree walker is its own, how the ASCII scene loader fills
+// it and the ASCII scene saver writes it, and how the binary scene loader
+// reads its chunk's payload and the binary scene saver writes it. The
+// factory registers the rows in table order; the walkers, loaders and savers
 // dispatch through them. Adding a kind means adding its row here and nothing
 // else outside the kind's own code.
 struct qvObjectKind
@@ -56,6 +64,15 @@ struct qvObjectKind
     // document's record gives the base of relative file names.
     typedef void (*AsciiWriter)(qvQSASaver& saver, const qvObject* pObject, qvXMLElement* pElement,
                                 const qvQSASceneStructure& structure);
+    // Calls the walker's visit of the kind itself (visitCube for a cube).
+    typedef void (*Visit)(qvTreeWalker& walker, qvObject* pObject);
+    // Reads a chunk's payload after its object record into a new object:
+    // the readers of the kind's chain, from its most general class to the
+    // kind itself, each reading its fields before it changes the object.
+    typedef void (*BinaryReader)(qvQSBLoader& loader, qvByteReader& in, qvObject* pObject);
+    // Writes an object's payload after its object record: the writers of
+    // the kind's chain; the scene file is the base of relative file names.
+    typedef void (*BinaryWriter)(const qvObject* pObject, qvByteWriter& out, const std::string& sceneFile);
 
     qvObjectType type;
     Creator create;
@@ -65,6 +82,11 @@ struct qvObjectKind
     AsciiReader readAscii;
     // Null for a kind the ASCII saver does not write (the same).
     AsciiWriter writeAscii;
+    Visit visit;
+    // Null for a kind whose chunks have no payload (the same): the loader
+    // passes its chunks over, the saver writes their headers alone.
+    BinaryReader readBinary;
+    BinaryWriter writeBinary;
 };
 
 // The table of kinds, and the type tests it makes cheap: a cast to one of the
@@ -81,7 +103,7 @@ class qvKindRegistry
     typedef List<qvNode, qvHierarchy, qvGroup, qvSwitch, qvDrawItem, qvShape, qvPrimitive, qvCustomShape, qvLight,
                  qvPointLight, qvSpotLight, qvDirectionalLight, qvCamera, qvRenderProperty,
                  qvBlendingRenderProperty, qvMaterialRenderProperty, qvFogRenderProperty, qvRenderPropertySet,
-                 qvGeometry, qvTransform, qvVertexContainer>
+                 qvGeometry, qvTransform, qvVertexContainer, qvModel>
         Classes;
 
     template <class T, class L> struct IndexOf;

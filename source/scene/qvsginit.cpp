@@ -4,6 +4,8 @@
 #include "io/qvmd2loader.h"
 #include "io/qvqsaloader.h"
 #include "io/qvqsasaver.h"
+#include "io/qvqsbloader.h"
+#include "io/qvqsbsaver.h"
 #include "io/qvscenestorage.h"
 #include "physics/qvcollisionobjectmanager.h"
 #include "render/qvtexturestorage.h"
@@ -36,7 +38,9 @@ void initSceneGraph(qvSGInterface* pInterface)
     // Registering again after a shut-down replaces the earlier entries.
     storage.addModelLoader("MD2", new qvMD2Loader);
     storage.addSceneLoader("QSA", new qvQSALoader);
+    storage.addSceneLoader("QSB", new qvQSBLoader);
     storage.addSceneSaver("QSA", new qvQSASaver);
+    storage.addSceneSaver("QSB", new qvQSBSaver);
 
     initLightPool();
 

@@ -3,8 +3,9 @@
 
 #include <string>
 
-// ASCII scene texts made to strain a loader: few bytes, much structure. Each
-// holds one triangle shape (OID 3) somewhere below its world.
+// Scene files made to strain a loader: few bytes, much structure, as ASCII
+// texts and as the bytes of binary scene files. Each holds one triangle
+// shape (identifier 3) somewhere below its world.
 namespace qvHostileScenes
 {
 // Two groups per level, each a child of both groups of the level above; the
@@ -16,6 +17,12 @@ std::string ladder(unsigned levels);
 std::string chain(unsigned groups, bool topDown);
 // One group that names the shape as its child that many times.
 std::string repeatedChild(unsigned times);
+
+// The same scenes as binary scene files; the world root is a group of its
+// own that holds what the ASCII world holds.
+std::string ladderBinary(unsigned levels);
+std::string chainBinary(unsigned groups, bool topDown);
+std::string repeatedChildBinary(unsigned times);
 }
 
 #endif
