@@ -174,16 +174,19 @@ bool qvQSBSaver::save(qvSceneRoot* pScene, const std::string& sstrFileName)
         // Written on every save, also under the name the scene had: the
         // entities may have changed since the network file was written.
         net.setShapeFileName(shapeFile);
+        std::string reason;
         try
         {
             complete = qvEntityNetSaver().save(net, netFile);
         }
         catch (const std::exception& error)
         {
-            qvShowHostMessage(kTitle, "Cannot write the entity network " + netFile + ": " + error.what(),
-                              qvSGInterface::QV_MSG_ERROR);
             complete = false;
+            reason = std::string(": ") + error.what();
         }
+        if (!complete)
+            qvShowHostMessage(kTitle, "Cannot write the entity network " + netFile + reason,
+                              qvSGInterface::QV_MSG_ERROR);
     }
     // A save that fails leaves the scene under the names it had, so that
     // the next save under the new name writes the side files again.

@@ -80,9 +80,9 @@ public:
     }
     // Node record, then the collision record of a draw item at the origin:
     // passive bounding sphere, detection on.
-    qvQSBBuilder& drawItem(const std::string& name)
+    qvQSBBuilder& drawItem(const std::string& name, const std::string& assemblyID = "")
     {
-        return node(name).vec3(0, 0, 0).vec3(0, 0, 0).u16(0).u16(1).flag(true);
+        return node(name, true, assemblyID).vec3(0, 0, 0).vec3(0, 0, 0).u16(0).u16(1).flag(true);
     }
     // A group: node record, children, transform, the child identifiers.
     qvQSBBuilder& group(const std::string& name, int64_t transformID, std::initializer_list<int64_t> children)
@@ -97,10 +97,11 @@ public:
     qvQSBBuilder& triangleShape()
     {
         chunk(0x0012, 1,
-              qvQSBBuilder().object("triangle").u64(1).u64(9).u64(0).u64(0).u64(0).u64(3).u32(0).u32(1).u32(2)
+              qvQSBBuilder().object("triangle", "{triangle}").u64(1).u64(9).u64(0).u64(0).u64(0).u64(3).u32(0).u32(1).u32(2)
                   .vec3(0, 0, 0).vec3(1, 0, 0).vec3(0, 1, 0));
-        chunk(0x0101, 2, qvQSBBuilder().object("").i64(1));
-        return chunk(0x2202, 3, qvQSBBuilder().drawItem("shape").flag(false).flag(false).i64(0).i64(2));
+        chunk(0x0101, 2, qvQSBBuilder().object("", "{triangles}").i64(1));
+        return chunk(0x2202, 3,
+                     qvQSBBuilder().drawItem("shape", "{shape}").flag(false).flag(false).i64(0).i64(2));
     }
 
 private:
