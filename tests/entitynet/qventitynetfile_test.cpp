@@ -426,12 +426,10 @@ TEST_F(qvEntityNetFileTest, TheSceneLoaderPassesTheNetworksExceptionOn)
     qvQSALoader loader;
     EXPECT_THROW(loader.load(m_dir.path("scene.qsa")), qvEntityFactory::UnknownType);
     EXPECT_FALSE(loader.isInUse());
-    // The new root stays with the scene manager, with what was read.
-    ASSERT_EQ(qvSgSingletons::getSceneManager().getSceneCount(), scenes + 1);
-    qvSceneRoot* pRoot = keep(qvSgSingletons::getSceneManager().getScene(scenes));
-    // The enemy and its draw item; the other shapes are gone.
-    EXPECT_EQ(entitiesOf(pRoot->getEntityNet()).size(), 1u);
-    EXPECT_EQ(collisionObjects(), objects + 2);
+    // The caller never receives the new root: it is gone with everything
+    // read into it, and the scene manager lists no half-built scene.
+    EXPECT_EQ(qvSgSingletons::getSceneManager().getSceneCount(), scenes);
+    EXPECT_EQ(collisionObjects(), objects);
 
     m_dir.write("bad.script", networkFile("<qvEnemyNode ShapeAssemblyID=\"{A}\"/>"));
     qvSceneRoot* pGood = keep(loader.load(m_dir.path("scene.qsa")));
