@@ -42,21 +42,6 @@ using namespace qvSaveTest;
 
 namespace
 {
-// A triangle shape over a unit square, with its box built: the half
-// diagonal of the square is its radius.
-qvCustomShape* squareShape(const std::string& name)
-{
-    qvVertexContainer* pContainer = new qvVertexContainer;
-    fillContainer(pContainer, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {}, {}, {}, {{0, 1, 2, 0, 2, 3}});
-    qvTriangles* pTriangles = new qvTriangles;
-    pTriangles->setVertexContainer(pContainer);
-    qvCustomShape* pShape = new qvCustomShape;
-    pShape->setName(name);
-    pShape->setGeometry(pTriangles);
-    pShape->updateBoundingBoxSet();
-    return pShape;
-}
-
 // Reads "shape files" of the ending "qvboxes": one square shape with the
 // assembly identifier {BOX}, its box built, as a model's would be.
 class BoxShapeLoader : public qvSceneLoader

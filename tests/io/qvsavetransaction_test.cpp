@@ -61,25 +61,13 @@ protected:
         pRoot->init();
         qvGroup* pWorld = new qvGroup;
         for (unsigned i = 0; i < n; ++i)
-            pWorld->addChild(square("floor " + std::to_string(i)));
+            pWorld->addChild(squareShape("floor " + std::to_string(i)));
         pRoot->setWorldRoot(pWorld);
         m_pEnemy = new qvEnemyNode(qvEntityNode::QV_MASTER_NODE);
         m_pEnemy->setName("orc");
-        m_pEnemy->setDrawItem(square("body"));
+        m_pEnemy->setDrawItem(squareShape("body"));
         pRoot->getEntityNet().addEntity(m_pEnemy);
         return pRoot;
-    }
-
-    static qvCustomShape* square(const std::string& name)
-    {
-        qvVertexContainer* pContainer = new qvVertexContainer;
-        fillContainer(pContainer, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {}, {}, {}, {{0, 1, 2, 0, 2, 3}});
-        qvTriangles* pTriangles = new qvTriangles;
-        pTriangles->setVertexContainer(pContainer);
-        qvCustomShape* pShape = new qvCustomShape;
-        pShape->setName(name);
-        pShape->setGeometry(pTriangles);
-        return pShape;
     }
 
     // The names a save must leave alone when it fails.
@@ -252,7 +240,7 @@ TEST_F(qvSaveTransactionTest, AFailedSceneSaveKeepsEveryOldFile)
 
         // What the save would write differs from what is there.
         m_pEnemy->setName("renamed");
-        pRoot->getWorldRoot()->addChild(square("another"));
+        pRoot->getWorldRoot()->addChild(squareShape("another"));
         m_messages.clear();
         EXPECT_FALSE(qvSgSingletons::getSceneStorage().saveScene(pRoot, scene));
         EXPECT_EQ(before, filesOf(m_dir, sub));
@@ -277,7 +265,7 @@ TEST_F(qvSaveTransactionTest, AFileSizeLimitFailsTheSaveAndKeepsTheOldFiles)
     for (const auto& file : before)
         largest = std::max(largest, file.second.size());
     for (int i = 0; i < 200; ++i)
-        pRoot->getWorldRoot()->addChild(square("more " + std::to_string(i)));
+        pRoot->getWorldRoot()->addChild(squareShape("more " + std::to_string(i)));
 
     const pid_t child = fork();
     ASSERT_NE(-1, child);
@@ -312,7 +300,7 @@ TEST_F(qvSaveTransactionTest, ASaveKilledMidwayLeavesTheOldOrTheWholeNewFile)
     const std::string old = m_dir.read("killed/level.qsa");
     // About 3 MB of scene: long enough to be caught writing.
     for (int i = 0; i < 6000; ++i)
-        pRoot->getWorldRoot()->addChild(square("more " + std::to_string(i)));
+        pRoot->getWorldRoot()->addChild(squareShape("more " + std::to_string(i)));
     const std::string reference = m_dir.file("reference/level.qsa");
     ASSERT_TRUE(qvSgSingletons::getSceneStorage().saveScene(pRoot, reference));
     const std::string whole = numberIdentifiers(m_dir.read("reference/level.qsa"));
