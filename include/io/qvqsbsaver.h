@@ -25,6 +25,7 @@ class qvPointLight;
 class qvPrimitive;
 class qvRenderProperty;
 class qvRenderPropertySet;
+class qvSaveTransaction;
 class qvSceneRoot;
 class qvShape;
 class qvSpotLight;
@@ -55,9 +56,11 @@ public:
     qvQSBSaver();
     ~qvQSBSaver() override;
 
-    // Writes the scene file, then the entity network's side files. False
-    // (the scene and its network keep the names they had) when a file
-    // cannot be created or written whole, or the network cannot be saved.
+    // Writes the scene file and the entity network's side files, all of them
+    // or none (see qvSaveTransaction). False, with a message to the host,
+    // when a file cannot be created or written whole or the network cannot
+    // be saved; the scene and its network then keep the names they had and
+    // every file what it held.
     bool save(qvSceneRoot* pScene, const std::string& sstrFileName) override;
     qvSceneSaver* reInstance() override;
 
@@ -65,9 +68,9 @@ private:
     qvQSBSaver(const qvQSBSaver&) = delete;
     qvQSBSaver& operator=(const qvQSBSaver&) = delete;
 
-    // The whole file in one go: false when it cannot be created or written
-    // whole (a full disk included).
-    static bool writeFile(const std::string& fileName, const qvByteWriter& bytes);
+    // The whole file in one go, into the save's transaction: false when it
+    // cannot be created or written whole (a full disk included).
+    static bool writeFile(qvSaveTransaction& transaction, const std::string& fileName, const qvByteWriter& bytes);
     // One object's chunk: its header and the payload of its kind, whose
     // size is filled in once written.
     static void writeChunk(const qvObject* pObject, qvByteWriter& out, const std::string& sceneFile);

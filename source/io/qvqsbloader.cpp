@@ -128,11 +128,20 @@ qvSceneRoot* qvQSBLoader::load(const std::string& sstrFileName)
     pRoot->setAssemblyID(header.assemblyID);
     if (qvCamera* pCamera = lookUp<qvCamera>(header.cameraID))
         pRoot->setSceneCamera(pCamera);
-    // An exception of the network's loader passes to the caller; the scope
-    // leaves this loader ready for the next file.
-    if (!header.networkFile.empty())
-        qvEntityNetLoader().load(qvQSALoader::locateSceneFile(m_strSceneFile, header.networkFile),
-                                 pRoot->getEntityNet());
+    // An exception of the network's loader passes to the caller, which never
+    // receives the root: no half-built scene stays in the manager, and the
+    // scope leaves this loader ready for the next file.
+    try
+    {
+        if (!header.networkFile.empty())
+            qvEntityNetLoader().load(qvQSALoader::locateSceneFile(m_strSceneFile, header.networkFile),
+                                     pRoot->getEntityNet());
+    }
+    catch (...)
+    {
+        qvSgSingletons::getSceneManager().destroyScene(pRoot);
+        throw;
+    }
     if (qvGroup* pWorld = lookUp<qvGroup>(header.worldID))
         pRoot->setWorldRoot(pWorld);
     pRoot->chooseCameraAfterLoading();

@@ -6,6 +6,7 @@
 #include "entitynet/qventitynetsaver.h"
 #include "io/qvbytewriter.h"
 #include "io/qvqsbformat.h"
+#include "io/qvsavetransaction.h"
 #include "io/qvscenefilenames.h"
 #include "io/qvscenestorage.h"
 #include "io/qvxmlsaverutils.h"
@@ -21,7 +22,6 @@
 #include "scene/qvgeometry.h"
 #include "scene/qvgroup.h"
 #include "scene/qvhierarchy.h"
-#include "scene/qvhostmessage.h"
 #include "scene/qvkindregistry.h"
 #include "scene/qvlight.h"
 #include "scene/qvmaterialrenderproperty.h"
@@ -30,7 +30,6 @@
 #include "scene/qvprimitive.h"
 #include "scene/qvrenderpropertyset.h"
 #include "scene/qvsceneroot.h"
-#include "scene/qvsginterface.h"
 #include "scene/qvshape.h"
 #include "scene/qvspotlight.h"
 #include "scene/qvswitch.h"
@@ -48,8 +47,6 @@ using namespace qvQSBFormat;
 
 namespace
 {
-const char kTitle[] = "Binary Scene Saver";
-
 // A draw item's collision property as its record holds it.
 Collision collisionOf(const qvCollisionProperty* pProperty)
 {
@@ -117,6 +114,9 @@ bool qvQSBSaver::save(qvSceneRoot* pScene, const std::string& sstrFileName)
     walker.walk(pScene);
 
     const SavedNames saved(pScene);
+    // The side files that the network saver writes join this save: all of
+    // its files take their places together, or none does.
+    qvSaveTransaction transaction;
     m_bFileNameChanged = pScene->getFileName() != sstrFileName;
     if (m_bFileNameChanged)
         pScene->setFileName(sstrFileName);
@@ -166,28 +166,25 @@ bool qvQSBSaver::save(qvSceneRoot* pScene, const std::string& sstrFileName)
             writeChunk(pObject, out, sstrFileName);
     }
 
-    bool complete = writeFile(sstrFileName, out);
-    if (!complete)
-        qvShowHostMessage(kTitle, "Cannot write the scene file " + sstrFileName, qvSGInterface::QV_MSG_ERROR);
-    else if (!net.empty())
+    bool complete = writeFile(transaction, sstrFileName, out);
+    if (complete && !net.empty())
     {
         // Written on every save, also under the name the scene had: the
         // entities may have changed since the network file was written.
         net.setShapeFileName(shapeFile);
-        std::string reason;
         try
         {
             complete = qvEntityNetSaver().save(net, netFile);
         }
         catch (const std::exception& error)
         {
+            transaction.fail(netFile, error.what());
             complete = false;
-            reason = std::string(": ") + error.what();
         }
         if (!complete)
-            qvShowHostMessage(kTitle, "Cannot write the entity network " + netFile + reason,
-                              qvSGInterface::QV_MSG_ERROR);
+            transaction.fail(netFile, "the entity network could not be saved");
     }
+    complete = transaction.commit() && complete;
     // A save that fails leaves the scene under the names it had, so that
     // the next save under the new name writes the side files again.
     if (!complete)
@@ -195,15 +192,11 @@ bool qvQSBSaver::save(qvSceneRoot* pScene, const std::string& sstrFileName)
     return complete;
 }
 
-bool qvQSBSaver::writeFile(const std::string& fileName, const qvByteWriter& bytes)
+bool qvQSBSaver::writeFile(qvSaveTransaction& transaction, const std::string& fileName, const qvByteWriter& bytes)
 {
-    std::FILE* pFile = std::fopen(fileName.c_str(), "wb");
-    if (!pFile)
-        return false;
-    bool complete = std::fwrite(bytes.data(), 1, bytes.size(), pFile) == bytes.size();
-    complete = std::fflush(pFile) == 0 && complete;
-    complete = std::fclose(pFile) == 0 && complete;
-    return complete;
+    return transaction.writeFile(fileName, [&bytes](std::FILE* pFile) {
+        return std::fwrite(bytes.data(), 1, bytes.size(), pFile) == bytes.size();
+    });
 }
 
 void qvQSBSaver::writeChunk(const qvObject* pObject, qvByteWriter& out, const std::string& sceneFile)

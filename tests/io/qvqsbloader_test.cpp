@@ -402,8 +402,9 @@ TEST_F(qvQSBLoaderTest, EachLoadMakesNewObjects)
     EXPECT_EQ(pOne->getAssemblyID(), pOther->getAssemblyID());
 }
 
-// An exception of the entity network's loader passes to the caller; the
-// loader is free and holds nothing afterwards, and the next file loads.
+// An exception of the entity network's loader passes to the caller; no
+// scene stays behind, the loader is free and holds nothing afterwards, and
+// the next file loads.
 TEST_F(qvQSBLoaderTest, AnExceptionOfTheNetworkLeavesTheLoaderUsable)
 {
     m_dir.write("bad_Network.script",
@@ -418,10 +419,8 @@ TEST_F(qvQSBLoaderTest, AnExceptionOfTheNetworkLeavesTheLoaderUsable)
     qvQSBLoader loader;
     EXPECT_ANY_THROW(loader.load(m_dir.path("bad.qsb")));
     EXPECT_FALSE(loader.isInUse());
-    // The root stays with the scene manager, as the ASCII loader leaves it.
-    ASSERT_EQ(sceneCount(), scenes + 1);
-    qvSceneManager& manager = qvSgSingletons::getSceneManager();
-    manager.destroyScene(manager.getScene(manager.getSceneCount() - 1));
+    // No half-built scene stays behind.
+    EXPECT_EQ(sceneCount(), scenes);
     EXPECT_EQ(passiveObjects(), passive);
 
     B good;

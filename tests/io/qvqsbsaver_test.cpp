@@ -323,9 +323,11 @@ TEST_F(qvQSBSaverTest, TheNetworkIsWrittenBesideTheScene)
     EXPECT_TRUE(messages().empty());
 }
 
-// A file that cannot be created or written whole, also on a full disk, or a
-// network that cannot be saved, fails the save with a message; the scene
-// and its network keep the names they had, and the next save writes them.
+// A file that cannot be created, or a network that cannot be saved, fails
+// the save with a message; the scene and its network keep the names they
+// had, and the next save writes them. (The scene saves' suite of the save
+// transaction holds every file of a binary save together, a full disk
+// included.)
 TEST_F(qvQSBSaverTest, FilesThatCannotBeWrittenFailTheSave)
 {
     qvSceneRoot* pRoot = newScene();
@@ -344,7 +346,6 @@ TEST_F(qvQSBSaverTest, FilesThatCannotBeWrittenFailTheSave)
         std::string file;
     } cases[] = {
         {"no such directory", m_dir.path("no/such/dir/arena.qsb")},
-        {"a full disk", "/dev/full"},
         {"the network file is a directory", m_dir.path("net/arena.qsb")},
     };
     for (const auto& c : cases)

@@ -330,6 +330,21 @@ inline qvSceneRoot* sceneOfKind(qvSceneRoot* pRoot, const qvObjectKind& kind)
     }
     return pRoot;
 }
+
+// A triangle shape over a unit square, with its box built: the half
+// diagonal of the square is its radius.
+inline qvCustomShape* squareShape(const std::string& name)
+{
+    qvVertexContainer* pContainer = new qvVertexContainer;
+    fillContainer(pContainer, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {}, {}, {}, {{0, 1, 2, 0, 2, 3}});
+    qvTriangles* pTriangles = new qvTriangles;
+    pTriangles->setVertexContainer(pContainer);
+    qvCustomShape* pShape = new qvCustomShape;
+    pShape->setName(name);
+    pShape->setGeometry(pTriangles);
+    pShape->updateBoundingBoxSet();
+    return pShape;
+}
 }
 
 #endif
