@@ -16,6 +16,7 @@
 
 #include <array>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ typedef qvQSBBuilder B;
 
 class qvQSBLoaderTest : public qvSaveTestFixture
 {
+public:
+    using qvSaveTestFixture::keep;
+
 protected:
     unsigned passiveObjects() const
     {
@@ -506,4 +510,112 @@ TEST_F(qvQSBLoaderTest, EveryKindOfTheRegistrySavesLoadsAndSavesToTheSameBytes)
         EXPECT_EQ(renumberIdentifiers(first), renumberIdentifiers(second));
     }
     EXPECT_TRUE(messages().empty());
+}
+
+// A scene saved in the ASCII format, read, saved in the binary format,
+// read, and saved in the ASCII format again gives the first text back; its
+// binary file, read and saved again, gives the same bytes. Real content:
+// the sample scene with its two texture units and an entity network, the
+// shared MD2 players, a custom shape textured with a shared image, and the
+// scene of every kind. Files are found beside the scene.
+TEST_F(qvQSBLoaderTest, AsciiToBinaryToAsciiGivesTheTextBack)
+{
+    struct Case
+    {
+        const char* what;
+        const char* testData; // the shared sample folder it needs, if any
+        std::vector<std::string> holds; // what the ASCII text must hold
+        void (*build)(qvQSBLoaderTest& test, qvSceneRoot* pRoot, const std::string& dir);
+    };
+    const Case cases[] = {
+        {"the sample scene", nullptr,
+         {"<TextureUnit Unit=\"1\">", "<File Name=\"grid\" Path=\"../textures/grid.tga\"/>",
+          "<EntityNet FileName=\"level_Network.script\"/>"},
+         [](qvQSBLoaderTest& test, qvSceneRoot* pRoot, const std::string& dir) {
+             fs::copy(qvSourcePath("scenes/textures"), dir + "/textures");
+             fs::copy_file(qvSourcePath("scenes/sample.qsa"), dir + "/sample.qsa");
+             qvSceneRoot* pSample = test.keep(qvQSALoader().load(dir + "/sample.qsa"));
+             ASSERT_NE(pSample, nullptr);
+             pRoot->setSceneCamera(pSample->getSceneCamera());
+             pRoot->setWorldRoot(pSample->getWorldRoot());
+             qvEnemyNode* pEnemy = new qvEnemyNode(qvEntityNode::QV_MASTER_NODE);
+             pEnemy->setName("orc");
+             pEnemy->setDrawItem(squareShape("body"));
+             pRoot->getEntityNet().addEntity(pEnemy);
+         }},
+        {"the shared MD2 players", "md2",
+         {"<Skin FileName=\"../models/sydney.bmp\"/>", "<Mesh Type=\"0\" FileName=\"../models/sydney.md2\"/>",
+          "<Mesh Type=\"0\" FileName=\"../models/faerie.md2\"/>"},
+         [](qvQSBLoaderTest&, qvSceneRoot* pRoot, const std::string& dir) {
+             pRoot->init();
+             qvGroup* pWorld = new qvGroup;
+             pRoot->setWorldRoot(pWorld);
+             for (const char* player : {"sydney", "faerie"})
+             {
+                 const std::string skin = std::string(player) + (player[0] == 'f' ? "2.bmp" : ".bmp");
+                 fs::copy_file(qvTestDataPath("md2/" + std::string(player) + ".md2"),
+                               dir + "/models/" + player + ".md2");
+                 fs::copy_file(qvTestDataPath("md2/" + skin), dir + "/models/" + skin);
+                 qvDCList<std::string> skins;
+                 skins.pushBack(dir + "/models/" + skin);
+                 qvModel* pModel =
+                     qvSgSingletons::getSceneStorage().loadModel(dir + "/models/" + player + ".md2", skins);
+                 ASSERT_NE(pModel, nullptr);
+                 pModel->setName(player);
+                 pModel->load();
+                 pWorld->addChild(pModel);
+             }
+         }},
+        {"a textured custom shape", "3ds", {"Path=\"../art/test.png\""},
+         [](qvQSBLoaderTest&, qvSceneRoot* pRoot, const std::string& dir) {
+             fs::copy_file(qvTestDataPath("3ds/test.png"), dir + "/art/test.png");
+             pRoot->init();
+             qvTextureRenderProperty* pTexture = new qvTextureRenderProperty;
+             pTexture->setTexture(dir + "/art/test.png", "round trip test.png", QV_TEXTURE_MIPMAPPED, 0);
+             qvRenderPropertySet* pSet = new qvRenderPropertySet;
+             pSet->addRenderProperty(pTexture);
+             qvCustomShape* pShape = meshShape<qvQuads>("textured", quadContainer());
+             pShape->setRenderPropertySet(pSet);
+             qvGroup* pWorld = new qvGroup;
+             pWorld->addChild(pShape);
+             pRoot->setWorldRoot(pWorld);
+         }},
+        {"every kind", nullptr, {"<qvSwitch ", "<qvDirectionalLight "},
+         [](qvQSBLoaderTest&, qvSceneRoot* pRoot, const std::string&) { fillEveryKind(pRoot); }},
+    };
+    int number = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.testData && !qvHasTestData(c.testData))
+        {
+            std::cout << "no shared test data at " << qvTestDataPath(c.testData) << ": " << c.what << " left out\n";
+            continue;
+        }
+        const std::string dir = m_dir.path("case" + std::to_string(number++));
+        fs::create_directories(dir + "/models");
+        fs::create_directories(dir + "/art");
+        qvSceneRoot* pRoot = newScene();
+        c.build(*this, pRoot, dir);
+        ASSERT_FALSE(HasFatalFailure());
+        m_messages.clear();
+
+        // Each file in a directory of its own beside the others, under one
+        // stem, so that every name a file gives reads alike.
+        ASSERT_TRUE(qvSgSingletons::getSceneStorage().saveScene(pRoot, m_dir.file(dir + "/ascii/level.qsa")));
+        const std::string text = m_dir.read(dir + "/ascii/level.qsa");
+        for (const std::string& held : c.holds)
+            EXPECT_NE(text.find(held), std::string::npos) << held;
+        qvSceneRoot* pAscii = keep(qvSgSingletons::getSceneStorage().loadScene(dir + "/ascii/level.qsa"));
+        ASSERT_NE(pAscii, nullptr);
+        ASSERT_TRUE(qvSgSingletons::getSceneStorage().saveScene(pAscii, m_dir.file(dir + "/binary/level.qsb")));
+        const std::string binary = m_dir.read(dir + "/binary/level.qsb");
+        qvSceneRoot* pBinary = keep(qvSgSingletons::getSceneStorage().loadScene(dir + "/binary/level.qsb"));
+        ASSERT_NE(pBinary, nullptr);
+        ASSERT_TRUE(qvSgSingletons::getSceneStorage().saveScene(pBinary, m_dir.file(dir + "/back/level.qsa")));
+        EXPECT_EQ(numberIdentifiers(m_dir.read(dir + "/back/level.qsa")), numberIdentifiers(text));
+        ASSERT_TRUE(qvSgSingletons::getSceneStorage().saveScene(pBinary, m_dir.file(dir + "/again/level.qsb")));
+        EXPECT_EQ(renumberIdentifiers(m_dir.read(dir + "/again/level.qsb")), renumberIdentifiers(binary));
+        EXPECT_TRUE(messages().empty()) << messages().front().text;
+    }
 }
