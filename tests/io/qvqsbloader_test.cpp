@@ -17,6 +17,7 @@
 #include <array>
 #include <filesystem>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -618,4 +619,206 @@ TEST_F(qvQSBLoaderTest, AsciiToBinaryToAsciiGivesTheTextBack)
         EXPECT_EQ(renumberIdentifiers(m_dir.read(dir + "/again/level.qsb")), renumberIdentifiers(binary));
         EXPECT_TRUE(messages().empty()) << messages().front().text;
     }
+}
+
+// Files made to break the loader. A damaged file (a chunk or a field that
+// runs past the file or its chunk, a count larger than the bytes left, a
+// value its object cannot hold) gives null with one message, leaves no
+// scene and nothing it read alive, and the loader reads on; the others load.
+TEST_F(qvQSBLoaderTest, HostileFilesFailCleanlyOrLoad)
+{
+    const auto scene = [](const B& chunks, int64_t world = 20) {
+        B file;
+        file.fileHeader().sceneHeader("hostile", "", 0, world, "").triangleShape().append(chunks);
+        return file;
+    };
+    const auto world = [](std::initializer_list<int64_t> children) {
+        return B().chunk(0x1002, 20, B().group("world", 0, children));
+    };
+    const auto shapeWith = [](const B& payload) { return B().chunk(0x2202, 30, payload); };
+    B container = B().object("big");
+    const uint64_t kHuge = uint64_t(1) << 62;
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"a chunk one byte past the file", scene(world({3})).chunkHeader(0x1002, 21, 1).bytes, false},
+        {"a chunk 2^32 bytes long", scene(world({3})).chunkHeader(0x1002, 21, uint64_t(1) << 32).bytes, false},
+        {"a chunk 2^63 bytes long", scene(world({3})).chunkHeader(0x1002, 21, uint64_t(1) << 63).bytes, false},
+        {"a chunk 2^64 - 24 bytes long", scene(world({3})).chunkHeader(0x1002, 21, UINT64_MAX - 23).bytes, false},
+        {"a chunk 2^64 - 1 bytes long", scene(world({3})).chunkHeader(0x1002, 21, UINT64_MAX).bytes, false},
+        {"an unknown chunk 2^64 - 1 bytes long", scene(world({3})).chunkHeader(0x7777, 21, UINT64_MAX).bytes, false},
+        {"a chunk header cut short", scene(world({3})).zeros(10).bytes, false},
+        {"a payload shorter than its fields", scene(B().chunk(0x1002, 20, B().node("world").u64(1))).bytes, false},
+        {"a scene name longer than the file",
+         B().fileHeader().u32(0xFFFFFFFF).str("").i64(0).i64(0).str("").bytes, false},
+        {"an object name longer than its chunk",
+         scene(world({3}).chunk(0x0013, 40, B().u32(0xFFFFFFF0).zeros(64))).bytes, false},
+        {"2^61 children", scene(B().chunk(0x1002, 20, B().node("world").u64(uint64_t(1) << 61).i64(0).i64(3)))
+                              .bytes, false},
+        {"2^64 - 1 children", scene(B().chunk(0x1002, 20, B().node("world").u64(UINT64_MAX).i64(0).i64(3))).bytes,
+         false},
+        {"2^62 index arrays", scene(world({3}).chunk(0x0012, 40, B(container).u64(kHuge).u64(0).u64(0).u64(0)
+                                                                      .u64(0).u64(1).u32(0))).bytes, false},
+        {"an index array of 2^62 indices",
+         scene(world({3}).chunk(0x0012, 40, B(container).u64(1).u64(0).u64(0).u64(0).u64(0).u64(kHuge).u32(0)))
+             .bytes, false},
+        {"2^62 vertex floats",
+         scene(world({3}).chunk(0x0012, 40, B(container).u64(0).u64(kHuge).u64(0).u64(0).u64(0).f32(1))).bytes,
+         false},
+        {"2^64 - 1 texture-coordinate floats",
+         scene(world({3}).chunk(0x0012, 40, B(container).u64(0).u64(0).u64(0).u64(0).u64(UINT64_MAX))).bytes,
+         false},
+        {"2^32 - 1 properties in a set", scene(world({3}).chunk(0x0016, 40, B().object("").u32(0xFFFFFFFF).i64(0)))
+                                             .bytes, false},
+        {"2^32 - 1 texture units",
+         scene(world({3}).chunk(0x0202, 40, B().object("").f32(1).f32(1).u32(0xFFFFFFFF).u32(0))).bytes, false},
+        {"2^32 - 1 skins", scene(world({3}).chunk(0x2401, 40, B().drawItem("model").str("").u32(0xFFFFFFFF)))
+                               .bytes, false},
+        {"a visible child index past 32 bits",
+         scene(B().chunk(0x1003, 20, B().group("world", 0, {3}).u16(0).u64(uint64_t(1) << 32))).bytes, false},
+        {"an unknown collision type",
+         scene(world({30}).append(shapeWith(B().node("").vec3(0, 0, 0).vec3(0, 0, 0).u16(9).u16(1).flag(true)
+                                                .flag(false).flag(false).i64(0).i64(0)))).bytes, false},
+        {"an unknown collision state",
+         scene(world({30}).append(shapeWith(B().node("").vec3(0, 0, 0).vec3(0, 0, 0).u16(0).u16(2).flag(true)
+                                                .flag(false).flag(false).i64(0).i64(0)))).bytes, false},
+        {"texture units far past the unit count",
+         scene(world({3}).chunk(0x0202, 40, B().object("").f32(1).f32(1).u32(2)
+                                               .u32(1000).str("nowhere.tga").str("far").u32(0).u32(0).u32(0).u32(0)
+                                               .u32(0xFFFFFFFF).str("").str("").u32(0).u32(0).u32(0).u32(0)))
+             .bytes, true},
+        {"a child cycle", scene(B().chunk(0x1002, 21, B().group("a", 0, {22}))
+                                    .chunk(0x1002, 22, B().group("b", 0, {21, 3}))
+                                    .chunk(0x1002, 20, B().group("world", 0, {21}))).bytes, true},
+        {"a hierarchy its own child", scene(B().chunk(0x1002, 20, B().group("world", 0, {20, 3}))).bytes, true},
+        {"unknown codes before a valid chunk",
+         scene(B().chunk(0x7777, 50, B().zeros(7)).chunk(-1, 51, B()).chunk(0x0204, 52, B().zeros(3))
+                   .append(world({3}))).bytes, true},
+    };
+    const unsigned passive = passiveObjects();
+    const unsigned scenes = sceneCount();
+    qvQSBLoader loader;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_messages.clear();
+        m_dir.write("hostile.qsb", c.bytes);
+        qvSceneRoot* pRoot = loader.load(m_dir.path("hostile.qsb"));
+        EXPECT_EQ(pRoot != nullptr, c.loads);
+        EXPECT_FALSE(loader.isInUse());
+        if (pRoot)
+        {
+            ASSERT_NE(pRoot->getWorldRoot(), nullptr);
+            qvDrawSceneFrame(pRoot, false);
+            qvSgSingletons::getSceneManager().destroyScene(pRoot);
+        }
+        else
+        {
+            EXPECT_EQ(messageCount(qvSGInterface::QV_MSG_ERROR), 1u);
+            EXPECT_NE(messages().at(0).text.find("damaged"), std::string::npos) << messages().at(0).text;
+        }
+        EXPECT_EQ(sceneCount(), scenes);
+        EXPECT_EQ(passiveObjects(), passive);
+        {
+            const qvRCPtr<qvNode> attached(loader.attach(m_dir.path("hostile.qsb")));
+            EXPECT_EQ(attached != nullptr, c.loads);
+        }
+        EXPECT_EQ(passiveObjects(), passive);
+    }
+}
+
+// Every truncation of a saved scene either ends at a chunk's end and loads
+// what stands before it, or gives null with a message; nothing is left
+// behind either way.
+TEST_F(qvQSBLoaderTest, EveryTruncationOfASavedSceneFailsCleanlyOrLoads)
+{
+    // A camera, a light under a switch, a shape with a set of a material
+    // and a texture property with a unit without image, a transform, and
+    // an entity network: every record of the format, in 1.5 kB.
+    qvSceneRoot* pRoot = newScene();
+    pRoot->init();
+    qvTextureRenderProperty* pTexture = new qvTextureRenderProperty;
+    pTexture->setTextureImage(nullptr, 1);
+    qvRenderPropertySet* pSet = new qvRenderPropertySet;
+    pSet->addRenderProperty(new qvMaterialRenderProperty);
+    pSet->addRenderProperty(pTexture);
+    qvCustomShape* pShape = squareShape("floor");
+    pShape->setRenderPropertySet(pSet);
+    qvSwitch* pSwitch = new qvSwitch;
+    pSwitch->addChild(new qvSpotLight);
+    qvGroup* pWorld = new qvGroup;
+    pWorld->setTransform(new qvTransform);
+    pWorld->addChild(pShape);
+    pWorld->addChild(pSwitch);
+    pRoot->setWorldRoot(pWorld);
+    qvEnemyNode* pEnemy = new qvEnemyNode(qvEntityNode::QV_MASTER_NODE);
+    pEnemy->setDrawItem(squareShape("body"));
+    pRoot->getEntityNet().addEntity(pEnemy);
+    const std::string file = save(pRoot, "whole.qsb");
+    ASSERT_EQ(chunksOf(file).size(), 11u);
+    const std::vector<Chunk> chunks = chunksOf(file);
+    std::set<size_t> ends = {sceneHeaderEnd(file)};
+    size_t end = sceneHeaderEnd(file);
+    for (const Chunk& chunk : chunks)
+        ends.insert(end += 24 + chunk.payload.size());
+
+    const unsigned passive = passiveObjects();
+    const unsigned scenes = sceneCount();
+    qvQSBLoader loader;
+    for (size_t size = 0; size < file.size(); ++size)
+    {
+        SCOPED_TRACE(size);
+        m_messages.clear();
+        // A new file each time: a file cut back and written again is flushed
+        // to the disk by some file systems, at a cost far above the load's.
+        const std::string cut = m_dir.write("cut" + std::to_string(size) + ".qsb", file.substr(0, size));
+        qvSceneRoot* pCut = loader.load(cut);
+        fs::remove(cut);
+        ASSERT_EQ(pCut != nullptr, ends.count(size) == 1);
+        if (pCut)
+            qvSgSingletons::getSceneManager().destroyScene(pCut);
+        else
+            ASSERT_EQ(messageCount(qvSGInterface::QV_MSG_ERROR), 1u);
+        ASSERT_FALSE(loader.isInUse());
+        ASSERT_EQ(sceneCount(), scenes);
+        ASSERT_EQ(passiveObjects(), passive);
+    }
+}
+
+// An entity network whose shape file is the scene file itself: the shape
+// file is read by a fresh loader, which reads no network, so the load ends,
+// and the entity finds its body in the scene's world.
+TEST_F(qvQSBLoaderTest, ANetworkWhoseShapesAreTheSceneItselfLoads)
+{
+    qvSceneRoot* pRoot = newScene();
+    pRoot->init();
+    qvCustomShape* pBody = squareShape("body");
+    qvGroup* pWorld = new qvGroup;
+    pWorld->addChild(pBody);
+    pRoot->setWorldRoot(pWorld);
+    qvEnemyNode* pEnemy = new qvEnemyNode(qvEntityNode::QV_MASTER_NODE);
+    pEnemy->setDrawItem(pBody);
+    pRoot->getEntityNet().addEntity(pEnemy);
+    save(pRoot, "self.qsb");
+    std::string network = m_dir.read("self_Network.script");
+    const std::string shapes = "self_NetShapes.qsb";
+    ASSERT_NE(network.find(shapes), std::string::npos);
+    network.replace(network.find(shapes), shapes.size(), "self.qsb");
+    m_dir.write("self_Network.script", network);
+    fs::remove(m_dir.path(shapes));
+
+    const unsigned scenes = sceneCount();
+    qvSceneRoot* pLoaded = load("self.qsb");
+    ASSERT_NE(pLoaded, nullptr);
+    EXPECT_EQ(sceneCount(), scenes + 1);
+    const qvDCList<qvEntityNode*> enemies = pLoaded->getEntityNet().getEntitiesByType(typeid(qvEnemyNode));
+    ASSERT_EQ(enemies.getNumberOfElements(), 1u);
+    ASSERT_NE(enemies.getFirst()->getDrawItem(), nullptr);
+    EXPECT_EQ(enemies.getFirst()->getDrawItem()->getAssemblyID(), pBody->getAssemblyID());
+    EXPECT_EQ(pLoaded->getEntityNet().getShapeFileName(), m_dir.path("self.qsb"));
+    EXPECT_TRUE(messages().empty());
 }
