@@ -1,8 +1,9 @@
 // Scenes made to strain a loader (ladders of shared groups, chains of 100,000
-// groups listed from either end, a child listed a million times): the time to
-// load each through the scene storage and destroy it again, and the most heap
-// that takes beside the size of the file. Each case should take well under a
-// second and hold at most a few times its file's size.
+// groups listed from either end, a child listed a million times), as ASCII
+// and as binary scene files: the time to load each through the scene storage
+// and destroy it again, and the most heap that takes beside the size of the
+// file. Each case should take well under a second and hold at most a few
+// times its file's size.
 #include "qvbenchcontext.h"
 #include "io/qvscenestorage.h"
 #include "scene/qvscenemanager.h"
@@ -26,10 +27,11 @@ namespace
 {
 std::string g_directory;
 
-// Writes the scene once per process and answers its file.
+// Writes the scene once per process and answers its file; the name's ending
+// gives the format.
 std::string sceneFile(const std::string& name, const std::function<std::string()>& make)
 {
-    const std::string file = g_directory + "/" + name + ".qsa";
+    const std::string file = g_directory + "/" + name;
     if (access(file.c_str(), R_OK) != 0)
         std::ofstream(file, std::ios::binary) << make();
     return file;
@@ -70,31 +72,26 @@ void loadAndDestroy(benchmark::State& state, const std::string& file)
     state.counters["heap/file"] = double(peak) / double(fileSize(file));
 }
 
-void BM_Ladder16(benchmark::State& state)
+// The scenes, each named by its benchmark and its file, whose ending gives
+// the format.
+struct Scene
 {
-    loadAndDestroy(state, sceneFile("ladder16", [] { return qvHostileScenes::ladder(16); }));
-}
-void BM_Ladder24(benchmark::State& state)
-{
-    loadAndDestroy(state, sceneFile("ladder24", [] { return qvHostileScenes::ladder(24); }));
-}
-void BM_ChainFromTheTop(benchmark::State& state)
-{
-    loadAndDestroy(state, sceneFile("chaintop", [] { return qvHostileScenes::chain(100000, true); }));
-}
-void BM_ChainFromTheBottom(benchmark::State& state)
-{
-    loadAndDestroy(state, sceneFile("chainbottom", [] { return qvHostileScenes::chain(100000, false); }));
-}
-void BM_ChildAMillionTimes(benchmark::State& state)
-{
-    loadAndDestroy(state, sceneFile("million", [] { return qvHostileScenes::repeatedChild(1000000); }));
-}
-BENCHMARK(BM_Ladder16)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ladder24)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChainFromTheTop)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChainFromTheBottom)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChildAMillionTimes)->Unit(benchmark::kMillisecond);
+    const char* benchmark;
+    const char* file;
+    std::string (*make)();
+};
+const Scene kScenes[] = {
+    {"BM_Ladder16", "ladder16.qsa", [] { return qvHostileScenes::ladder(16); }},
+    {"BM_Ladder24", "ladder24.qsa", [] { return qvHostileScenes::ladder(24); }},
+    {"BM_ChainFromTheTop", "chaintop.qsa", [] { return qvHostileScenes::chain(100000, true); }},
+    {"BM_ChainFromTheBottom", "chainbottom.qsa", [] { return qvHostileScenes::chain(100000, false); }},
+    {"BM_ChildAMillionTimes", "million.qsa", [] { return qvHostileScenes::repeatedChild(1000000); }},
+    {"BM_BinaryLadder16", "ladder16.qsb", [] { return qvHostileScenes::ladderBinary(16); }},
+    {"BM_BinaryLadder24", "ladder24.qsb", [] { return qvHostileScenes::ladderBinary(24); }},
+    {"BM_BinaryChainFromTheTop", "chaintop.qsb", [] { return qvHostileScenes::chainBinary(100000, true); }},
+    {"BM_BinaryChainFromTheBottom", "chainbottom.qsb", [] { return qvHostileScenes::chainBinary(100000, false); }},
+    {"BM_BinaryChildAMillionTimes", "million.qsb", [] { return qvHostileScenes::repeatedChildBinary(1000000); }},
+};
 }
 
 int main(int argc, char** argv)
@@ -107,6 +104,12 @@ int main(int argc, char** argv)
     g_directory = pattern;
     initSceneGraph(nullptr);
 
+    for (const Scene& scene : kScenes)
+        benchmark::RegisterBenchmark(scene.benchmark,
+                                     [&scene](benchmark::State& state) {
+                                         loadAndDestroy(state, sceneFile(scene.file, scene.make));
+                                     })
+            ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

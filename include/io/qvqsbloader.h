@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -134,9 +133,17 @@ private:
     std::unique_ptr<qvByteReader> m_pReader;
     // The file being read, against which its file names are found.
     std::string m_strSceneFile;
-    // The objects read, by their identifiers in the file; one reference on
-    // each object made, in the order they were made.
-    std::unordered_map<int64_t, qvObject*> m_Objects;
+    // The object read under an identifier of the file, null when none was.
+    qvObject* objectOf(int64_t objectID) const;
+    // Enters the object under the identifier, which no object has yet.
+    void enter(int64_t objectID, qvObject* pObject);
+
+    // The objects read, by their identifiers in the file: an open-addressed
+    // table (identifier 0 for a free slot; it names no object) at least
+    // twice as large as their number. One reference on each object made, in
+    // the order they were made.
+    std::vector<std::pair<int64_t, qvObject*>> m_Objects;
+    std::size_t m_nObjects;
     std::vector<qvRCPtr<qvObject>> m_Held;
     // The child identifiers of the hierarchies, linked after the last chunk.
     std::vector<PendingLink> m_PendingLinks;
@@ -145,6 +152,9 @@ private:
     std::vector<std::pair<qvSwitch*, unsigned>> m_Switches;
     // Why the file counts as damaged; empty while it does not.
     std::string m_strDamage;
+    // The name and assembly identifier of the chunk being read.
+    std::string m_Name;
+    std::string m_AssemblyID;
 };
 
 #endif

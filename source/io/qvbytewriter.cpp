@@ -6,17 +6,33 @@
 
 qvByteWriter::qvByteWriter() = default;
 
+void qvByteWriter::reserve(size_t size)
+{
+    if (size > m_data.size())
+        m_data.resize(size);
+}
+
+uint8_t* qvByteWriter::extend(size_t count)
+{
+    // The room grows by half again at the least, so that appending stays
+    // linear in the bytes written.
+    if (m_data.size() - m_nSize < count)
+        m_data.resize(std::max(m_nSize + count, m_data.size() + m_data.size() / 2 + 64));
+    uint8_t* pBytes = m_data.data() + m_nSize;
+    m_nSize += count;
+    return pBytes;
+}
+
 template <class Unsigned> void qvByteWriter::append(Unsigned value)
 {
-    uint8_t bytes[sizeof(Unsigned)];
+    uint8_t* pBytes = extend(sizeof(Unsigned));
     for (size_t i = 0; i < sizeof(Unsigned); ++i)
-        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-    m_data.insert(m_data.end(), bytes, bytes + sizeof(Unsigned));
+        pBytes[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 void qvByteWriter::writeUInt8(uint8_t value)
 {
-    m_data.push_back(value);
+    *extend(1) = value;
 }
 
 void qvByteWriter::writeUInt16(uint16_t value)
@@ -62,29 +78,28 @@ void qvByteWriter::writeDouble(double value)
 
 void qvByteWriter::writeFloats(const float* values, size_t count)
 {
-    m_data.reserve(m_data.size() + count * 4);
+    reserve(m_nSize + count * 4);
     for (size_t i = 0; i < count; ++i)
         writeFloat(values[i]);
 }
 
 void qvByteWriter::writeUInt32s(const unsigned* values, size_t count)
 {
-    m_data.reserve(m_data.size() + count * 4);
+    reserve(m_nSize + count * 4);
     for (size_t i = 0; i < count; ++i)
         append(static_cast<uint32_t>(values[i]));
 }
 
 void qvByteWriter::writeBytes(const void* data, size_t size)
 {
-    if (size == 0)
-        return;
-    const uint8_t* pBytes = static_cast<const uint8_t*>(data);
-    m_data.insert(m_data.end(), pBytes, pBytes + size);
+    if (size > 0)
+        std::memcpy(extend(size), data, size);
 }
 
 void qvByteWriter::writeZeros(size_t count)
 {
-    m_data.insert(m_data.end(), count, 0);
+    if (count > 0)
+        std::memset(extend(count), 0, count);
 }
 
 void qvByteWriter::writeSizedString(const std::string& text)
@@ -96,7 +111,7 @@ void qvByteWriter::writeSizedString(const std::string& text)
 
 void qvByteWriter::patchUInt64(size_t position, uint64_t value)
 {
-    if (position > m_data.size() || m_data.size() - position < 8)
+    if (position > m_nSize || m_nSize - position < 8)
         return;
     for (size_t i = 0; i < 8; ++i)
         m_data[position + i] = static_cast<uint8_t>(value >> (8 * i));

@@ -39,16 +39,20 @@ public:
     // Overwrites the eight bytes at position (already written) with value.
     void patchUInt64(size_t position, uint64_t value);
 
-    size_t size() const { return m_data.size(); }
+    size_t size() const { return m_nSize; }
     const uint8_t* data() const { return m_data.data(); }
-    void reserve(size_t size) { m_data.reserve(size); }
+    void reserve(size_t size);
     // Forgets the bytes, keeping the room they took.
-    void clear() { m_data.clear(); }
+    void clear() { m_nSize = 0; }
 
 private:
     template <class Unsigned> void append(Unsigned value);
+    // Room for count more bytes; answers where they go.
+    uint8_t* extend(size_t count);
 
+    // The room, of which the first m_nSize bytes are written.
     std::vector<uint8_t> m_data;
+    size_t m_nSize = 0;
 };
 
 #endif

@@ -43,6 +43,7 @@
 
 #include "qvfilelocator.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -60,6 +61,12 @@ const size_t kMinTextureUnitBytes = 4 + 4 + 4 + 4 * 4;
 std::string numberText(unsigned long long value)
 {
     return std::to_string(value);
+}
+
+// The first slot of an identifier in a table of mask + 1 slots.
+std::size_t slotOf(int64_t objectID, std::size_t mask)
+{
+    return static_cast<std::size_t>((static_cast<uint64_t>(objectID) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
 }
 }
 
@@ -82,7 +89,7 @@ private:
     qvQSBLoader& m_loader;
 };
 
-qvQSBLoader::qvQSBLoader() : m_pObjectFactory(new qvSceneObjectFactory), m_pReader(new qvByteReader)
+qvQSBLoader::qvQSBLoader() : m_pObjectFactory(new qvSceneObjectFactory), m_pReader(new qvByteReader), m_nObjects(0)
 {
 }
 
@@ -247,10 +254,45 @@ bool qvQSBLoader::readChunks()
     return true;
 }
 
+qvObject* qvQSBLoader::objectOf(int64_t objectID) const
+{
+    if (objectID == 0 || m_Objects.empty())
+        return nullptr;
+    const std::size_t mask = m_Objects.size() - 1;
+    for (std::size_t i = slotOf(objectID, mask);; i = (i + 1) & mask)
+    {
+        if (m_Objects[i].first == objectID)
+            return m_Objects[i].second;
+        if (m_Objects[i].first == 0)
+            return nullptr;
+    }
+}
+
+void qvQSBLoader::enter(int64_t objectID, qvObject* pObject)
+{
+    if (objectID == 0)
+        return;
+    if ((m_nObjects + 1) * 2 > m_Objects.size())
+    {
+        std::vector<std::pair<int64_t, qvObject*>> old(std::max<std::size_t>(64, m_Objects.size() * 2));
+        old.swap(m_Objects);
+        m_nObjects = 0;
+        for (const auto& entry : old)
+            if (entry.first != 0)
+                enter(entry.first, entry.second);
+    }
+    const std::size_t mask = m_Objects.size() - 1;
+    std::size_t i = slotOf(objectID, mask);
+    while (m_Objects[i].first != 0)
+        i = (i + 1) & mask;
+    m_Objects[i] = std::make_pair(objectID, pObject);
+    ++m_nObjects;
+}
+
 void qvQSBLoader::readChunk(int32_t type, int64_t objectID)
 {
     // An identifier already read keeps its first object.
-    if (m_Objects.count(objectID))
+    if (objectOf(objectID))
         return;
     qvObject* pObject = nullptr;
     try
@@ -269,17 +311,17 @@ void qvQSBLoader::readChunk(int32_t type, int64_t objectID)
         return;
 
     qvByteReader& in = *m_pReader;
-    std::string name;
-    std::string assemblyID;
-    if (!in.readSizedString(name) || !in.readSizedString(assemblyID))
+    // Read into the loader's own strings, which keep their room from object
+    // to object.
+    if (!in.readSizedString(m_Name) || !in.readSizedString(m_AssemblyID))
         return;
     pKind->readBinary(*this, in, pObject);
     if (in.failed() || !m_strDamage.empty())
         return;
-    pObject->setName(name);
-    pObject->setAssemblyID(assemblyID);
+    pObject->setName(m_Name);
+    pObject->setAssemblyID(m_AssemblyID);
 
-    m_Objects.emplace(objectID, pObject);
+    enter(objectID, pObject);
     m_Held.push_back(std::move(held));
     // Every node builds what it derives from its settings once they are read.
     if (qvNode* pNode = qvKindRegistry::cast<qvNode>(pObject))
@@ -288,10 +330,7 @@ void qvQSBLoader::readChunk(int32_t type, int64_t objectID)
 
 template <class T> T* qvQSBLoader::lookUp(int64_t objectID) const
 {
-    if (objectID == 0)
-        return nullptr;
-    const auto found = m_Objects.find(objectID);
-    return found == m_Objects.end() ? nullptr : qvKindRegistry::cast<T>(found->second);
+    return qvKindRegistry::cast<T>(objectOf(objectID));
 }
 
 void qvQSBLoader::linkHierarchyChildren()
@@ -315,7 +354,8 @@ void qvQSBLoader::linkHierarchyChildren()
 void qvQSBLoader::releaseAll()
 {
     // The maps name objects that may die below.
-    m_Objects.clear();
+    std::vector<std::pair<int64_t, qvObject*>>().swap(m_Objects);
+    m_nObjects = 0;
     m_PendingLinks.clear();
     std::vector<int64_t>().swap(m_ChildIDs);
     m_Switches.clear();

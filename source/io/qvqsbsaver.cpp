@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <utility>
 #include <vector>
 
 using namespace qvQSBFormat;
@@ -152,18 +153,20 @@ bool qvQSBSaver::save(qvSceneRoot* pScene, const std::string& sstrFileName)
     out.reserve(256 + objects * 128);
     write(out, FileHeader());
     write(out, header);
-    std::vector<const qvObject*> ordered;
+    // Each object's identifier is read once: a sort that asked the objects
+    // would wait on memory at every comparison.
+    std::vector<std::pair<int32_t, const qvObject*>> ordered;
     for (qvObjectType category : kChunkOrder)
     {
         const auto found = collected.find(category);
         if (found == collected.end())
             continue;
-        ordered.assign(found->second.begin(), found->second.end());
-        std::sort(ordered.begin(), ordered.end(), [](const qvObject* a, const qvObject* b) {
-            return a->getObjectID() < b->getObjectID();
-        });
-        for (const qvObject* pObject : ordered)
-            writeChunk(pObject, out, sstrFileName);
+        ordered.clear();
+        for (const qvObject* pObject : found->second)
+            ordered.emplace_back(pObject->getObjectID(), pObject);
+        std::sort(ordered.begin(), ordered.end());
+        for (const auto& entry : ordered)
+            writeChunk(entry.second, out, sstrFileName);
     }
 
     bool complete = writeFile(transaction, sstrFileName, out);

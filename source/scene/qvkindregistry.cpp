@@ -28,7 +28,6 @@
 #include "scene/qvvertexcontainer.h"
 #include "treewalker/qvtreewalker.h"
 
-#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -118,8 +117,11 @@ constexpr qvObjectKind row(qvObject* (*creator)(), qvObjectKind::AsciiReader rea
 struct qvKindRegistry::Table
 {
     std::vector<qvObjectKind> rows;
-    // Positions in rows, ordered by type code.
-    std::vector<std::size_t> byType;
+    // For every code below kCodes, one more than the position of its row in
+    // rows, 0 for a code without row: the walkers and the casts ask for the
+    // row of every object they meet.
+    static const std::size_t kCodes = 0x10000;
+    std::vector<uint16_t> byCode;
     // The type names of the rows, and the rows by name.
     std::vector<std::string> names;
     std::unordered_map<std::string_view, std::size_t> byName;
@@ -139,9 +141,10 @@ const qvObjectKind* qvKindRegistry::end()
 const qvObjectKind* qvKindRegistry::find(qvObjectType type)
 {
     const Table& t = table();
-    auto it = std::lower_bound(t.byType.begin(), t.byType.end(), type,
-                               [&t](std::size_t i, qvObjectType code) { return t.rows[i].type < code; });
-    return it != t.byType.end() && t.rows[*it].type == type ? &t.rows[*it] : nullptr;
+    const std::size_t code = static_cast<uint32_t>(type);
+    if (code >= Table::kCodes || t.byCode[code] == 0)
+        return nullptr;
+    return &t.rows[t.byCode[code] - 1];
 }
 
 const qvObjectKind* qvKindRegistry::findByName(std::string_view name)
@@ -246,10 +249,13 @@ const qvKindRegistry::Table& qvKindRegistry::table()
                                     readBinary<&BL::readNode, &BL::readLight, &BL::readDirectionalLight>,
                                     writeBinary<&BS::writeNode, &BS::writeLight, &BS::writeDirectionalLight>),
         };
+        t.byCode.assign(Table::kCodes, 0);
         for (std::size_t i = 0; i < t.rows.size(); ++i)
-            t.byType.push_back(i);
-        std::sort(t.byType.begin(), t.byType.end(),
-                  [&t](std::size_t a, std::size_t b) { return t.rows[a].type < t.rows[b].type; });
+        {
+            const std::size_t code = static_cast<uint32_t>(t.rows[i].type);
+            if (code < Table::kCodes)
+                t.byCode[code] = static_cast<uint16_t>(i + 1);
+        }
         t.names.reserve(t.rows.size());
         for (const qvObjectKind& kind : t.rows)
             t.names.push_back(getStringByObjectType(kind.type));

@@ -10,6 +10,7 @@
 #include "scene/qvkindregistry.h"
 #include "scene/qvlight.h"
 #include "scene/qvmodel.h"
+#include "scene/qvprefetch.h"
 #include "scene/qvprimitive.h"
 #include "scene/qvrenderproperty.h"
 #include "scene/qvrenderpropertyset.h"
@@ -158,6 +159,9 @@ void qvTreeWalker::walkLevels(size_t depth)
         Level& level = m_Levels.back();
         if (level.pNext)
         {
+            // A world of thousands of groups would wait on memory at every
+            // child otherwise.
+            qvPrefetchAhead(level.pNext);
             qvNode* pChild = level.pNext->m_Value;
             level.pNext = level.pNext->getNext();
             if (pChild)
@@ -203,6 +207,8 @@ void qvTreeWalker::visitShape(qvShape* pShape)
     QV_ASSERT(pShape != NULL);
     if (!pShape)
         return;
+    // Each shape has a render state of its own, somewhere else in memory.
+    QV_PREFETCH(&pShape->getRenderState());
     if (qvRenderPropertySet* pSet = pShape->getRenderPropertySet())
         traverse(pSet);
     traverse(&pShape->getRenderState());
