@@ -32,6 +32,7 @@ class qvRenderPropertySet;
 class qvShape;
 class qvSpotLight;
 class qvSwitch;
+class qvTextureRenderProperty;
 class qvTransform;
 class qvVertexContainer;
 class qvXMLElement;
@@ -80,7 +81,8 @@ class qvKindRegistry
     // The classes whose membership the rows record, most general first.
     typedef List<qvNode, qvHierarchy, qvGroup, qvSwitch, qvDrawItem, qvShape, qvPrimitive, qvCustomShape, qvLight,
                  qvPointLight, qvSpotLight, qvDirectionalLight, qvCamera, qvRenderProperty,
-                 qvBlendingRenderProperty, qvMaterialRenderProperty, qvFogRenderProperty, qvRenderPropertySet,
+                 qvBlendingRenderProperty, qvMaterialRenderProperty, qvFogRenderProperty, qvTextureRenderProperty,
+                 qvRenderPropertySet,
                  qvGeometry, qvTransform, qvVertexContainer>
         Classes;
 

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 
@@ -54,23 +55,51 @@ std::string join(const std::string& dir, const std::string& name)
     return dir + "/" + name;
 }
 
+// The entries of a directory by their lower-case names, each with the first
+// of its names in name order.
+typedef std::unordered_map<std::string, std::string> Listing;
+
+// The listings read while a listing scope is open, by directory as the
+// matching names it; the depth of the open scopes.
+std::unordered_map<std::string, Listing> g_listings;
+unsigned g_nListingScopes = 0;
+
+// Reads the entries of dir into listing (nothing when it cannot be read).
+void readListing(const std::string& dir, Listing& listing)
+{
+    std::error_code error;
+    fs::directory_iterator it(fs::path(dir.empty() ? "." : dir), error);
+    if (error)
+        return;
+    for (const fs::directory_entry& entry : it)
+    {
+        const std::string candidate = entry.path().filename().string();
+        std::string& best = listing[lowerCase(candidate)];
+        if (best.empty() || candidate < best)
+            best = candidate;
+    }
+}
+
 // The entry of dir whose name equals name without regard to case; the first
 // in name order when there are several. Empty when there is none.
 std::string findWithoutCase(const std::string& dir, const std::string& name)
 {
-    const std::string wanted = lowerCase(name);
-    std::string best;
-    std::error_code error;
-    fs::directory_iterator it(fs::path(dir.empty() ? "." : dir), error);
-    if (error)
-        return std::string();
-    for (const fs::directory_entry& entry : it)
+    Listing once;
+    Listing* pListing = &once;
+    if (g_nListingScopes > 0)
     {
-        const std::string candidate = entry.path().filename().string();
-        if (lowerCase(candidate) == wanted && (best.empty() || candidate < best))
-            best = candidate;
+        auto found = g_listings.find(dir);
+        if (found == g_listings.end())
+        {
+            found = g_listings.emplace(dir, Listing()).first;
+            readListing(dir, found->second);
+        }
+        pListing = &found->second;
     }
-    return best;
+    else
+        readListing(dir, once);
+    auto match = pListing->find(lowerCase(name));
+    return match == pListing->end() ? std::string() : match->second;
 }
 
 // The absolute, normalised form of a directory, ending in '/'.
@@ -85,6 +114,17 @@ std::string absoluteDirectory(const std::string& dir)
         result += '/';
     return result;
 }
+}
+
+qvFileLocator::ListingScope::ListingScope()
+{
+    ++g_nListingScopes;
+}
+
+qvFileLocator::ListingScope::~ListingScope()
+{
+    if (--g_nListingScopes == 0)
+        g_listings.clear();
 }
 
 qvFileLocator::qvFileLocator()
