@@ -180,6 +180,9 @@ qvImageFile::Result qvImageFile::load(const std::string& path, const Limits& lim
                 std::to_string(info.fileBytes) + " bytes in a file of " + std::to_string(reader.size()),
             message);
 
+    if (!qvImageHeaders::readLayout(format, reader, problem))
+        return refuse(path, std::string(qvImageHeaders::formatName(format)) + " with " + problem, message);
+
     if (ilLoadL(imageLibraryType(format), reader.data(), static_cast<ILuint>(reader.size())) != IL_TRUE)
     {
         message = kLoadFailure + path;

@@ -11,7 +11,9 @@
 // accepted formats) and the size it declares is held against the limits
 // before anything is decoded: no side of 0 or beyond the limit, the decoded
 // image within the byte limit, a file that holds the uncompressed pixels it
-// declares. Only then does the image library decode those same bytes, as
+// declares, a PNG file whose chunks are whole and sound (the image
+// library's PNG reader keeps memory when one is not). Only then does the
+// image library decode those same bytes, as
 // the format the header was read as, and the image it delivers must be of
 // the declared size with its pixel data whole. The image library's own
 // readers of other formats are never reached: many of them fault or take

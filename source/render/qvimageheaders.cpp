@@ -155,6 +155,52 @@ bool readBMP(qvByteReader& reader, Info& info, std::string& problem)
     return true;
 }
 
+// The CRC-32 of PNG chunks (polynomial 0xEDB88320) over the bytes.
+uint32_t crc32(const uint8_t* bytes, size_t size)
+{
+    static uint32_t table[256];
+    static const bool filled = [] {
+        for (uint32_t n = 0; n < 256; ++n)
+        {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[n] = c;
+        }
+        return true;
+    }();
+    (void)filled;
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i)
+        c = table[(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+// Every chunk of a PNG file from the image header on (u32 length, 4 bytes
+// of type, the data, u32 CRC of type and data): each must lie whole in the
+// file with its CRC right, and the image data and the end chunk must be
+// there. The image library's PNG reader keeps memory it never gives back
+// when a file turns out cut short or damaged as it decodes.
+bool readPNGChunks(qvByteReader& reader, std::string& problem)
+{
+    bool data = false;
+    reader.seek(8);
+    for (;;)
+    {
+        uint32_t length = 0, crc = 0;
+        const size_t start = reader.tell();
+        uint8_t type[4] = {};
+        if (!reader.readUInt32BigEndian(length) || !reader.readBytes(type, 4) || !reader.skip(length) ||
+            !reader.readUInt32BigEndian(crc))
+            return refuse(problem, "a file that ends inside its chunks");
+        if (crc32(reader.data() + start + 4, size_t(length) + 4) != crc)
+            return refuse(problem, "a chunk whose check sum is wrong");
+        data = data || std::equal(type, type + 4, "IDAT");
+        if (std::equal(type, type + 4, "IEND"))
+            return data || refuse(problem, "no image data");
+    }
+}
+
 // PNG: the 8-byte signature, then the IHDR chunk (u32 length 13, "IHDR",
 // u32 width, u32 height, u8 bit depth, u8 colour type, u8 compression,
 // u8 filter, u8 interlace), all big-endian.
@@ -334,6 +380,12 @@ const char* formatName(Format format)
     default:
         return "unknown";
     }
+}
+
+bool readLayout(Format format, qvByteReader& reader, std::string& problem)
+{
+    problem.clear();
+    return format != QV_IMAGE_PNG || readPNGChunks(reader, problem);
 }
 
 bool read(Format format, qvByteReader& reader, Info& info, std::string& problem)

@@ -54,6 +54,11 @@ const char* formatName(Format format);
 // when the bytes are no header of that format (problem empty) or when the
 // header declares what the format does not have (problem says what).
 bool read(Format format, qvByteReader& reader, Info& info, std::string& problem);
+// Checks the layout of the whole file where its format lets that be done
+// without decoding: every chunk of a PNG file lies whole in the file with
+// its check sum right, and the image data and the end chunk are there.
+// Other formats pass. False with problem saying what is wrong.
+bool readLayout(Format format, qvByteReader& reader, std::string& problem);
 }
 
 #endif

@@ -404,6 +404,37 @@ TEST_F(qvImageFileTest, OtherEndingsAndContentsAreNotHandedOver)
     }
 }
 
+// A PNG file must hold its chunks whole and sound before it is decoded: the
+// image library's reader keeps memory for good when it meets a damaged one.
+TEST_F(qvImageFileTest, APNGCutShortOrDamagedIsRefused)
+{
+    const std::string file = dir.file("image.png");
+    ASSERT_TRUE(qvWriteImage(file, 4, 4, 3, Bytes(48, 77)));
+    const std::string whole = dir.read("image.png");
+    std::string damaged = whole;
+    damaged[damaged.find("IDAT") + 5] ^= 0x40;
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        const char* says;
+    } kCases[] = {
+        {"cut inside its image data", whole.substr(0, whole.find("IDAT") + 8), "a file that ends inside its chunks"},
+        {"cut before its end chunk", whole.substr(0, whole.find("IEND") - 4), "a file that ends inside its chunks"},
+        {"damaged image data", damaged, "a chunk whose check sum is wrong"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.what);
+        m_messages.clear();
+        dir.write("image.png", c.bytes);
+        qvRCPtr<qvTextureImage> texture(new qvTextureImage);
+        EXPECT_FALSE(texture->createImage(file, "damaged", QV_TEXTURE_2D));
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_EQ(messages()[0].text, "Could not load file: " + file + " (PNG with " + c.says + ")");
+    }
+}
+
 // A height map's grid is an image the image library makes: one beyond the
 // limits is refused before the file is read.
 TEST_F(qvImageFileTest, AHeightMapGridBeyondTheLimitsIsRefused)
