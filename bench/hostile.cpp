@@ -14,6 +14,7 @@
 
 #include "qvheapcount.h"
 #include "support/qvhostilescenes.h"
+#include "support/qvresidentmemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,18 +48,6 @@ long long fileSize(const std::string& file)
     return static_cast<long long>(in.tellg());
 }
 
-// A figure of the process's status in bytes: "VmRSS:" the resident memory
-// now, "VmHWM:" its peak since the last reset.
-long long statusBytes(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atoll(line.c_str() + std::string(key).size()) * 1024;
-    return 0;
-}
-
 // Runs the round for its figures, then times it. The heap the round takes
 // through the library's own allocations, and the resident memory, which
 // also counts what the image library and OpenGL take, come from one round
@@ -77,14 +66,13 @@ void measure(benchmark::State& state, const std::function<bool()>& round, long l
     // The memory the first round gave back goes back to the system, so that
     // the round measured has to take its pages afresh.
     malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const long long resident = statusBytes("VmRSS:");
+    const long long resident = qvResidentMemory::resetPeak();
     {
         qvHeapCount heap;
         round();
         peak = heap.peak();
     }
-    const long long residentPeak = statusBytes("VmHWM:") - resident;
+    const long long residentPeak = qvResidentMemory::growth(resident);
     for (auto _ : state)
         round();
     state.counters["file_MB"] = double(inputBytes) / 1e6;

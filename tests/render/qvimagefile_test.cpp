@@ -11,6 +11,7 @@
 #include "render/qvimagelibrary.h"
 #include "render/qvtextureimage.h"
 #include "render/qvtexturestorage.h"
+#include "support/qvresidentmemory.h"
 #include "support/qvtempdir.h"
 #include "support/qvtestimage.h"
 #include "support/qvtestsupport.h"
@@ -180,32 +181,6 @@ std::vector<Hostile> hostileHeaders()
     };
 }
 
-// A figure of this process's status in bytes ("VmRSS:", "VmHWM:"); -1
-// where the system cannot tell.
-long long statusBytes(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atoll(line.c_str() + std::string(key).size()) * 1024;
-    return -1;
-}
-
-// Starts counting the resident memory's peak afresh; the level now, or -1.
-long long resetResidentPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return statusBytes("VmRSS:");
-}
-
-// The most the resident memory grew above base since the last reset, or -1.
-long long residentGrowth(long long base)
-{
-    const long long peak = statusBytes("VmHWM:");
-    return peak < 0 ? -1 : peak - base;
-}
-
 class qvImageFileTest : public qvSceneGraphTest
 {
 protected:
@@ -333,7 +308,7 @@ TEST_F(qvImageFileTest, HostileHeadersAreRefusedByEveryUser)
         SCOPED_TRACE(c.what);
         const std::string file =
             dir.write(std::string("hostile.") + c.ending, c.bytes.data(), c.bytes.size());
-        const long long base = resetResidentPeak();
+        const long long base = qvResidentMemory::resetPeak();
 
         m_messages.clear();
         qvRCPtr<qvTextureImage> texture(new qvTextureImage);
@@ -360,8 +335,8 @@ TEST_F(qvImageFileTest, HostileHeadersAreRefusedByEveryUser)
             EXPECT_EQ(messages()[i].text.rfind("Could not load file: " + file + " (", 0), 0u) << messages()[i].text;
             EXPECT_NE(messages()[i].text.find(c.says), std::string::npos) << messages()[i].text;
         }
-        const long long grown = residentGrowth(base);
-        if (base >= 0 && grown >= 0)
+        const long long grown = qvResidentMemory::growth(base);
+        if (grown >= 0)
         {
             EXPECT_LT(grown, 16ll << 20);
         }
