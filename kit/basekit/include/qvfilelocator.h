@@ -29,9 +29,11 @@ public:
     // as written (missing files among them) reads each directory once, not
     // once a name. Scopes nest; the listings go when the outermost one
     // ends, so a file added to a directory afterwards is found by the next
-    // load. Within a scope a listing is not read again: a file added then
-    // is found only under its name as written. The scene storage opens one
-    // for each scene or model it loads.
+    // load. Within a scope a listing is not read again, and a directory met
+    // on the way to a name is asked for once: a file added then is found
+    // only under its name as written, and a directory removed then still
+    // counts on the way. The scene storage opens one for each scene or
+    // model it loads.
     class ListingScope
     {
     public:

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -60,9 +61,26 @@ std::string join(const std::string& dir, const std::string& name)
 typedef std::unordered_map<std::string, std::string> Listing;
 
 // The listings read while a listing scope is open, by directory as the
-// matching names it; the depth of the open scopes.
+// matching names it; the entries met on the way to a name that were there;
+// the depth of the open scopes.
 std::unordered_map<std::string, Listing> g_listings;
+std::unordered_set<std::string> g_existing;
 unsigned g_nListingScopes = 0;
+
+// Whether the entry of a path on the way to a name exists; while a listing
+// scope is open, an entry once seen counts as there for the rest of it, so
+// that the directories above many names are asked for once.
+bool existsOnTheWay(const std::string& name)
+{
+    if (g_nListingScopes == 0)
+        return exists(name);
+    if (g_existing.count(name))
+        return true;
+    if (!exists(name))
+        return false;
+    g_existing.insert(name);
+    return true;
+}
 
 // Reads the entries of dir into listing (nothing when it cannot be read).
 void readListing(const std::string& dir, Listing& listing)
@@ -124,7 +142,10 @@ qvFileLocator::ListingScope::ListingScope()
 qvFileLocator::ListingScope::~ListingScope()
 {
     if (--g_nListingScopes == 0)
+    {
         g_listings.clear();
+        g_existing.clear();
+    }
 }
 
 qvFileLocator::qvFileLocator()
@@ -155,7 +176,7 @@ std::string qvFileLocator::resolveCase(const std::string& name)
         if (component.empty())
             continue;
         std::string next = join(current, component);
-        if (component != "." && component != ".." && !exists(next))
+        if (component != "." && component != ".." && !existsOnTheWay(next))
         {
             const std::string match = findWithoutCase(current, component);
             if (match.empty())
