@@ -1,5 +1,6 @@
 #include "math/qvhermitespline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -112,10 +113,15 @@ int qvHermiteSpline::getKnotsPos(float u) const
     const int n = static_cast<int>(m_Knots.size());
     if (n < 2)
         return 0;
-    for (int i = 0; i < n - 1; ++i)
-        if (u <= m_Knots[i + 1])
-            return i;
-    return n - 2;
+    // The knots ascend: the first knot from k(1) on that is not below u
+    // ends the segment (a search, as the tube asks for every ring and
+    // every sample of its arc lengths).
+    const auto first = m_Knots.begin() + 1;
+    const auto end = m_Knots.end();
+    const auto it = std::lower_bound(first, end, u);
+    if (std::isnan(u) || it == end)
+        return n - 2;
+    return static_cast<int>(it - first);
 }
 
 float qvHermiteSpline::getSegmentParam(float u) const
