@@ -4,6 +4,7 @@
 // files are installed (optional; the targets: the sphere no slower, the
 // terrain at most half of Irrlicht's).
 #include "qvbenchcontext.h"
+#include "qvbenchirrlicht.h"
 #include "math/qvvec3f.h"
 #include "scene/qvsginit.h"
 #include "scene/qvsphere.h"
@@ -20,9 +21,6 @@
 #include <string>
 #include <vector>
 
-#ifdef QV_BENCH_IRRLICHT
-#include <irrlicht.h>
-#endif
 
 namespace
 {
@@ -127,13 +125,9 @@ int main(int argc, char** argv)
         return 1;
     initSceneGraph(nullptr);
 #ifdef QV_BENCH_IRRLICHT
-    g_pDevice = irr::createDevice(irr::video::EDT_NULL);
+    g_pDevice = qvBenchIrrlichtDevice();
     if (!g_pDevice)
-    {
-        std::fprintf(stderr, "no Irrlicht null device\n");
         return 1;
-    }
-    g_pDevice->getLogger()->setLogLevel(irr::ELL_NONE);
 #endif
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
