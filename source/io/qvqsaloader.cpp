@@ -604,6 +604,11 @@ void qvQSALoader::readCustomShape(const qvXMLElement* pElement, qvCustomShape* p
 {
     if (qvObject* pObject = lookUp(firstChild(pElement, "Geometry")))
         pShape->setGeometry(objectAs<qvGeometry>(pObject));
+    // The shape's own load builds nothing, and nothing else would: as the
+    // shape's owner the loader bounds it, so that a loaded shape takes part
+    // in collisions (an object without a box set takes none, and each test
+    // against it would be reported as a broken precondition).
+    pShape->updateBoundingBoxSet();
 }
 
 void qvQSALoader::readModel(const qvXMLElement* pElement, qvModel* pModel)

@@ -2,6 +2,8 @@
 #include "entitynet/qventitynetsaver.h"
 
 #include "animator/qvtransformmanipulation.h"
+#include "base/qvassert.h"
+#include "base/qvboundingboxset.h"
 #include "entitynet/qvammonode.h"
 #include "entitynet/qvenemynode.h"
 #include "entitynet/qventityfactory.h"
@@ -585,6 +587,38 @@ TEST_F(qvEntityNetFileTest, ASceneWithANetworkSavesLoadsAndSavesToTheSameText)
             second.replace(at, 7, "level_");
         EXPECT_EQ(second, numberIdentifiers(m_dir.read(pair[0])));
     }
+    EXPECT_TRUE(messages().empty());
+}
+
+// Loaded shapes are bounded: an interactive player runs its collision tests
+// against the entities' bodies and the world's floor without meeting an
+// object that has no box set (each would be reported as a broken
+// precondition).
+TEST_F(qvEntityNetFileTest, ALoadedSceneRunsItsCollisionsWithoutDiagnostics)
+{
+    qvSceneRoot* pRoot = newScene();
+    pRoot->init();
+    qvGroup* pWorld = new qvGroup;
+    pWorld->addChild(squareShape("floor"));
+    pRoot->setWorldRoot(pWorld);
+    buildNetwork(pRoot->getEntityNet(), true);
+    ASSERT_TRUE(qvSgSingletons::getSceneStorage().saveScene(pRoot, m_dir.path("bounded.qsa")));
+
+    const unsigned failures = qvAssert::failureCount();
+    qvSceneRoot* pLoaded = keep(qvQSALoader().load(m_dir.path("bounded.qsa")));
+    ASSERT_NE(pLoaded, nullptr);
+    qvCustomShape* pShape = dynamic_cast<qvCustomShape*>(pLoaded->getWorldRoot()->getChildren().getHead()->m_Value);
+    ASSERT_NE(pShape, nullptr);
+    ASSERT_NE(pShape->getBoundingBoxSet(), nullptr);
+    EXPECT_EQ(1u, pShape->getBoundingBoxSet()->getNumberOfBoxes());
+    for (qvEntityNode* pEntity : entitiesOf(pLoaded->getEntityNet()))
+        if (qvDrawItem* pItem = pEntity->getDrawItem())
+        {
+            ASSERT_NE(pItem->getBoundingBoxSet(), nullptr);
+        }
+    for (int frame = 0; frame < 10; ++frame)
+        pLoaded->animate(0.02f);
+    EXPECT_EQ(failures, qvAssert::failureCount()) << qvAssert::lastFailure();
     EXPECT_TRUE(messages().empty());
 }
 
