@@ -186,7 +186,17 @@ qvSceneRoot* qvQSALoader::load(const std::string& sstrFileName)
 
     qvSceneRoot* pRoot = qvSgSingletons::getSceneManager().createNewScene();
     pRoot->setFileName(sstrFileName);
-    readRoot(pRoot);
+    try
+    {
+        readRoot(pRoot);
+    }
+    catch (...)
+    {
+        // The exception goes to the caller, which never receives the root:
+        // no half-built scene stays in the manager.
+        qvSgSingletons::getSceneManager().destroyScene(pRoot);
+        throw;
+    }
     return pRoot;
 }
 
