@@ -174,6 +174,12 @@ void BM_SkinOf100000Lines(benchmark::State& state)
 {
     skin(state, 100000);
 }
+// A megabyte of tube control points (about 27,700 of them): the tube is
+// built once, after the last.
+void BM_TubeOfAMegabyte(benchmark::State& state)
+{
+    loadAndDestroy(state, sceneFile("tube", [] { return qvHostileScenes::tubePoints(27700); }));
+}
 BENCHMARK(BM_Ladder16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ladder24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChainFromTheTop)->Unit(benchmark::kMillisecond);
@@ -183,6 +189,7 @@ BENCHMARK(BM_TextureUnitsAMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MissingImagesBesideOtherFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SkinOf2000Lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SkinOf100000Lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TubeOfAMegabyte)->Unit(benchmark::kMillisecond);
 }
 
 int main(int argc, char** argv)

@@ -42,21 +42,6 @@ using namespace qvSaveTest;
 
 namespace
 {
-// A triangle shape over a unit square, with its box built: the half
-// diagonal of the square is its radius.
-qvCustomShape* squareShape(const std::string& name)
-{
-    qvVertexContainer* pContainer = new qvVertexContainer;
-    fillContainer(pContainer, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {}, {}, {}, {{0, 1, 2, 0, 2, 3}});
-    qvTriangles* pTriangles = new qvTriangles;
-    pTriangles->setVertexContainer(pContainer);
-    qvCustomShape* pShape = new qvCustomShape;
-    pShape->setName(name);
-    pShape->setGeometry(pTriangles);
-    pShape->updateBoundingBoxSet();
-    return pShape;
-}
-
 // Reads "shape files" of the ending "qvboxes": one square shape with the
 // assembly identifier {BOX}, its box built, as a model's would be.
 class BoxShapeLoader : public qvSceneLoader
@@ -426,12 +411,10 @@ TEST_F(qvEntityNetFileTest, TheSceneLoaderPassesTheNetworksExceptionOn)
     qvQSALoader loader;
     EXPECT_THROW(loader.load(m_dir.path("scene.qsa")), qvEntityFactory::UnknownType);
     EXPECT_FALSE(loader.isInUse());
-    // The new root stays with the scene manager, with what was read.
-    ASSERT_EQ(qvSgSingletons::getSceneManager().getSceneCount(), scenes + 1);
-    qvSceneRoot* pRoot = keep(qvSgSingletons::getSceneManager().getScene(scenes));
-    // The enemy and its draw item; the other shapes are gone.
-    EXPECT_EQ(entitiesOf(pRoot->getEntityNet()).size(), 1u);
-    EXPECT_EQ(collisionObjects(), objects + 2);
+    // The caller never receives the new root: it is gone with everything
+    // read into it, and the scene manager lists no half-built scene.
+    EXPECT_EQ(qvSgSingletons::getSceneManager().getSceneCount(), scenes);
+    EXPECT_EQ(collisionObjects(), objects);
 
     m_dir.write("bad.script", networkFile("<qvEnemyNode ShapeAssemblyID=\"{A}\"/>"));
     qvSceneRoot* pGood = keep(loader.load(m_dir.path("scene.qsa")));

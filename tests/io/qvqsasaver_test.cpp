@@ -742,8 +742,8 @@ TEST_F(qvQSASaverTest, TheNetworkIsWrittenBesideTheSceneWhenItsNameChanges)
     EXPECT_TRUE(messages().empty());
 }
 
-// Files that cannot be written make save answer false, with the saver free
-// for the next save and no scene left behind.
+// Files that cannot be written make save answer false, with nothing of the
+// save written, the saver free for the next save and no scene left behind.
 TEST_F(qvQSASaverTest, FilesThatCannotBeWrittenFailTheSave)
 {
     qvSceneRoot* pRoot = newScene();
@@ -758,19 +758,20 @@ TEST_F(qvQSASaverTest, FilesThatCannotBeWrittenFailTheSave)
     EXPECT_FALSE(saver.isInUse());
     EXPECT_EQ(qvSgSingletons::getSceneManager().getSceneCount(), scenes);
 
-    // The network file: a directory stands in its place. The scene file is
-    // written all the same.
+    // The network file: a directory stands in its place. Neither the scene
+    // file nor the shape file is written.
     fs::create_directories(m_dir.path("net/level_Network.script"));
     EXPECT_FALSE(saver.save(pRoot, m_dir.file("net/level.qsa")));
     EXPECT_FALSE(saver.isInUse());
-    EXPECT_TRUE(fs::exists(m_dir.path("net/level.qsa")));
-    EXPECT_TRUE(fs::exists(m_dir.path("net/level_NetShapes.qsa")));
+    EXPECT_FALSE(fs::exists(m_dir.path("net/level.qsa")));
+    EXPECT_FALSE(fs::exists(m_dir.path("net/level_NetShapes.qsa")));
     EXPECT_EQ(qvSgSingletons::getSceneManager().getSceneCount(), scenes);
 
     // The shape file: the same.
     fs::create_directories(m_dir.path("shapes/level_NetShapes.qsa"));
     EXPECT_FALSE(saver.save(pRoot, m_dir.file("shapes/level.qsa")));
-    EXPECT_TRUE(fs::exists(m_dir.path("shapes/level_Network.script")));
+    EXPECT_FALSE(fs::exists(m_dir.path("shapes/level_Network.script")));
+    EXPECT_FALSE(fs::exists(m_dir.path("shapes/level.qsa")));
     EXPECT_EQ(qvSgSingletons::getSceneManager().getSceneCount(), scenes);
 
     // The scene keeps the name it had before a failed save: saved again

@@ -26,6 +26,9 @@ std::string textureUnits(unsigned units);
 std::string missingImages(unsigned count);
 // A skin file of that many surface lines, each naming the image.
 std::string skinLines(unsigned lines, const std::string& image);
+// The shape and, beside it in the world, one tube (OID 4) through that many
+// control points, a hundredth of a unit apart along a gentle wave.
+std::string tubePoints(unsigned points);
 }
 
 #endif
