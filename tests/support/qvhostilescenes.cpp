@@ -112,6 +112,8 @@ std::string skinLines(unsigned lines, const std::string& image)
         text += surface + image + "\n";
     }
     return text;
+}
+
 std::string tubePoints(unsigned points)
 {
     std::string tube = "<qvTube OID=\"4\" Enable=\"true\"><TriangleCount s=\"8\" t=\"1\"/><Controlpoints>";
