@@ -15,6 +15,7 @@
 class qvBlendingRenderProperty;
 class qvByteReader;
 class qvCamera;
+class qvCube;
 class qvCustomShape;
 class qvDirectionalLight;
 class qvDrawItem;
@@ -28,16 +29,20 @@ class qvMaterialRenderProperty;
 class qvModel;
 class qvNode;
 class qvObject;
+class qvPlane;
 class qvPointLight;
 class qvPrimitive;
 class qvRenderPropertySet;
 class qvSceneObjectFactory;
 class qvSceneRoot;
 class qvShape;
+class qvSphere;
 class qvSpotLight;
 class qvSwitch;
+class qvTerrain;
 class qvTextureRenderProperty;
 class qvTransform;
+class qvTube;
 class qvVertexContainer;
 
 // Reads binary scene files (ending "qsb"). load builds a new scene root
@@ -98,6 +103,9 @@ private:
     void readChunk(int32_t type, int64_t objectID);
     // Notes that the file is damaged (the first reason is kept).
     void reject(const std::string& reason);
+    // Tells the host that a value of the object is refused, which keeps its
+    // default.
+    void refuse(const qvObject* pObject, const std::string& what) const;
     void report(const std::string& text) const;
     // The object read under the identifier when it is a T; null otherwise.
     template <class T> T* lookUp(int64_t objectID) const;
@@ -114,6 +122,11 @@ private:
     void readDrawItem(qvByteReader& in, qvDrawItem* pDrawItem);
     void readShape(qvByteReader& in, qvShape* pShape);
     void readPrimitive(qvByteReader& in, qvPrimitive* pPrimitive);
+    void readCube(qvByteReader& in, qvCube* pCube);
+    void readSphere(qvByteReader& in, qvSphere* pSphere);
+    void readPlane(qvByteReader& in, qvPlane* pPlane);
+    void readTube(qvByteReader& in, qvTube* pTube);
+    void readTerrain(qvByteReader& in, qvTerrain* pTerrain);
     void readCustomShape(qvByteReader& in, qvCustomShape* pShape);
     void readModel(qvByteReader& in, qvModel* pModel);
     void readLight(qvByteReader& in, qvLight* pLight);

@@ -8,6 +8,7 @@
 class qvBlendingRenderProperty;
 class qvByteWriter;
 class qvCamera;
+class qvCube;
 class qvCustomShape;
 class qvDirectionalLight;
 class qvDrawItem;
@@ -21,6 +22,7 @@ class qvMaterialRenderProperty;
 class qvModel;
 class qvNode;
 class qvObject;
+class qvPlane;
 class qvPointLight;
 class qvPrimitive;
 class qvRenderProperty;
@@ -28,10 +30,13 @@ class qvRenderPropertySet;
 class qvSaveTransaction;
 class qvSceneRoot;
 class qvShape;
+class qvSphere;
 class qvSpotLight;
 class qvSwitch;
+class qvTerrain;
 class qvTextureRenderProperty;
 class qvTransform;
+class qvTube;
 class qvVertexContainer;
 
 // Writes a scene root and everything reachable from it into a binary scene
@@ -85,6 +90,11 @@ private:
     static void writeDrawItem(const qvDrawItem* pDrawItem, qvByteWriter& out, const std::string& sceneFile);
     static void writeShape(const qvShape* pShape, qvByteWriter& out, const std::string& sceneFile);
     static void writePrimitive(const qvPrimitive* pPrimitive, qvByteWriter& out, const std::string& sceneFile);
+    static void writeCube(const qvCube* pCube, qvByteWriter& out, const std::string& sceneFile);
+    static void writeSphere(const qvSphere* pSphere, qvByteWriter& out, const std::string& sceneFile);
+    static void writePlane(const qvPlane* pPlane, qvByteWriter& out, const std::string& sceneFile);
+    static void writeTube(const qvTube* pTube, qvByteWriter& out, const std::string& sceneFile);
+    static void writeTerrain(const qvTerrain* pTerrain, qvByteWriter& out, const std::string& sceneFile);
     static void writeCustomShape(const qvCustomShape* pShape, qvByteWriter& out, const std::string& sceneFile);
     static void writeModel(const qvModel* pModel, qvByteWriter& out, const std::string& sceneFile);
     static void writeLight(const qvLight* pLight, qvByteWriter& out, const std::string& sceneFile);

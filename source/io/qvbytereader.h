@@ -37,6 +37,9 @@ public:
     bool readInt32(int32_t& out);
     bool readUInt64(uint64_t& out);
     bool readInt64(int64_t& out);
+    // Big-endian, as the formats of other tools store them (PNG, JPEG).
+    bool readUInt16BigEndian(uint16_t& out);
+    bool readUInt32BigEndian(uint32_t& out);
     // IEEE-754 single precision, little-endian.
     bool readFloat(float& out);
     // IEEE-754 double precision, little-endian.

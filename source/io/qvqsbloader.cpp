@@ -13,6 +13,7 @@
 #include "render/qvtexturestorage.h"
 #include "scene/qvblendingrenderproperty.h"
 #include "scene/qvcamera.h"
+#include "scene/qvcube.h"
 #include "scene/qvcustomshape.h"
 #include "scene/qvdirectionallight.h"
 #include "scene/qvdrawitem.h"
@@ -26,6 +27,7 @@
 #include "scene/qvlinkbatch.h"
 #include "scene/qvmaterialrenderproperty.h"
 #include "scene/qvmodel.h"
+#include "scene/qvplane.h"
 #include "scene/qvpointlight.h"
 #include "scene/qvprimitive.h"
 #include "scene/qvrenderproperty.h"
@@ -35,10 +37,13 @@
 #include "scene/qvsceneroot.h"
 #include "scene/qvsginterface.h"
 #include "scene/qvshape.h"
+#include "scene/qvsphere.h"
 #include "scene/qvspotlight.h"
 #include "scene/qvswitch.h"
+#include "scene/qvterrain.h"
 #include "scene/qvtexturerenderproperty.h"
 #include "scene/qvtransform.h"
+#include "scene/qvtube.h"
 #include "scene/qvvertexcontainer.h"
 
 #include "qvfilelocator.h"
@@ -179,6 +184,12 @@ qvNode* qvQSBLoader::attach(const std::string& sstrFileName)
 void qvQSBLoader::report(const std::string& text) const
 {
     qvShowHostMessage(kTitle, text, qvSGInterface::QV_MSG_ERROR);
+}
+
+void qvQSBLoader::refuse(const qvObject* pObject, const std::string& what) const
+{
+    report(getStringByObjectType(pObject->getObjectType()) + " in " + m_strSceneFile + ": " + what +
+           "; the object keeps its defaults");
 }
 
 void qvQSBLoader::reject(const std::string& reason)
@@ -477,8 +488,85 @@ void qvQSBLoader::readPrimitive(qvByteReader& in, qvPrimitive* pPrimitive)
     // A tessellation never set is written as (0, 0) and stays unset.
     if (s == 0 && t == 0)
         return;
-    // The saver writes the stored counts, one more than what was given.
-    pPrimitive->setTesselation(s > 0 ? s - 1 : 0, t > 0 ? t - 1 : 0);
+    if (s > qvPrimitive::kMaxTesselation || t > qvPrimitive::kMaxTesselation ||
+        uint64_t(s) * t > qvPrimitive::kMaxVertices)
+    {
+        refuse(pPrimitive, "the tessellation " + numberText(s) + " x " + numberText(t) + " passes the limit of " +
+                               numberText(qvPrimitive::kMaxTesselation) + " a direction and " +
+                               numberText(qvPrimitive::kMaxVertices) + " vertices");
+        return;
+    }
+    // A tube stores its counts as given; the other primitives store one more
+    // than they are given, which the savers write.
+    if (qvKindRegistry::cast<qvTube>(pPrimitive))
+        pPrimitive->setTesselation(s, t);
+    else
+        pPrimitive->setTesselation(s > 0 ? s - 1 : 0, t > 0 ? t - 1 : 0);
+}
+
+void qvQSBLoader::readCube(qvByteReader& in, qvCube* pCube)
+{
+    float width = 0;
+    float height = 0;
+    float depth = 0;
+    if (in.readFloat(width) && in.readFloat(height) && in.readFloat(depth))
+        pCube->setDimension(width, height, depth);
+}
+
+void qvQSBLoader::readSphere(qvByteReader& in, qvSphere* pSphere)
+{
+    float radius = 0;
+    if (in.readFloat(radius))
+        pSphere->setRadius(radius);
+}
+
+void qvQSBLoader::readPlane(qvByteReader& in, qvPlane* pPlane)
+{
+    qvVec3f s;
+    qvVec3f t;
+    if (readVec3(in, s) && readVec3(in, t))
+        pPlane->setSize(s, t);
+}
+
+void qvQSBLoader::readTube(qvByteReader& in, qvTube* pTube)
+{
+    float radius = 0;
+    uint64_t count = 0;
+    if (!in.readFloat(radius) || !in.readUInt64(count))
+        return;
+    if (!in.hasRoomFor(count, 12))
+    {
+        reject("a tube lists " + numberText(count) + " control points in " + numberText(in.remaining()) +
+               " bytes");
+        return;
+    }
+    if (count > qvQSALoader::kMaxControlPoints)
+    {
+        refuse(pTube, "more than " + numberText(qvQSALoader::kMaxControlPoints) + " control points");
+        return;
+    }
+    std::vector<qvVec3f> points(static_cast<size_t>(count));
+    for (qvVec3f& point : points)
+        readVec3(in, point);
+    // The radius first: the one build, after the last point, uses it.
+    pTube->setRadius(radius);
+    pTube->setControlPoints(points);
+}
+
+void qvQSBLoader::readTerrain(qvByteReader& in, qvTerrain* pTerrain)
+{
+    float minimum = 0;
+    float maximum = 0;
+    uint32_t s = 0;
+    uint32_t t = 0;
+    std::string map;
+    if (!in.readFloat(minimum) || !in.readFloat(maximum) || !in.readUInt32(s) || !in.readUInt32(t) ||
+        !in.readSizedString(map))
+        return;
+    pTerrain->setSize(s, t);
+    // As the terrain held it: not relative to the scene file.
+    pTerrain->setTerrainMap(map);
+    pTerrain->scaleHeight(minimum, maximum);
 }
 
 void qvQSBLoader::readCustomShape(qvByteReader& in, qvCustomShape* pShape)

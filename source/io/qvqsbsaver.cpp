@@ -15,6 +15,7 @@
 #include "render/qvtextureimage.h"
 #include "scene/qvblendingrenderproperty.h"
 #include "scene/qvcamera.h"
+#include "scene/qvcube.h"
 #include "scene/qvcustomshape.h"
 #include "scene/qvdirectionallight.h"
 #include "scene/qvdrawitem.h"
@@ -26,15 +27,19 @@
 #include "scene/qvlight.h"
 #include "scene/qvmaterialrenderproperty.h"
 #include "scene/qvmodel.h"
+#include "scene/qvplane.h"
 #include "scene/qvpointlight.h"
 #include "scene/qvprimitive.h"
 #include "scene/qvrenderpropertyset.h"
 #include "scene/qvsceneroot.h"
 #include "scene/qvshape.h"
+#include "scene/qvsphere.h"
 #include "scene/qvspotlight.h"
 #include "scene/qvswitch.h"
+#include "scene/qvterrain.h"
 #include "scene/qvtexturerenderproperty.h"
 #include "scene/qvtransform.h"
+#include "scene/qvtube.h"
 #include "scene/qvvertexcontainer.h"
 #include "treewalker/qvobjectcollecttreewalker.h"
 
@@ -272,6 +277,56 @@ void qvQSBSaver::writePrimitive(const qvPrimitive* pPrimitive, qvByteWriter& out
     pPrimitive->getTesselation(s, t);
     out.writeUInt32(s);
     out.writeUInt32(t);
+}
+
+void qvQSBSaver::writeCube(const qvCube* pCube, qvByteWriter& out, const std::string&)
+{
+    float width = 0;
+    float height = 0;
+    float depth = 0;
+    pCube->getDimension(width, height, depth);
+    out.writeFloat(width);
+    out.writeFloat(height);
+    out.writeFloat(depth);
+}
+
+void qvQSBSaver::writeSphere(const qvSphere* pSphere, qvByteWriter& out, const std::string&)
+{
+    out.writeFloat(pSphere->getRadius());
+}
+
+void qvQSBSaver::writePlane(const qvPlane* pPlane, qvByteWriter& out, const std::string&)
+{
+    qvVec3f s;
+    qvVec3f t;
+    pPlane->getSize(s, t);
+    writeVec3(out, s);
+    writeVec3(out, t);
+}
+
+void qvQSBSaver::writeTube(const qvTube* pTube, qvByteWriter& out, const std::string&)
+{
+    out.writeFloat(pTube->getRadius());
+    const std::vector<qvVec3f>& points = pTube->getControlPoints();
+    out.writeUInt64(points.size());
+    for (const qvVec3f& point : points)
+        writeVec3(out, point);
+}
+
+void qvQSBSaver::writeTerrain(const qvTerrain* pTerrain, qvByteWriter& out, const std::string&)
+{
+    float minimum = 0;
+    float maximum = 0;
+    unsigned s = 0;
+    unsigned t = 0;
+    pTerrain->getScaledHeight(minimum, maximum);
+    pTerrain->getSize(s, t);
+    out.writeFloat(minimum);
+    out.writeFloat(maximum);
+    out.writeUInt32(s);
+    out.writeUInt32(t);
+    // As the terrain holds it: not made relative to the scene file.
+    out.writeSizedString(pTerrain->getTerrainMap());
 }
 
 void qvQSBSaver::writeCustomShape(const qvCustomShape* pShape, qvByteWriter& out, const std::string&)

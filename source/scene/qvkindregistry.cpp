@@ -8,20 +8,25 @@
 #include "render/qvrenderstate.h"
 #include "scene/qvblendingrenderproperty.h"
 #include "scene/qvcamera.h"
+#include "scene/qvcube.h"
 #include "scene/qvcustomshape.h"
 #include "scene/qvdirectionallight.h"
 #include "scene/qvfogrenderproperty.h"
 #include "scene/qvgroup.h"
 #include "scene/qvmaterialrenderproperty.h"
 #include "scene/qvmd2model.h"
+#include "scene/qvplane.h"
 #include "scene/qvpointlight.h"
 #include "scene/qvquads.h"
 #include "scene/qvquadstripset.h"
 #include "scene/qvrenderpropertyset.h"
+#include "scene/qvsphere.h"
 #include "scene/qvspotlight.h"
 #include "scene/qvswitch.h"
+#include "scene/qvterrain.h"
 #include "scene/qvtexturerenderproperty.h"
 #include "scene/qvtransform.h"
+#include "scene/qvtube.h"
 #include "scene/qvtrianglefan.h"
 #include "scene/qvtriangles.h"
 #include "scene/qvtrianglestripset.h"
@@ -188,6 +193,50 @@ const qvKindRegistry::Table& qvKindRegistry::table()
                                readBinary<&BL::readNode, &BL::readDrawItem, &BL::readShape, &BL::readCustomShape>,
                                writeBinary<&BS::writeNode, &BS::writeDrawItem, &BS::writeShape,
                                            &BS::writeCustomShape>),
+            row<qvCube>(createDrawItem<qvCube, BOUNDINGBOX, PASSIVE>,
+                        readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readPrimitive, &L::readCube>,
+                        writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writePrimitive, &S::writeCube>,
+                        visit<&W::visitCube>,
+                        readBinary<&BL::readNode, &BL::readDrawItem, &BL::readShape, &BL::readPrimitive,
+                                   &BL::readCube>,
+                        writeBinary<&BS::writeNode, &BS::writeDrawItem, &BS::writeShape, &BS::writePrimitive,
+                                    &BS::writeCube>),
+            row<qvSphere>(createDrawItem<qvSphere, BOUNDINGBOX, PASSIVE>,
+                          readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readPrimitive, &L::readSphere>,
+                          writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writePrimitive,
+                                     &S::writeSphere>,
+                          visit<&W::visitSphere>,
+                          readBinary<&BL::readNode, &BL::readDrawItem, &BL::readShape, &BL::readPrimitive,
+                                     &BL::readSphere>,
+                          writeBinary<&BS::writeNode, &BS::writeDrawItem, &BS::writeShape, &BS::writePrimitive,
+                                      &BS::writeSphere>),
+            row<qvTube>(createDrawItem<qvTube, BOUNDINGBOX, PASSIVE>,
+                        readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readPrimitive, &L::readTube>,
+                        writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writePrimitive, &S::writeTube>,
+                        visit<&W::visitTube>,
+                        readBinary<&BL::readNode, &BL::readDrawItem, &BL::readShape, &BL::readPrimitive,
+                                   &BL::readTube>,
+                        writeBinary<&BS::writeNode, &BS::writeDrawItem, &BS::writeShape, &BS::writePrimitive,
+                                    &BS::writeTube>),
+            row<qvPlane>(createDrawItem<qvPlane, BOUNDINGBOX, PASSIVE>,
+                         readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readPrimitive, &L::readPlane>,
+                         writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writePrimitive,
+                                    &S::writePlane>,
+                         visit<&W::visitPlane>,
+                         readBinary<&BL::readNode, &BL::readDrawItem, &BL::readShape, &BL::readPrimitive,
+                                    &BL::readPlane>,
+                         writeBinary<&BS::writeNode, &BS::writeDrawItem, &BS::writeShape, &BS::writePrimitive,
+                                     &BS::writePlane>),
+            row<qvTerrain>(createDrawItem<qvTerrain, TERRAINCOLLISIONSET, PASSIVE>,
+                           readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readPrimitive,
+                                     &L::readTerrain>,
+                           writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writePrimitive,
+                                      &S::writeTerrain>,
+                           visit<&W::visitTerrain>,
+                           readBinary<&BL::readNode, &BL::readDrawItem, &BL::readShape, &BL::readPrimitive,
+                                      &BL::readTerrain>,
+                           writeBinary<&BS::writeNode, &BS::writeDrawItem, &BS::writeShape, &BS::writePrimitive,
+                                       &BS::writeTerrain>),
             row<qvMD2Model>(create<qvMD2Model>,
                             readAscii<&L::readNode, &L::readDrawItem, &L::readModel, &L::readMD2Model>,
                             writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeModel, &S::writeMD2Model>,

@@ -14,6 +14,7 @@ class qvBlendingRenderProperty;
 class qvByteReader;
 class qvByteWriter;
 class qvCamera;
+class qvCube;
 class qvCustomShape;
 class qvDirectionalLight;
 class qvDrawItem;
@@ -25,6 +26,7 @@ class qvLight;
 class qvMaterialRenderProperty;
 class qvModel;
 class qvNode;
+class qvPlane;
 class qvPointLight;
 class qvPrimitive;
 class qvQSALoader;
@@ -35,10 +37,14 @@ class qvQSBSaver;
 class qvRenderProperty;
 class qvRenderPropertySet;
 class qvShape;
+class qvSphere;
 class qvSpotLight;
 class qvSwitch;
+class qvTerrain;
+class qvTextureRenderProperty;
 class qvTransform;
 class qvTreeWalker;
+class qvTube;
 class qvVertexContainer;
 class qvXMLElement;
 
@@ -100,10 +106,10 @@ class qvKindRegistry
     {
     };
     // The classes whose membership the rows record, most general first.
-    typedef List<qvNode, qvHierarchy, qvGroup, qvSwitch, qvDrawItem, qvShape, qvPrimitive, qvCustomShape, qvLight,
-                 qvPointLight, qvSpotLight, qvDirectionalLight, qvCamera, qvRenderProperty,
-                 qvBlendingRenderProperty, qvMaterialRenderProperty, qvFogRenderProperty, qvRenderPropertySet,
-                 qvGeometry, qvTransform, qvVertexContainer, qvModel>
+    typedef List<qvNode, qvHierarchy, qvGroup, qvSwitch, qvDrawItem, qvShape, qvPrimitive, qvCube, qvSphere, qvTube,
+                 qvPlane, qvTerrain, qvCustomShape, qvLight, qvPointLight, qvSpotLight, qvDirectionalLight, qvCamera, qvRenderProperty,
+                 qvBlendingRenderProperty, qvMaterialRenderProperty, qvFogRenderProperty, qvTextureRenderProperty,
+                 qvRenderPropertySet, qvGeometry, qvTransform, qvVertexContainer, qvModel>
         Classes;
 
     template <class T, class L> struct IndexOf;

@@ -10,7 +10,12 @@
 #include "io/qvscenetestframe.h"
 #include "physics/qvcollisionobjectmanager.h"
 #include "scene/qvkindregistry.h"
+#include "scene/qvcube.h"
 #include "scene/qvmd2model.h"
+#include "scene/qvplane.h"
+#include "scene/qvsphere.h"
+#include "scene/qvterrain.h"
+#include "scene/qvtube.h"
 #include "support/qvqsbbuilder.h"
 #include "support/qvtempdir.h"
 
@@ -579,6 +584,33 @@ TEST_F(qvQSBLoaderTest, AsciiToBinaryToAsciiGivesTheTextBack)
              pShape->setRenderPropertySet(pSet);
              qvGroup* pWorld = new qvGroup;
              pWorld->addChild(pShape);
+             pRoot->setWorldRoot(pWorld);
+         }},
+        {"the primitives", nullptr, {"<qvCube ", "<qvSphere ", "<qvPlane ", "<qvTube ", "<qvTerrain "},
+         [](qvQSBLoaderTest&, qvSceneRoot* pRoot, const std::string& dir) {
+             ASSERT_TRUE(writeHeightMap(dir + "/art/hills.tga"));
+             pRoot->init();
+             qvCube* pCube = new qvCube;
+             pCube->setDimension(2, 3.5f, 0.25f);
+             qvSphere* pSphere = new qvSphere;
+             pSphere->setTesselation(11, 7);
+             pSphere->setRadius(2.5f);
+             qvPlane* pPlane = new qvPlane;
+             pPlane->setSize(qvVec3f(4, 0, 0), qvVec3f(0, 0, 2));
+             qvTube* pTube = new qvTube;
+             pTube->setRadius(0.5f);
+             pTube->setControlPoints({qvVec3f(0, 0, 0), qvVec3f(3, 1, 0), qvVec3f(6, 0, 2)});
+             qvTerrain* pTerrain = new qvTerrain;
+             pTerrain->setTesselation(7, 7);
+             pTerrain->setSize(10, 6);
+             pTerrain->setTerrainMap(dir + "/art/hills.tga");
+             pTerrain->scaleHeight(-1, 2.5f);
+             qvGroup* pWorld = new qvGroup;
+             for (qvNode* pNode : std::initializer_list<qvNode*>{pCube, pSphere, pPlane, pTube, pTerrain})
+             {
+                 pNode->load();
+                 pWorld->addChild(pNode);
+             }
              pRoot->setWorldRoot(pWorld);
          }},
         {"every kind", nullptr, {"<qvSwitch ", "<qvDirectionalLight "},

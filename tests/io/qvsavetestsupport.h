@@ -28,6 +28,7 @@
 #include "scene/qvtriangles.h"
 #include "scene/qvtrianglestripset.h"
 #include "scene/qvvertexcontainer.h"
+#include "support/qvtestimage.h"
 #include "support/qvtestsupport.h"
 
 #include "qvrcptr.h"
@@ -110,6 +111,17 @@ protected:
     }
 
     qvSceneRoot* newScene() { return keep(qvSgSingletons::getSceneManager().createNewScene()); }
+    // A new scene with a camera (as every loaded scene has) whose world
+    // holds the node.
+    qvSceneRoot* sceneOf(qvNode* pNode)
+    {
+        qvSceneRoot* pRoot = newScene();
+        pRoot->setSceneCamera(new qvCamera);
+        qvGroup* pWorld = new qvGroup;
+        pRoot->setWorldRoot(pWorld);
+        pWorld->addChild(pNode);
+        return pRoot;
+    }
     // The root, destroyed after the test; null passes.
     qvSceneRoot* keep(qvSceneRoot* pRoot)
     {
@@ -344,6 +356,22 @@ inline qvCustomShape* squareShape(const std::string& name)
     pShape->setGeometry(pTriangles);
     pShape->updateBoundingBoxSet();
     return pShape;
+}
+
+// The vertices a primitive's geometry holds.
+inline unsigned vertexCount(qvTriangleStripSet* pGeometry)
+{
+    return pGeometry->getVertexContainer()->m_pVertexArray->getNumberOfElements();
+}
+
+// An 8 x 8 grey height map rising from 0 to 252 along its pixels, written
+// to the file; false when it cannot be.
+inline bool writeHeightMap(const std::string& file)
+{
+    std::vector<unsigned char> grey;
+    for (unsigned i = 0; i < 64; ++i)
+        grey.push_back(static_cast<unsigned char>(i * 4));
+    return qvWriteImage(file, 8, 8, 1, grey);
 }
 }
 
