@@ -727,6 +727,13 @@ TEST_F(qvQSBLoaderTest, HostileFilesFailCleanlyOrLoad)
                                     .chunk(0x1002, 22, B().group("b", 0, {21, 3}))
                                     .chunk(0x1002, 20, B().group("world", 0, {21}))).bytes, true},
         {"a hierarchy its own child", scene(B().chunk(0x1002, 20, B().group("world", 0, {20, 3}))).bytes, true},
+        {"a chunk longer than its fields before a valid chunk",
+         scene(B().chunk(0x0013, 40, B().object("").zeros(64).u32(0xDEADBEEF).zeros(100)).append(world({3}))).bytes,
+         true},
+        {"float blocks of no whole number of vertices or coordinates",
+         scene(world({3}).chunk(0x0012, 40, B(container).u64(1).u64(7).u64(0).u64(0).u64(5).u64(1).u32(0)
+                                                .zeros(7 * 4).zeros(5 * 4))).bytes,
+         true},
         {"unknown codes before a valid chunk",
          scene(B().chunk(0x7777, 50, B().zeros(7)).chunk(-1, 51, B()).chunk(0x0204, 52, B().zeros(3))
                    .append(world({3}))).bytes, true},
