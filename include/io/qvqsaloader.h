@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class qv3DFontShape;
 class qvBlendingRenderProperty;
 class qvCamera;
 class qvCustomShape;
@@ -27,8 +28,10 @@ class qvModel;
 class qvNode;
 class qvObject;
 class qvPointLight;
+class qvPointSpritesParticles;
 class qvPrimitive;
 class qvQSAObjectIndex;
+class qvQuadricShape;
 class qvQSAOutline;
 struct qvQSASceneStructure;
 class qvRenderPropertySet;
@@ -118,6 +121,9 @@ private:
     void readShape(const qvXMLElement* pElement, qvShape* pShape);
     void readPrimitive(const qvXMLElement* pElement, qvPrimitive* pPrimitive);
     void readCustomShape(const qvXMLElement* pElement, qvCustomShape* pShape);
+    void read3DFontShape(const qvXMLElement* pElement, qv3DFontShape* pShape);
+    void readQuadricShape(const qvXMLElement* pElement, qvQuadricShape* pShape);
+    void readParticles(const qvXMLElement* pElement, qvPointSpritesParticles* pParticles);
     void readModel(const qvXMLElement* pElement, qvModel* pModel);
     void readMD2Model(const qvXMLElement* pElement, qvMD2Model* pModel);
     void readLight(const qvXMLElement* pElement, qvLight* pLight);

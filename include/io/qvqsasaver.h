@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <vector>
 
+class qv3DFontShape;
 class qvBlendingRenderProperty;
 class qvCamera;
 class qvCustomShape;
@@ -26,8 +27,10 @@ class qvNode;
 class qvObject;
 struct qvObjectKind;
 class qvPointLight;
+class qvPointSpritesParticles;
 class qvPrimitive;
 struct qvQSASceneStructure;
+class qvQuadricShape;
 class qvRenderProperty;
 class qvRenderPropertySet;
 class qvSceneRoot;
@@ -134,6 +137,10 @@ private:
     void writeShape(const qvShape* pShape, qvXMLElement* pElement, const qvQSASceneStructure&);
     void writeCustomShape(const qvCustomShape* pShape, qvXMLElement* pElement, const qvQSASceneStructure&);
     void writePrimitive(const qvPrimitive* pPrimitive, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void write3DFontShape(const qv3DFontShape* pShape, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writeQuadricShape(const qvQuadricShape* pShape, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writeParticles(const qvPointSpritesParticles* pParticles, qvXMLElement* pElement,
+                        const qvQSASceneStructure&);
     void writeModel(const qvModel* pModel, qvXMLElement* pElement, const qvQSASceneStructure&);
     void writeMD2Model(const qvMD2Model* pModel, qvXMLElement* pElement, const qvQSASceneStructure&);
     void writeLight(const qvLight* pLight, qvXMLElement* pElement, const qvQSASceneStructure&);

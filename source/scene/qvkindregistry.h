@@ -10,6 +10,7 @@
 #include <string_view>
 #include <type_traits>
 
+class qv3DFontShape;
 class qvBlendingRenderProperty;
 class qvCamera;
 class qvCustomShape;
@@ -23,10 +24,12 @@ class qvLight;
 class qvMaterialRenderProperty;
 class qvNode;
 class qvPointLight;
+class qvPointSpritesParticles;
 class qvPrimitive;
 class qvQSALoader;
 class qvQSASaver;
 struct qvQSASceneStructure;
+class qvQuadricShape;
 class qvRenderProperty;
 class qvRenderPropertySet;
 class qvShape;
@@ -81,7 +84,8 @@ class qvKindRegistry
     typedef List<qvNode, qvHierarchy, qvGroup, qvSwitch, qvDrawItem, qvShape, qvPrimitive, qvCustomShape, qvLight,
                  qvPointLight, qvSpotLight, qvDirectionalLight, qvCamera, qvRenderProperty,
                  qvBlendingRenderProperty, qvMaterialRenderProperty, qvFogRenderProperty, qvRenderPropertySet,
-                 qvGeometry, qvTransform, qvVertexContainer>
+                 qvGeometry, qvTransform, qvVertexContainer, qv3DFontShape, qvQuadricShape,
+                 qvPointSpritesParticles>
         Classes;
 
     template <class T, class L> struct IndexOf;

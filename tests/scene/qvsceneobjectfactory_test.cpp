@@ -29,7 +29,8 @@ void dispose(qvObject* pObject)
 
 // Every kind the factory makes; its product carries the type it was made for.
 const qvObjectType kRegistered[] = {
-    QV_CAMERA, QV_GROUP, QV_SWITCH, QV_CUSTOM_SHAPE, QV_BLENDING_RENDER_PROPERTY,
+    QV_CAMERA, QV_GROUP, QV_SWITCH, QV_CUSTOM_SHAPE, QV_3D_FONT_SHAPE, QV_QUADRIC_SHAPE,
+    QV_POINT_SPRITES_PARTICLES, QV_BLENDING_RENDER_PROPERTY,
     QV_MATERIAL_RENDER_PROPERTY, QV_TEXTURE_RENDER_PROPERTY, QV_FOG_RENDER_PROPERTY, QV_RENDER_PROPERTY_SET, QV_RENDER_STATE,
     QV_TRIANGLE_FAN, QV_TRIANGLES, QV_TRIANGLE_STRIP_SET, QV_QUADS, QV_QUAD_STRIP_SET, QV_TRANSFORM,
     QV_VERTEX_CONTAINER, QV_POINT_LIGHT, QV_SPOT_LIGHT, QV_DIRECTIONAL_LIGHT,
@@ -89,7 +90,10 @@ TEST_F(qvSceneObjectFactoryTest, RegistersExactlyTheKindsBuiltUnderTheirCodes)
         {0x1002, "qvGroup"},
         {0x1003, "qvSwitch"},
         {0x2202, "qvCustomShape"},
+        {0x2302, "qv3DFontShape"},
+        {0x2203, "qvQuadricShape"},
         {0x2401, "qvMD2Model"},
+        {0x2204, "qvPointSpritesParticles"},
         {0x201, "qvBlendingRenderProperty"},
         {0x203, "qvMaterialRenderProperty"},
         {0x202, "qvTextureRenderProperty"},
@@ -133,6 +137,31 @@ TEST_F(qvSceneObjectFactoryTest, CustomShapeIsPassiveBoundingSphere)
     EXPECT_EQ(pItem->getDetectionType(), BOUNDINGSPHERE);
     EXPECT_EQ(pItem->getDetectionState(), PASSIVE);
     dispose(pObject);
+}
+
+// The collision kind each shape is made with decides how objects meet it.
+TEST_F(qvSceneObjectFactoryTest, ShapesAreMadeWithTheirCollisionKinds)
+{
+    const struct
+    {
+        qvObjectType type;
+        CollisionType collision;
+    } kCases[] = {
+        {QV_3D_FONT_SHAPE, BOUNDINGBOX},
+        {QV_QUADRIC_SHAPE, BOUNDINGSPHERE},
+        {QV_POINT_SPRITES_PARTICLES, BOUNDINGSPHERE},
+    };
+    qvSceneObjectFactory factory;
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(getStringByObjectType(c.type));
+        qvObject* pObject = factory.CreateObject(c.type);
+        qvDrawItem* pItem = dynamic_cast<qvDrawItem*>(pObject);
+        ASSERT_NE(pItem, nullptr);
+        EXPECT_EQ(pItem->getDetectionType(), c.collision);
+        EXPECT_EQ(pItem->getDetectionState(), PASSIVE);
+        dispose(pObject);
+    }
 }
 
 TEST_F(qvSceneObjectFactoryTest, FactoriesAreIndependent)
