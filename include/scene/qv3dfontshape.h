@@ -24,11 +24,11 @@ class qv3DFontShape : public qvPrimitive
 public:
     // The weight a font is built with when the one asked for is not above 0
     // or is above 900.
-    static const int kDefaultWeight = 400;
+    static constexpr int kDefaultWeight = 400;
     // The character codes with a glyph list (0 to 254), and the size of the
     // list block and of the metrics table (256).
-    static const unsigned kGlyphCodes = 255;
-    static const unsigned kListCount = 256;
+    static constexpr unsigned kGlyphCodes = 255;
+    static constexpr unsigned kListCount = 256;
 
     explicit qv3DFontShape(CollisionType type = BOUNDINGBOX, ObjectState state = PASSIVE);
 

@@ -49,7 +49,7 @@ public:
 
     // The most particles, and the most released at once, that a scene file
     // may ask for; the loaders refuse more.
-    static const unsigned long kMaxParticleCount = 1000000;
+    static constexpr unsigned long kMaxParticleCount = 1000000;
 
     qvPointSpritesParticles();
 

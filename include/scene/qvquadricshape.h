@@ -86,7 +86,7 @@ public:
 
     // The most subdivisions a scene file may give a quadric in either
     // direction; the loaders refuse more.
-    static const int kMaxSubdivisions = 1024;
+    static constexpr int kMaxSubdivisions = 1024;
 
     explicit qvQuadricShape(CollisionType type = BOUNDINGSPHERE, ObjectState state = PASSIVE);
 

@@ -620,18 +620,23 @@ void qvQSALoader::readQuadricShape(const qvXMLElement* pElement, qvQuadricShape*
         break;
     }
     }
-    readAttribute<int>(pProperties, "Slices", pData->m_nSlices);
-    readAttribute<int>(pProperties, "Stacks", pData->m_nStacks);
-    // GLU walks every subdivision at every draw.
-    for (const auto& count : {std::make_pair("\"Slices\"", pData->m_nSlices),
-                              std::make_pair("\"Stacks\"", pData->m_nStacks)})
-        if (count.second > qvQuadricShape::kMaxSubdivisions)
+    // GLU walks every subdivision at every draw. The counts are read wide,
+    // so that one past what an int holds is refused too.
+    for (const auto& count : {std::make_pair("Slices", &pData->m_nSlices), std::make_pair("Stacks", &pData->m_nStacks)})
+    {
+        long long value = *count.second;
+        readAttribute<long long>(pProperties, count.first, value);
+        if (value > qvQuadricShape::kMaxSubdivisions || value < INT_MIN)
         {
-            reportRefusedSize(pShape, count.first, std::to_string(count.second),
+            std::string text;
+            readAttribute<std::string>(pProperties, count.first, text);
+            reportRefusedSize(pShape, std::string("\"") + count.first + "\"", text,
                               std::to_string(qvQuadricShape::kMaxSubdivisions),
                               "the quadric is left without parameters");
             return;
         }
+        *count.second = static_cast<int>(value);
+    }
     pShape->setQuadricData(pData.release());
     pShape->setQuadricType(type);
 }
