@@ -1,7 +1,8 @@
 // Scenes made to strain a loader (ladders of shared groups, chains of 100,000
-// groups listed from either end, a child listed a million times): the time to
-// load each through the scene storage and destroy it again, and the most heap
-// that takes beside the size of the file. Each case should take well under a
+// groups listed from either end, a child listed a million times, a thousand
+// three-dimensional texts of one font): the time to load each through the
+// scene storage and destroy it again, and the most heap that takes beside
+// the size of the file. Each case should take well under a
 // second and hold at most a few times its file's size.
 #include "qvbenchcontext.h"
 #include "io/qvscenestorage.h"
@@ -90,11 +91,16 @@ void BM_ChildAMillionTimes(benchmark::State& state)
 {
     loadAndDestroy(state, sceneFile("million", [] { return qvHostileScenes::repeatedChild(1000000); }));
 }
+void BM_ThousandTextsOfOneFont(benchmark::State& state)
+{
+    loadAndDestroy(state, sceneFile("texts", [] { return qvHostileScenes::textShapes(1000); }));
+}
 BENCHMARK(BM_Ladder16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ladder24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChainFromTheTop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChainFromTheBottom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChildAMillionTimes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThousandTextsOfOneFont)->Unit(benchmark::kMillisecond);
 }
 
 int main(int argc, char** argv)

@@ -8,34 +8,34 @@
 #include <memory>
 #include <string>
 
-// A line of text drawn as extruded solid glyphs. createFont builds one
-// display list per character code (0 to 254) from the outlines of an
-// installed font, each glyph one em high, extruded by the depth towards -z
-// and moving the current position by its advance, and keeps every glyph's
-// metrics; setText measures the text with them and sizes the collision box.
-// The shape is drawn centred on its position across its width, scaled by
-// the font's scale and turned by its orientation, with texture coordinates
-// generated in object space. It ignores its tessellation.
-// The shape owns its block of 256 display lists (the glyph geometry they
-// call is shared with the other texts of the same font and depth); it does
-// not own the device context it builds fonts in.
+// A line of text drawn as extruded solid glyphs. createFont gets a block of
+// 256 display lists, one per character code, with the glyphs of codes 0 to
+// 254 from the outlines of an installed font, each glyph one em high,
+// extruded by the depth towards -z and moving the current position by its
+// advance, and keeps every glyph's metrics; setText measures the text with
+// them and sizes the collision box. The shape is drawn centred on its
+// position across its width, scaled by the font's scale and turned by its
+// orientation, with texture coordinates generated in object space. It
+// ignores its tessellation.
+// The block of lists is shared by every text of the same font and depth
+// and deleted with the last of them; the shape does not own the device
+// context it builds fonts in.
 class qv3DFontShape : public qvPrimitive
 {
 public:
     // The weight a font is built with when the one asked for is not above 0
     // or is above 900.
     static constexpr int kDefaultWeight = 400;
-    // The character codes with a glyph list (0 to 254), and the size of the
-    // list block and of the metrics table (256).
+    // The character codes with a glyph (0 to 254); the list of 255 draws
+    // nothing.
     static constexpr unsigned kGlyphCodes = 255;
-    static constexpr unsigned kListCount = 256;
 
     explicit qv3DFontShape(CollisionType type = BOUNDINGBOX, ObjectState state = PASSIVE);
 
     static qvObjectType getClassType() { return QV_3D_FONT_SHAPE; }
 
-    // Builds the glyph lists and metrics of the font in the device context
-    // (the current OpenGL context's when none was set), replacing the lists
+    // Gets the glyph lists and metrics of the font from the device context
+    // (the current OpenGL context's when none was set), letting go of those
     // of an earlier call. The name "symbol", in any case, asks for the symbol
     // character set. With an empty name, a name no installed font answers,
     // or no OpenGL context, the shape is left without lists (list base 0)
@@ -66,10 +66,11 @@ public:
     // height (the tallest glyph's black box) of the text, in ems.
     float getWidth() const { return m_fWidth; }
     float getHeight() const { return m_fHeight; }
-    // The first of the 256 display lists, 0 when none.
+    // The first of the 256 display lists (that of code 0), 0 when none.
     unsigned getListBase() const { return m_nListBase; }
-    // The metrics of a character code; zero for codes without a glyph list.
-    const qvGLGlyphMetrics& getGlyphMetrics(unsigned char code) const { return m_Metrics[code]; }
+    // The metrics of a character code; zero for codes without a glyph and
+    // before a font is built.
+    const qvGLGlyphMetrics& getGlyphMetrics(unsigned char code) const;
 
     // Nothing: the box is made by setText.
     void load() override;
@@ -99,8 +100,8 @@ private:
     bool m_bItalic;
     bool m_bUnderline;
     qvGLDeviceContext* m_pDeviceContext;
-    qvGLGlyphMetrics m_Metrics[kListCount];
-    // The shared glyph lists that the shape's own lists call.
+    // The block of glyph lists the list base names, held while it is used;
+    // it keeps the glyph metrics too, which every text of the font shares.
     std::shared_ptr<const qvGLOutlineGlyphs> m_pGlyphs;
 };
 

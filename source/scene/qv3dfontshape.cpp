@@ -8,29 +8,32 @@
 #include <GL/gl.h>
 
 #include <cmath>
-#include <cstring>
 #include <strings.h>
+
+namespace
+{
+// Every attribute group of OpenGL 1.1, as the text has always pushed them
+// (later headers widen GL_ALL_ATTRIB_BITS to every bit).
+const GLbitfield kAllAttributeGroups = 0x000FFFFF;
+}
 
 qv3DFontShape::qv3DFontShape(CollisionType type, ObjectState state)
     : qvPrimitive(type, state), m_nListBase(0), m_fScaleX(1), m_fScaleY(1), m_fAngle(0), m_fAxisX(0), m_fAxisY(0),
       m_fAxisZ(0), m_fWidth(0), m_fHeight(0), m_fDepth(0), m_nWeight(kDefaultWeight), m_bItalic(false),
-      m_bUnderline(false), m_pDeviceContext(nullptr), m_Metrics()
+      m_bUnderline(false), m_pDeviceContext(nullptr)
 {
     setObjectType(QV_3D_FONT_SHAPE);
 }
 
 qv3DFontShape::~qv3DFontShape()
 {
-    deleteLists();
 }
 
 void qv3DFontShape::deleteLists()
 {
-    // Without a context the lists went with it.
-    if (m_nListBase && qvGL::hasGLContext())
-        glDeleteLists(m_nListBase, kListCount);
-    m_nListBase = 0;
+    // The last text that uses a block of glyph lists deletes it.
     m_pGlyphs.reset();
+    m_nListBase = 0;
 }
 
 void qv3DFontShape::createFont(const std::string& name, float scaleX, float scaleY, float depth, int weight,
@@ -43,35 +46,27 @@ void qv3DFontShape::createFont(const std::string& name, float scaleX, float scal
     m_bItalic = italic;
     m_bUnderline = underline;
 
+    // The lists and metrics of an earlier font go, also when this one
+    // cannot be built.
     deleteLists();
-    // Metrics of an earlier font would measure text this one cannot draw.
-    std::memset(m_Metrics, 0, sizeof(m_Metrics));
-    if (qvGL::hasGLContext())
-        m_nListBase = glGenLists(kListCount);
-
     if (!m_pDeviceContext)
         m_pDeviceContext = qvGL::getCurrentDeviceContext();
     m_strFontName = name;
 
-    std::shared_ptr<qvGLOutlineFont> pFont;
-    if (!name.empty() && m_nListBase && m_pDeviceContext)
-    {
-        const qvGLOutlineFont::Charset charset =
-            strcasecmp(name.c_str(), "symbol") == 0 ? qvGLOutlineFont::SYMBOL_CHARSET : qvGLOutlineFont::ANSI_CHARSET;
-        pFont = std::make_shared<qvGLOutlineFont>();
-        if (!pFont->createFont(name, m_nWeight, italic, underline, charset))
-            pFont.reset();
-    }
-    if (pFont)
-    {
-        m_pDeviceContext->selectFont(pFont);
-        m_pGlyphs = m_pDeviceContext->useFontOutlines(0, kGlyphCodes, m_nListBase, 0.0f, depth, m_Metrics);
-    }
-    if (!m_pGlyphs)
-    {
-        deleteLists();
-        std::memset(m_Metrics, 0, sizeof(m_Metrics));
-    }
+    if (name.empty() || !m_pDeviceContext)
+        return;
+    const qvGLOutlineFont::Charset charset =
+        strcasecmp(name.c_str(), "symbol") == 0 ? qvGLOutlineFont::SYMBOL_CHARSET : qvGLOutlineFont::ANSI_CHARSET;
+    auto pFont = std::make_shared<qvGLOutlineFont>();
+    if (!pFont->createFont(name, m_nWeight, italic, underline, charset))
+        return;
+    m_pDeviceContext->selectFont(pFont);
+    // Every text of one font and depth draws through the same block of
+    // glyph lists: a block of its own per text would cost the OpenGL
+    // library more with every list it already holds.
+    m_pGlyphs = m_pDeviceContext->useFontOutlines(0, kGlyphCodes, 0.0f, depth, nullptr);
+    if (m_pGlyphs)
+        m_nListBase = m_pGlyphs->getListBase();
     load();
 }
 
@@ -87,6 +82,12 @@ void qv3DFontShape::getFont(std::string& name, float& scaleX, float& scaleY, flo
     underline = m_bUnderline;
 }
 
+const qvGLGlyphMetrics& qv3DFontShape::getGlyphMetrics(unsigned char code) const
+{
+    static const qvGLGlyphMetrics kNone = {};
+    return m_pGlyphs ? m_pGlyphs->getMetrics(code) : kNone;
+}
+
 void qv3DFontShape::setText(const std::string& text)
 {
     m_strText = text;
@@ -99,7 +100,7 @@ void qv3DFontShape::setText(const std::string& text)
     float height = 0;
     for (char c : text)
     {
-        const qvGLGlyphMetrics& metrics = m_Metrics[static_cast<unsigned char>(c)];
+        const qvGLGlyphMetrics& metrics = getGlyphMetrics(static_cast<unsigned char>(c));
         width += metrics.cellIncX;
         if (metrics.blackBoxY > height)
             height = metrics.blackBoxY;
@@ -150,7 +151,7 @@ void qv3DFontShape::drawShape(qvRenderAction*)
         return;
     const qvVec3f& p = getPosition();
     glPushMatrix();
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushAttrib(kAllAttributeGroups);
     glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
     glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
     glEnable(GL_TEXTURE_GEN_S);

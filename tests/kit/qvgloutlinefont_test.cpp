@@ -21,16 +21,10 @@ namespace
 {
 const float kDepth = 0.25f;
 
-// Outline lists of codes 0 to 255 of one font in one device context; the
-// lists and the glyph block they call go with the fixture.
+// Outline lists of codes 0 to 255 of one font in one device context.
 class qvGLOutlineFontTest : public ::testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        if (m_nBase)
-            glDeleteLists(m_nBase, 256);
-    }
 
     std::shared_ptr<qvGLOutlineFont> font(const std::string& name, bool italic = false,
                                           qvGLOutlineFont::Charset charset = qvGLOutlineFont::ANSI_CHARSET)
@@ -44,10 +38,9 @@ protected:
     void build(const std::shared_ptr<qvGLOutlineFont>& pFont, float depth = kDepth)
     {
         m_context.selectFont(pFont);
-        if (!m_nBase)
-            m_nBase = glGenLists(256);
-        m_pGlyphs = m_context.useFontOutlines(0, 256, m_nBase, 0.0f, depth, m_metrics);
+        m_pGlyphs = m_context.useFontOutlines(0, 256, 0.0f, depth, m_metrics);
         ASSERT_NE(m_pGlyphs, nullptr);
+        m_nBase = m_pGlyphs->getListBase();
     }
 
     // The triangles the list of a code draws, in the glyph's own
@@ -251,7 +244,8 @@ TEST_F(qvGLOutlineFontTest, GlyphsAreSolidsOfTheirOutline)
     }
 
     // "O" has a hole: nothing covers its middle, and its front is the ring.
-    f = facesOf(trianglesOf('O'), kDepth);
+    const std::vector<qvFedVertex> ring = trianglesOf('O');
+    f = facesOf(ring, kDepth);
     EXPECT_EQ(f.clockwiseFront, 0);
     EXPECT_GT(f.frontArea, 0.1f);
     EXPECT_LT(f.frontArea, 0.5f * m_metrics['O'].blackBoxX * m_metrics['O'].blackBoxY);
@@ -333,28 +327,52 @@ TEST_F(qvGLOutlineFontTest, ItalicWithoutAnItalicFaceIsSlanted)
     EXPECT_GT(m_metrics['I'].blackBoxX, uprightWidth * 1.5f);
 }
 
-// Fonts of one face and depth share one block of glyph lists, which lives
-// as long as its last holder.
+// Fonts of one face and depth share one block of glyph lists; the lists of
+// codes outside those asked for draw nothing and measure as nothing.
 TEST_F(qvGLOutlineFontTest, GlyphListsAreSharedPerFaceAndDepth)
 {
     auto pFont = font("DejaVu Sans");
     qvGLDeviceContext other;
     other.selectFont(font("DejaVu Sans"));
-    const unsigned base = glGenLists(256);
     build(pFont);
-    auto same = other.useFontOutlines(0, 256, base, 0.0f, kDepth, nullptr);
-    auto deeper = other.useFontOutlines(0, 256, base, 0.0f, kDepth * 2, nullptr);
+    auto same = other.useFontOutlines(0, 256, 0.0f, kDepth, nullptr);
+    auto deeper = other.useFontOutlines(0, 256, 0.0f, kDepth * 2, nullptr);
     EXPECT_EQ(same, m_pGlyphs);
-    EXPECT_NE(deeper, m_pGlyphs);
     ASSERT_NE(deeper, nullptr);
-    glDeleteLists(base, 256);
+    EXPECT_NE(deeper, m_pGlyphs);
+    EXPECT_NE(deeper->getListBase(), m_pGlyphs->getListBase());
 
-    // Without a font, or without lists to fill, nothing is built.
+    qvGLGlyphMetrics digits[10] = {};
+    auto some = other.useFontOutlines('0', 10, 0.0f, kDepth, digits);
+    ASSERT_NE(some, nullptr);
+    EXPECT_EQ(some->getFirst(), unsigned('0'));
+    EXPECT_EQ(some->getCount(), 10u);
+    EXPECT_FLOAT_EQ(digits[1].cellIncX, m_metrics['1'].cellIncX);
+    EXPECT_EQ(some->getMetrics('A').cellIncX, 0.0f);
+    const unsigned digitBase = some->getListBase();
+    EXPECT_FALSE(qvFeedbackTriangles([&] { glCallList(digitBase + '1'); }, 2000).empty());
+    EXPECT_TRUE(qvFeedbackTriangles([&] { glCallList(digitBase + 'A'); }, 2000).empty());
+
+    // Without a font nothing is built; selecting answers the font selected
+    // before.
     qvGLDeviceContext empty;
-    EXPECT_EQ(empty.useFontOutlines(0, 256, base, 0.0f, kDepth, nullptr), nullptr);
-    EXPECT_EQ(other.useFontOutlines(0, 256, 0, 0.0f, kDepth, nullptr), nullptr);
-
-    // Selecting answers the font selected before.
+    EXPECT_EQ(empty.useFontOutlines(0, 256, 0.0f, kDepth, nullptr), nullptr);
     EXPECT_EQ(other.selectFont(nullptr)->getFaceName(), "DejaVu Sans");
     EXPECT_EQ(other.getFont(), nullptr);
+}
+
+// A block lives while it is held, by its users or among the few the kit
+// keeps at hand, and its lists go with it.
+TEST_F(qvGLOutlineFontTest, ABlockGoesWithItsLastHolder)
+{
+    m_context.selectFont(font("DejaVu Sans"));
+    auto pBlock = m_context.useFontOutlines(0, 256, 0.0f, 0.125f, nullptr);
+    ASSERT_NE(pBlock, nullptr);
+    const unsigned base = pBlock->getListBase();
+    pBlock.reset();
+    EXPECT_TRUE(glIsList(base + 'A'));
+    // Enough other blocks push it out of the kit's hands.
+    for (int i = 1; i <= 8; ++i)
+        EXPECT_NE(m_context.useFontOutlines(0, 256, 0.0f, 0.125f + 0.01f * float(i), nullptr), nullptr);
+    EXPECT_FALSE(glIsList(base + 'A'));
 }

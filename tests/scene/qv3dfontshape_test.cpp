@@ -327,24 +327,23 @@ TEST_F(qv3DFontShapeTest, TheTextIsDrawnWhereItsMetricsPutIt)
     }
 }
 
-// The shape owns its block of lists (a new font replaces it); texts of one
-// font share the glyphs they call, which outlive any one of them.
-TEST_F(qv3DFontShapeTest, ListsGoWithTheShapeAndGlyphsWithTheLastUser)
+// Texts of one font and depth draw through one block of lists, which
+// outlives any one of them; another font lets go of the block.
+TEST_F(qv3DFontShapeTest, TextsOfOneFontShareTheirGlyphLists)
 {
-    qvRCPtr<qv3DFontShape> replaced(makeText("I"));
-    const unsigned replacedBase = replaced->getListBase();
-    EXPECT_TRUE(glIsList(replacedBase + 'I'));
-    replaced->createFont("", 1, 1, 0.2f, 400, false, false);
-    EXPECT_FALSE(glIsList(replacedBase + 'I'));
-
     qv3DFontShape* pFirst = makeText("I");
     pFirst->ref();
     qvRCPtr<qv3DFontShape> second(makeText("I"));
+    qvRCPtr<qv3DFontShape> deeper(makeText("I", 1, 0.4f));
+    EXPECT_NE(pFirst->getListBase(), 0u);
+    EXPECT_EQ(second->getListBase(), pFirst->getListBase());
+    EXPECT_NE(deeper->getListBase(), pFirst->getListBase());
     const std::size_t drawn = fed(second.get()).size();
     EXPECT_GT(drawn, 0u);
-    const unsigned base = pFirst->getListBase();
-    EXPECT_TRUE(glIsList(base + 'I'));
     pFirst->unref();
-    EXPECT_FALSE(glIsList(base + 'I'));
     EXPECT_EQ(fed(second.get()).size(), drawn);
+
+    second->createFont("", 1, 1, 0.2f, 400, false, false);
+    EXPECT_EQ(second->getListBase(), 0u);
+    EXPECT_TRUE(fed(second.get()).empty());
 }

@@ -5,14 +5,15 @@
 
 namespace
 {
-std::string scene(const std::string& hierarchy, const std::string& world)
+std::string scene(const std::string& hierarchy, const std::string& world, const std::string& moreShapes = "")
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<qvSceneRoot>"
            "<Header><Version>###quorvantaASCIISceneFile###1.0b</Version></Header>"
            "<VextexContainers><qvVertexContainer OID=\"1\"><Vertices Count=\"3\">{0,0,0}{1,0,0}{0,1,0}</Vertices>"
            "<IndexVecs Count=\"1\">{Size: 3;0,1,2}</IndexVecs></qvVertexContainer></VextexContainers>"
            "<Geometries><qvTriangles OID=\"2\"><VertexContainer OID=\"1\"/></qvTriangles></Geometries>"
-           "<Shapes><qvCustomShape OID=\"3\" Enable=\"true\"><Geometry OID=\"2\"/></qvCustomShape></Shapes>"
+           "<Shapes><qvCustomShape OID=\"3\" Enable=\"true\"><Geometry OID=\"2\"/></qvCustomShape>" +
+           moreShapes + "</Shapes>"
            "<Hierarchy>" + hierarchy + "</Hierarchy>"
            "<Root><Camera/><World>" + world + "</World></Root></qvSceneRoot>\n";
 }
@@ -66,5 +67,22 @@ std::string repeatedChild(unsigned times)
     for (unsigned i = 0; i < times; ++i)
         children += entry;
     return scene(group(10, children), "<SceneObject OID=\"10\"/>");
+}
+
+std::string textShapes(unsigned count)
+{
+    std::string shapes;
+    std::string children = child(3);
+    for (unsigned i = 0; i < count; ++i)
+    {
+        const std::string oid = std::to_string(100 + i);
+        shapes += "<qv3DFontShape OID=\"" + oid + "\" Enable=\"true\"><Position X=\"" + std::to_string(i % 40) +
+                  "\" Y=\"" + std::to_string(i / 40) +
+                  "\" Z=\"0\"/><Font Italic=\"false\" Underlined=\"false\" Width=\"0.5\" Height=\"0.5\" "
+                  "Depth=\"0.1\" Weight=\"400\" Name=\"DejaVu Sans\"/><Text>Text number " + oid +
+                  "</Text></qv3DFontShape>";
+        children += child(100 + i);
+    }
+    return scene(group(10, children), "<SceneObject OID=\"10\"/>", shapes);
 }
 }

@@ -16,6 +16,9 @@ std::string ladder(unsigned levels);
 std::string chain(unsigned groups, bool topDown);
 // One group that names the shape as its child that many times.
 std::string repeatedChild(unsigned times);
+// One group holding the shape and that many three-dimensional texts, all
+// of one font.
+std::string textShapes(unsigned count);
 }
 
 #endif

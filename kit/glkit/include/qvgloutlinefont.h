@@ -33,10 +33,37 @@ struct qvGLGlyphMetrics
     float cellIncY;
 };
 
-// The glyph geometry that outline lists call: one block of display lists
-// shared by every font of the same face, character set, deviation and
-// extrusion. The lists live as long as the last holder of the block.
-class qvGLOutlineGlyphs;
+// A block of 256 display lists, one per character code (list base + code),
+// each drawing its glyph and then moving by its advance, as a device
+// context built them. Blocks are shared: every request for the same face,
+// character set, codes, deviation and extrusion gets the same one, and its
+// lists are deleted when the last holder lets go (with an OpenGL context
+// current then; without one they went with their context). The kit holds
+// the last few blocks built itself, for the scene loaded next.
+class qvGLOutlineGlyphs
+{
+public:
+    qvGLOutlineGlyphs(unsigned listBase, unsigned first, unsigned count);
+    ~qvGLOutlineGlyphs();
+    qvGLOutlineGlyphs(const qvGLOutlineGlyphs&) = delete;
+    qvGLOutlineGlyphs& operator=(const qvGLOutlineGlyphs&) = delete;
+
+    // The list of character code 0.
+    unsigned getListBase() const { return m_nListBase; }
+    // The codes that have glyphs; the lists of the others draw nothing.
+    unsigned getFirst() const { return m_nFirst; }
+    unsigned getCount() const { return m_nCount; }
+    // The metrics of a code; zero outside the codes built.
+    const qvGLGlyphMetrics& getMetrics(unsigned char code) const { return m_Metrics[code]; }
+
+private:
+    friend class qvGLDeviceContext;
+
+    unsigned m_nListBase;
+    unsigned m_nFirst;
+    unsigned m_nCount;
+    qvGLGlyphMetrics m_Metrics[256];
+};
 
 // A font for outline glyphs. Creating it only finds the face; the outlines
 // are read when a device context it is selected into builds them.
@@ -103,23 +130,20 @@ public:
     std::shared_ptr<const qvGLOutlineFont> selectFont(std::shared_ptr<const qvGLOutlineFont> font);
     const std::shared_ptr<const qvGLOutlineFont>& getFont() const { return m_pFont; }
 
-    // Compiles display list listBase + i for the character code first + i,
-    // for each i below count (codes above 255 are left out), from the
-    // selected font: the glyph's outline filled, extruded by extrusion
-    // towards -z (flat when extrusion is not above 0), with normals, then
-    // the move by its cell advance; a code whose glyph the face lacks, or a
-    // control code, gives a list that neither draws nor moves. metrics, when
-    // given, receives count records in the same order. deviation is the
-    // largest distance of the flattened curves from the true outline, in
-    // ems; 0 means one unit of the face's design grid.
-    // Needs a current OpenGL context and a listBase from glGenLists. The
-    // lists call a shared block of glyph lists, which is answered: keep it
-    // while the lists are used. Null, and no list compiled, without a
-    // selected font, without a context, when listBase is 0 or when the
-    // face cannot be read.
-    std::shared_ptr<const qvGLOutlineGlyphs> useFontOutlines(unsigned first, unsigned count, unsigned listBase,
-                                                             float deviation, float extrusion,
-                                                             qvGLGlyphMetrics* metrics) const;
+    // The block of glyph lists of the selected font (wglUseFontOutlines
+    // with polygons): for each character code from first on, count of them
+    // (codes above 255 are left out), the glyph's outline filled, extruded
+    // by extrusion towards -z (flat when extrusion is not above 0), with
+    // normals, then the move by its cell advance; a code whose glyph the
+    // face lacks, a control code or a code outside the range gives a list
+    // that neither draws nor moves. metrics, when given, receives count
+    // records, of the codes from first on. deviation is the largest distance
+    // of the flattened curves from the true outline, in ems; 0 means one unit
+    // of the face's design grid. Needs a current OpenGL context, outside the
+    // compiling of a display list. Null without a selected font, without a
+    // context, or when the face cannot be read.
+    std::shared_ptr<const qvGLOutlineGlyphs> useFontOutlines(unsigned first, unsigned count, float deviation,
+                                                             float extrusion, qvGLGlyphMetrics* metrics) const;
 
 private:
     std::shared_ptr<const qvGLOutlineFont> m_pFont;

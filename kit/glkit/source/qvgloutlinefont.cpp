@@ -31,9 +31,11 @@ const double kRequestPixels = 16;
 const FT_Fixed kSlant = 0x0366A;
 // The most segments one curve is cut into, whatever the deviation.
 const int kMaxCurveSegments = 64;
-// How many faces' geometry stays ready after its last user is gone, and how
+// How many faces' geometry and how many blocks of glyph lists stay ready
+// after their last user is gone (a scene loaded again finds them), and how
 // many font requests are remembered with what they found.
 const std::size_t kRecentFaces = 4;
+const std::size_t kRecentGlyphSets = 4;
 const std::size_t kRememberedRequests = 256;
 
 // Code page 1252 from 0x80 to 0x9F; 0 where it defines nothing.
@@ -427,7 +429,17 @@ struct Caches
     std::map<FaceKey, std::weak_ptr<const FaceGeometry>> faces;
     std::deque<std::shared_ptr<const FaceGeometry>> recentFaces;
     std::map<GlyphSetKey, std::weak_ptr<const qvGLOutlineGlyphs>> glyphSets;
+    std::deque<std::shared_ptr<const qvGLOutlineGlyphs>> recentGlyphSets;
 };
+
+// Keeps item among the last few used of the list.
+template <class T> void keepRecent(std::deque<T>& recent, const T& item, std::size_t most)
+{
+    recent.erase(std::remove(recent.begin(), recent.end(), item), recent.end());
+    recent.push_back(item);
+    if (recent.size() > most)
+        recent.pop_front();
+}
 
 Caches& caches()
 {
@@ -442,25 +454,16 @@ template <class Map> void dropExpired(Map& map)
 }
 }
 
-// A block of display lists, one per code from first on, each drawing its
-// glyph and moving by its advance; deleted with the last holder, when a
-// context is current then (without one the lists went with their context).
-class qvGLOutlineGlyphs
+qvGLOutlineGlyphs::qvGLOutlineGlyphs(unsigned listBase, unsigned first, unsigned count)
+    : m_nListBase(listBase), m_nFirst(first), m_nCount(count), m_Metrics()
 {
-public:
-    qvGLOutlineGlyphs(unsigned base, unsigned count) : m_nBase(base), m_nCount(count) {}
-    ~qvGLOutlineGlyphs()
-    {
-        if (m_nBase && qvGL::hasGLContext())
-            glDeleteLists(m_nBase, GLsizei(m_nCount));
-    }
-    qvGLOutlineGlyphs(const qvGLOutlineGlyphs&) = delete;
-    qvGLOutlineGlyphs& operator=(const qvGLOutlineGlyphs&) = delete;
+}
 
-    unsigned m_nBase;
-    unsigned m_nCount;
-    std::array<qvGLGlyphMetrics, kCodes> m_Metrics{};
-};
+qvGLOutlineGlyphs::~qvGLOutlineGlyphs()
+{
+    if (m_nListBase && qvGL::hasGLContext())
+        glDeleteLists(m_nListBase, GLsizei(kCodes));
+}
 
 qvGLOutlineFont::qvGLOutlineFont()
 {
@@ -538,20 +541,17 @@ std::shared_ptr<const qvGLOutlineFont> qvGLDeviceContext::selectFont(std::shared
 }
 
 std::shared_ptr<const qvGLOutlineGlyphs> qvGLDeviceContext::useFontOutlines(unsigned first, unsigned count,
-                                                                           unsigned listBase, float deviation,
-                                                                           float extrusion,
+                                                                           float deviation, float extrusion,
                                                                            qvGLGlyphMetrics* metrics) const
 {
-    if (!m_pFont || !m_pFont->isCreated() || listBase == 0 || !qvGL::hasGLContext())
+    if (!m_pFont || !m_pFont->isCreated() || !qvGL::hasGLContext())
         return nullptr;
     // Lists cannot be made while one is being compiled.
     GLint compiling = 0;
     glGetIntegerv(GL_LIST_INDEX, &compiling);
     if (compiling != 0)
         return nullptr;
-    if (first >= kCodes)
-        count = 0;
-    const unsigned used = std::min(count, kCodes - std::min(first, kCodes));
+    const unsigned used = first >= kCodes ? 0 : std::min(count, kCodes - first);
     // Flat glyphs and the finest deviation for values that mean nothing.
     if (!(deviation > 0) || !std::isfinite(deviation))
         deviation = 0;
@@ -560,7 +560,7 @@ std::shared_ptr<const qvGLOutlineGlyphs> qvGLDeviceContext::useFontOutlines(unsi
 
     const FaceKey faceKey{m_pFont->getFontFile(), m_pFont->getFaceIndex(), m_pFont->isSlanted(),
                           int(m_pFont->getCharset()), deviation};
-    const GlyphSetKey setKey{faceKey, first, used, extrusion};
+    const GlyphSetKey setKey{faceKey, used ? first : 0, used, extrusion};
     std::shared_ptr<const qvGLOutlineGlyphs> glyphs;
     {
         Caches& c = caches();
@@ -582,39 +582,33 @@ std::shared_ptr<const qvGLOutlineGlyphs> qvGLDeviceContext::useFontOutlines(unsi
                 dropExpired(c.faces);
                 c.faces[faceKey] = geometry;
             }
-            c.recentFaces.erase(std::remove(c.recentFaces.begin(), c.recentFaces.end(), geometry),
-                                c.recentFaces.end());
-            c.recentFaces.push_back(geometry);
-            if (c.recentFaces.size() > kRecentFaces)
-                c.recentFaces.pop_front();
+            keepRecent(c.recentFaces, geometry, kRecentFaces);
 
-            const GLuint base = used ? glGenLists(GLsizei(used)) : 0;
-            if (used && !base)
+            const GLuint base = glGenLists(GLsizei(kCodes));
+            if (!base)
                 return nullptr;
-            auto made = std::make_shared<qvGLOutlineGlyphs>(base, used);
-            for (unsigned i = 0; i < used; ++i)
+            auto made = std::make_shared<qvGLOutlineGlyphs>(base, setKey.first, used);
+            for (unsigned code = 0; code < kCodes; ++code)
             {
-                const Glyph& glyph = geometry->glyphs[first + i];
-                made->m_Metrics[i] = glyph.metrics;
-                glNewList(base + i, GL_COMPILE);
-                drawGlyph(glyph, extrusion);
+                glNewList(base + code, GL_COMPILE);
+                if (code >= setKey.first && code < setKey.first + used)
+                {
+                    const Glyph& glyph = geometry->glyphs[code];
+                    made->m_Metrics[code] = glyph.metrics;
+                    drawGlyph(glyph, extrusion);
+                }
                 glEndList();
             }
             glyphs = made;
             dropExpired(c.glyphSets);
             c.glyphSets[setKey] = glyphs;
         }
+        keepRecent(c.recentGlyphSets, glyphs, kRecentGlyphSets);
     }
 
-    for (unsigned i = 0; i < used; ++i)
-    {
-        glNewList(listBase + i, GL_COMPILE);
-        glCallList(glyphs->m_nBase + i);
-        glEndList();
-    }
     if (metrics)
         for (unsigned i = 0; i < count; ++i)
-            metrics[i] = i < used ? glyphs->m_Metrics[i] : qvGLGlyphMetrics{};
+            metrics[i] = i < used ? glyphs->getMetrics(static_cast<unsigned char>(first + i)) : qvGLGlyphMetrics{};
     return glyphs;
 }
 
