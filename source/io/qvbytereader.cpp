@@ -140,6 +140,27 @@ bool qvByteReader::readInt32(int32_t& out)
     return readSigned(*this, &qvByteReader::readUInt32, out);
 }
 
+bool qvByteReader::readUInt16BigEndian(uint16_t& out)
+{
+    if (!take(2))
+        return false;
+    const uint8_t* p = &m_data[m_position];
+    out = static_cast<uint16_t>((p[0] << 8) | p[1]);
+    m_position += 2;
+    return true;
+}
+
+bool qvByteReader::readUInt32BigEndian(uint32_t& out)
+{
+    if (!take(4))
+        return false;
+    const uint8_t* p = &m_data[m_position];
+    out = (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+          (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
+    m_position += 4;
+    return true;
+}
+
 bool qvByteReader::readFloat(float& out)
 {
     static_assert(sizeof(float) == 4, "files hold 32-bit floats");

@@ -34,6 +34,9 @@ public:
     bool readInt16(int16_t& out);
     bool readUInt32(uint32_t& out);
     bool readInt32(int32_t& out);
+    // Big-endian, as the formats of other tools store them (PNG, JPEG).
+    bool readUInt16BigEndian(uint16_t& out);
+    bool readUInt32BigEndian(uint32_t& out);
     // IEEE-754 single precision, little-endian.
     bool readFloat(float& out);
     // Copies size bytes into destination.

@@ -13,6 +13,7 @@
 class qv3DFontShape;
 class qvBlendingRenderProperty;
 class qvCamera;
+class qvCube;
 class qvCustomShape;
 class qvDirectionalLight;
 class qvDrawItem;
@@ -23,6 +24,7 @@ class qvHierarchy;
 class qvLight;
 class qvMaterialRenderProperty;
 class qvNode;
+class qvPlane;
 class qvPointLight;
 class qvPointSpritesParticles;
 class qvPrimitive;
@@ -33,9 +35,13 @@ class qvQuadricShape;
 class qvRenderProperty;
 class qvRenderPropertySet;
 class qvShape;
+class qvSphere;
 class qvSpotLight;
 class qvSwitch;
+class qvTerrain;
+class qvTextureRenderProperty;
 class qvTransform;
+class qvTube;
 class qvVertexContainer;
 class qvXMLElement;
 
@@ -81,11 +87,11 @@ class qvKindRegistry
     {
     };
     // The classes whose membership the rows record, most general first.
-    typedef List<qvNode, qvHierarchy, qvGroup, qvSwitch, qvDrawItem, qvShape, qvPrimitive, qvCustomShape, qvLight,
+    typedef List<qvNode, qvHierarchy, qvGroup, qvSwitch, qvDrawItem, qvShape, qvPrimitive, qvCube, qvSphere, qvTube, qvPlane, qvTerrain, qvCustomShape, qvLight,
                  qvPointLight, qvSpotLight, qvDirectionalLight, qvCamera, qvRenderProperty,
-                 qvBlendingRenderProperty, qvMaterialRenderProperty, qvFogRenderProperty, qvRenderPropertySet,
-                 qvGeometry, qvTransform, qvVertexContainer, qv3DFontShape, qvQuadricShape,
-                 qvPointSpritesParticles>
+                 qvBlendingRenderProperty, qvMaterialRenderProperty, qvFogRenderProperty, qvTextureRenderProperty,
+                 qvRenderPropertySet,
+                 qvGeometry, qvTransform, qvVertexContainer, qv3DFontShape, qvQuadricShape, qvPointSpritesParticles>
         Classes;
 
     template <class T, class L> struct IndexOf;

@@ -114,3 +114,19 @@ TEST(qvByteReader, LoadsAWholeFile)
     EXPECT_EQ(reader.size(), 0u);
     EXPECT_TRUE(reader.good());
 }
+
+TEST(qvByteReader, BigEndianReadsForOtherToolsFormats)
+{
+    const unsigned char bytes[] = {0x12, 0x34, 0x89, 0xAB, 0xCD, 0xEF, 0x01};
+    qvByteReader reader(bytes, sizeof bytes);
+    uint16_t u16 = 0;
+    uint32_t u32 = 0;
+    EXPECT_TRUE(reader.readUInt16BigEndian(u16));
+    EXPECT_TRUE(reader.readUInt32BigEndian(u32));
+    EXPECT_EQ(u16, 0x1234);
+    EXPECT_EQ(u32, 0x89ABCDEFu);
+    // One byte left: a short read fails and changes nothing.
+    EXPECT_FALSE(reader.readUInt16BigEndian(u16));
+    EXPECT_EQ(u16, 0x1234);
+    EXPECT_TRUE(reader.failed());
+}

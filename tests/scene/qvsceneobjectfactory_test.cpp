@@ -86,6 +86,11 @@ TEST_F(qvSceneObjectFactoryTest, RegistersExactlyTheKindsBuiltUnderTheirCodes)
         {0x1002, "qvGroup"},
         {0x1003, "qvSwitch"},
         {0x2202, "qvCustomShape"},
+        {0x2304, "qvCube"},
+        {0x2301, "qvSphere"},
+        {0x2306, "qvTube"},
+        {0x2303, "qvPlane"},
+        {0x2305, "qvTerrain"},
         {0x2302, "qv3DFontShape"},
         {0x2203, "qvQuadricShape"},
         {0x2401, "qvMD2Model"},
@@ -135,16 +140,16 @@ TEST_F(qvSceneObjectFactoryTest, CustomShapeIsPassiveBoundingSphere)
     dispose(pObject);
 }
 
-// The collision kind each shape is made with decides how objects meet it.
-TEST_F(qvSceneObjectFactoryTest, ShapesAreMadeWithTheirCollisionKinds)
+TEST_F(qvSceneObjectFactoryTest, PrimitivesArePassiveWithTheirCollisionTypes)
 {
     const struct
     {
         qvObjectType type;
         CollisionType collision;
     } kCases[] = {
-        {QV_3D_FONT_SHAPE, BOUNDINGBOX},
-        {QV_QUADRIC_SHAPE, BOUNDINGSPHERE},
+        {QV_CUBE, BOUNDINGBOX}, {QV_SPHERE, BOUNDINGBOX}, {QV_TUBE, BOUNDINGBOX},
+        {QV_PLANE, BOUNDINGBOX}, {QV_TERRAIN, TERRAINCOLLISIONSET},
+        {QV_3D_FONT_SHAPE, BOUNDINGBOX}, {QV_QUADRIC_SHAPE, BOUNDINGSPHERE},
         {QV_POINT_SPRITES_PARTICLES, BOUNDINGSPHERE},
     };
     qvSceneObjectFactory factory;
