@@ -6,6 +6,14 @@
 
 namespace
 {
+// Where the host stores numbers as the files do, arrays are copied whole.
+const bool kLittleEndianHost = [] {
+    const uint16_t probe = 1;
+    uint8_t first;
+    std::memcpy(&first, &probe, 1);
+    return first == 1;
+}();
+
 // Reads the unsigned value of the same width and reinterprets it (two's complement).
 template <typename Signed, typename Unsigned>
 bool readSigned(qvByteReader& reader, bool (qvByteReader::*read)(Unsigned&), Signed& out)
@@ -168,6 +176,70 @@ bool qvByteReader::readString(std::string& out, size_t length)
     const void* pZero = length > 0 ? std::memchr(pBegin, 0, length) : nullptr;
     out.assign(pBegin, pZero ? static_cast<const char*>(pZero) - pBegin : length);
     m_position += length;
+    return true;
+}
+
+bool qvByteReader::readZeroTerminated(std::string& out, size_t limit, size_t maxKept)
+{
+    if (m_failed)
+        return false;
+    const size_t searched = std::min(limit, remaining());
+    const char* pBegin = reinterpret_cast<const char*>(m_data.data()) + m_position;
+    const void* pZero = searched > 0 ? std::memchr(pBegin, 0, searched) : nullptr;
+    const size_t length = pZero ? static_cast<size_t>(static_cast<const char*>(pZero) - pBegin) : limit;
+    const size_t consumed = pZero ? length + 1 : limit;
+    if (!take(consumed))
+        return false;
+    out.assign(pBegin, std::min(length, maxKept));
+    m_position += consumed;
+    return true;
+}
+
+bool qvByteReader::readFloatArray(float* destination, size_t count)
+{
+    static_assert(sizeof(float) == 4, "files hold 32-bit floats");
+    // Compared by count, so that count * 4 cannot overflow.
+    if (m_failed || count > remaining() / 4)
+    {
+        m_failed = true;
+        return false;
+    }
+    if (count > 0)
+    {
+        if (kLittleEndianHost)
+            std::memcpy(destination, &m_data[m_position], count * 4);
+        else
+            for (size_t i = 0; i < count; ++i)
+            {
+                const uint8_t* p = &m_data[m_position + 4 * i];
+                const uint32_t bits = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                                      (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+                std::memcpy(destination + i, &bits, 4);
+            }
+    }
+    m_position += count * 4;
+    return true;
+}
+
+bool qvByteReader::readUInt16Array(uint16_t* destination, size_t count)
+{
+    if (m_failed || count > remaining() / 2)
+    {
+        m_failed = true;
+        return false;
+    }
+    if (count > 0)
+    {
+        if (kLittleEndianHost)
+            std::memcpy(destination, &m_data[m_position], count * 2);
+        else
+            for (size_t i = 0; i < count; ++i)
+            {
+                const uint8_t* p = &m_data[m_position + 2 * i];
+                destination[i] = static_cast<uint16_t>(p[0] | (p[1] << 8));
+            }
+    }
+    m_position += count * 2;
     return true;
 }
 

@@ -41,6 +41,15 @@ public:
     // Reads a fixed-length field of length bytes; the string ends at the
     // first zero byte inside the field (the whole field is consumed).
     bool readString(std::string& out, size_t length);
+    // Reads a zero-terminated string from the next limit bytes at most:
+    // through its zero byte, or all limit bytes when none of them is zero.
+    // out gets the text before the zero, cut to maxKept characters; the
+    // bytes past them are consumed all the same. Fails when the bytes it
+    // would consume are not all there.
+    bool readZeroTerminated(std::string& out, size_t limit, size_t maxKept = SIZE_MAX);
+    // Arrays of count little-endian values, decoded in one pass.
+    bool readFloatArray(float* destination, size_t count);
+    bool readUInt16Array(uint16_t* destination, size_t count);
     // Moves forward over size bytes.
     bool skip(size_t size);
     // Moves to an absolute position (at most size()).
