@@ -191,6 +191,19 @@ private:
 
     void readFloats(float* values, size_t count) { check(m_reader.readFloatArray(values, count)); }
 
+    // A list of count records of float32 values; what the chunk holds
+    // beyond them is skipped.
+    std::unique_ptr<float[]> readFloatList(const Chunk& chunk, size_t recordSize, const char* what, size_t& count)
+    {
+        const size_t floatsPerRecord = recordSize / sizeof(float);
+        const size_t records = readCount(chunk, recordSize, what);
+        std::unique_ptr<float[]> values(new float[records * floatsPerRecord]);
+        readFloats(values.get(), records * floatsPerRecord);
+        skipTo(chunk.end);
+        count = records;
+        return values;
+    }
+
     void push(size_t end, Routine routine) { m_stack.push_back({end, routine}); }
 
     // Reads the next sub-chunk of the innermost open chunk, or closes that
@@ -312,15 +325,8 @@ private:
         switch (chunk.id)
         {
         case kVertexList:
-        {
-            const uint16_t count = readCount(chunk, kVertexRecord, "a vertex list");
-            std::unique_ptr<float[]> vertices(new float[size_t(count) * 3]);
-            readFloats(vertices.get(), size_t(count) * 3);
-            m_mesh.vertices = std::move(vertices);
-            m_mesh.vertexCount = count;
-            skipTo(chunk.end);
+            m_mesh.vertices = readFloatList(chunk, kVertexRecord, "a vertex list", m_mesh.vertexCount);
             break;
-        }
         case kFaceList:
         {
             const uint16_t count = readCount(chunk, kFaceRecord, "a face list");
@@ -340,15 +346,8 @@ private:
             break;
         }
         case kTexCoords:
-        {
-            const uint16_t count = readCount(chunk, kTexCoordRecord, "a texture-coordinate list");
-            std::unique_ptr<float[]> texCoords(new float[size_t(count) * 2]);
-            readFloats(texCoords.get(), size_t(count) * 2);
-            m_mesh.texCoords = std::move(texCoords);
-            m_mesh.texCoordCount = count;
-            skipTo(chunk.end);
+            m_mesh.texCoords = readFloatList(chunk, kTexCoordRecord, "a texture-coordinate list", m_mesh.texCoordCount);
             break;
-        }
         default:
             skipTo(chunk.end);
             break;

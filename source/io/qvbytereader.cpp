@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -195,52 +196,42 @@ bool qvByteReader::readZeroTerminated(std::string& out, size_t limit, size_t max
     return true;
 }
 
-bool qvByteReader::readFloatArray(float* destination, size_t count)
+template <class T> bool qvByteReader::readArray(T* destination, size_t count)
 {
-    static_assert(sizeof(float) == 4, "files hold 32-bit floats");
-    // Compared by count, so that count * 4 cannot overflow.
-    if (m_failed || count > remaining() / 4)
+    typedef std::conditional_t<sizeof(T) == 2, uint16_t, uint32_t> Bits;
+    static_assert(sizeof(T) == sizeof(Bits), "values of 16 or 32 bits");
+    // Compared by count, so that count * sizeof(T) cannot overflow.
+    if (m_failed || count > remaining() / sizeof(T))
     {
         m_failed = true;
         return false;
     }
-    if (count > 0)
-    {
-        if (kLittleEndianHost)
-            std::memcpy(destination, &m_data[m_position], count * 4);
-        else
-            for (size_t i = 0; i < count; ++i)
-            {
-                const uint8_t* p = &m_data[m_position + 4 * i];
-                const uint32_t bits = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                      (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-                std::memcpy(destination + i, &bits, 4);
-            }
-    }
-    m_position += count * 4;
+    if (count == 0)
+        return true;
+    const uint8_t* p = &m_data[m_position];
+    if (kLittleEndianHost)
+        std::memcpy(destination, p, count * sizeof(T));
+    else
+        for (size_t i = 0; i < count; ++i, p += sizeof(T))
+        {
+            Bits bits = 0;
+            for (size_t b = 0; b < sizeof(T); ++b)
+                bits = static_cast<Bits>(bits | (static_cast<Bits>(p[b]) << (8 * b)));
+            std::memcpy(destination + i, &bits, sizeof(T));
+        }
+    m_position += count * sizeof(T);
     return true;
+}
+
+bool qvByteReader::readFloatArray(float* destination, size_t count)
+{
+    static_assert(sizeof(float) == 4, "files hold 32-bit floats");
+    return readArray(destination, count);
 }
 
 bool qvByteReader::readUInt16Array(uint16_t* destination, size_t count)
 {
-    if (m_failed || count > remaining() / 2)
-    {
-        m_failed = true;
-        return false;
-    }
-    if (count > 0)
-    {
-        if (kLittleEndianHost)
-            std::memcpy(destination, &m_data[m_position], count * 2);
-        else
-            for (size_t i = 0; i < count; ++i)
-            {
-                const uint8_t* p = &m_data[m_position + 2 * i];
-                destination[i] = static_cast<uint16_t>(p[0] | (p[1] << 8));
-            }
-    }
-    m_position += count * 2;
-    return true;
+    return readArray(destination, count);
 }
 
 bool qvByteReader::skip(size_t size)

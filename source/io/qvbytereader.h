@@ -71,6 +71,8 @@ public:
 private:
     // Checks that count bytes can be taken; sets the failure flag if not.
     bool take(size_t count);
+    // count little-endian values of T's width.
+    template <class T> bool readArray(T* destination, size_t count);
 
     std::vector<uint8_t> m_data;
     size_t m_position = 0;
