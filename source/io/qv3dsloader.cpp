@@ -691,6 +691,9 @@ qvSceneRoot* qv3DSLoader::load(const std::string& fileName)
 
     qvRCPtr<qvDirectionalLight> headLight(new qvDirectionalLight);
     headLight->setName("HeadLight");
+    // The default direction, set as a direction is, so that the light's
+    // position holds it too, as the scene files store a directional light.
+    headLight->setDirection(headLight->getDirection());
     qvRCPtr<qvDirectionalLight> opposite(new qvDirectionalLight);
     opposite->setName("Opposite headLight");
     opposite->setDirection(qvVec3f(-1.0f, -0.1f, -0.5f));

@@ -4,9 +4,11 @@
 #include "io/qv3dsloader.h"
 
 #include "io/qv3dstestfixture.h"
+#include "io/qvscenetestframe.h"
 #include "io/qvscenestorage.h"
 #include "render/qvtextureimage.h"
 #include "render/qvtexturestorage.h"
+#include "scene/qvcamera.h"
 #include "scene/qvdirectionallight.h"
 #include "scene/qvmaterialrenderproperty.h"
 #include "scene/qvspotlight.h"
@@ -153,6 +155,7 @@ TEST_F(qv3DSTest, LoadPutsTheTwoHeadLightsInFrontOfTheImportedWorld)
     ASSERT_NE(nullptr, pHead);
     ASSERT_NE(nullptr, pOpposite);
     expectVec(qvVec3f(0, 0, 1), pHead->getDirection());
+    expectVec(qvVec3f(0, 0, 1), pHead->getPosition());
     expectVec(qvVec3f(-1, -0.1f, -0.5f), pOpposite->getDirection());
 
     // An empty file still gets its head lights.
@@ -550,4 +553,41 @@ TEST_F(qv3DSTest, ReInstanceGivesAFreshImporter)
     qvNode* pNode = fresh->attach(path);
     ASSERT_NE(nullptr, pNode);
     m_groups.emplace_back(pNode);
+}
+
+TEST_F(qv3DSTest, AnImportedSceneDrawsWithItsMaterialsAndTexturesUnderTheHeadLights)
+{
+    // A wall across the camera's view, facing it, textured red on the left
+    // half of the view and plain grey on the right.
+    ASSERT_TRUE(qvWriteImage(m_dir.file("red.png"), 2, 2, 3, {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0}));
+    const std::vector<Vec> left = {{-2, 0, -2}, {0, 0, -2}, {0, 0, 2}, {-2, 0, 2}};
+    const std::vector<Vec> right = {{0, 0, -2}, {2, 0, -2}, {2, 0, 2}, {0, 0, 2}};
+    const std::vector<Face> faces = {{0, 1, 2}, {0, 2, 3}};
+    const std::string bytes =
+        file(material(materialName("Red") + diffuse(colorBytes(255, 255, 255)) + textureMap("RED.PNG")) +
+             meshObject("Left", left, faces, "Red", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}) +
+             meshObject("Right", right, faces));
+    qvSceneRoot* pRoot = loadFile(m_dir.write("wall.3ds", bytes));
+    ASSERT_NE(nullptr, pRoot);
+    qvCamera* pCamera = pRoot->getSceneCamera();
+    pCamera->setRotationMode(qvCamera::QV_STD_MODE);
+    pCamera->setPosition(qvVec3f(0, -3, 0));
+    pCamera->setOrientation(0, 0);
+
+    // The wall's normals face the camera: lit by the head lights' ambient
+    // part and a little of the opposite head light.
+    const qvVertexContainer* pContainer = containerOf(shapesOf(pRoot->getWorldRoot())[0]);
+    expectVec(qvVec3f(0, -1, 0), tupleOf(pContainer->m_pNormalsArray, 0));
+    qvDrawSceneFrame(pRoot, true);
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+    unsigned char redSide[4], greySide[4];
+    qvTestGL::readPixel(qvTestGL::width() / 4, qvTestGL::height() / 2, redSide);
+    qvTestGL::readPixel(3 * qvTestGL::width() / 4, qvTestGL::height() / 2, greySide);
+    EXPECT_GT(redSide[0], 60);
+    EXPECT_LT(redSide[1], 10);
+    EXPECT_LT(redSide[2], 10);
+    EXPECT_GT(greySide[0], 60);
+    EXPECT_EQ(greySide[0], greySide[1]);
+    EXPECT_EQ(greySide[0], greySide[2]);
+    EXPECT_TRUE(messages().empty());
 }
