@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -58,6 +59,33 @@ size_t chunkEnd(size_t start, uint32_t length, size_t parentEnd)
 {
     const uint64_t own = std::max<uint64_t>(length, kHeaderSize);
     return size_t(std::min<uint64_t>(uint64_t(start) + own, parentEnd));
+}
+
+// Four floats computed at once where the processor can; the compilers the
+// library is built with (GCC, clang) know these vectors.
+typedef float Float4 __attribute__((vector_size(16)));
+
+Float4 load4(const float* p)
+{
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void store4(float* p, Float4 v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// (y, z, x) and (z, x, y) of (x, y, z): the factors of a cross product.
+Float4 yzx(Float4 v)
+{
+    return __builtin_shufflevector(v, v, 1, 2, 0, 3);
+}
+
+Float4 zxy(Float4 v)
+{
+    return __builtin_shufflevector(v, v, 2, 0, 1, 3);
 }
 
 // A new-made object handed over without the reference that held it while
@@ -131,7 +159,8 @@ private:
         size_t vertexCount = 0;
         std::unique_ptr<float[]> vertices;
         bool hasFaces = false;
-        std::vector<uint16_t> faces; // four values per face
+        size_t faceCount = 0;
+        std::unique_ptr<uint16_t[]> faces; // four values per face
         size_t texCoordCount = 0;
         std::unique_ptr<float[]> texCoords;
     };
@@ -191,13 +220,15 @@ private:
 
     void readFloats(float* values, size_t count) { check(m_reader.readFloatArray(values, count)); }
 
-    // A list of count records of float32 values; what the chunk holds
-    // beyond them is skipped.
+    // A list of count records of float32 values, with one float of padding
+    // after them; what the chunk holds beyond them is skipped.
     std::unique_ptr<float[]> readFloatList(const Chunk& chunk, size_t recordSize, const char* what, size_t& count)
     {
         const size_t floatsPerRecord = recordSize / sizeof(float);
         const size_t records = readCount(chunk, recordSize, what);
-        std::unique_ptr<float[]> values(new float[records * floatsPerRecord]);
+        // One float more: the normals read each vertex as four floats.
+        std::unique_ptr<float[]> values(new float[records * floatsPerRecord + 1]);
+        values[records * floatsPerRecord] = 0;
         readFloats(values.get(), records * floatsPerRecord);
         skipTo(chunk.end);
         count = records;
@@ -330,9 +361,10 @@ private:
         case kFaceList:
         {
             const uint16_t count = readCount(chunk, kFaceRecord, "a face list");
-            std::vector<uint16_t> faces(size_t(count) * 4);
-            check(m_reader.readUInt16Array(faces.data(), faces.size()));
-            m_mesh.faces.swap(faces);
+            std::unique_ptr<uint16_t[]> faces(new uint16_t[size_t(count) * 4]);
+            check(m_reader.readUInt16Array(faces.get(), size_t(count) * 4));
+            m_mesh.faces = std::move(faces);
+            m_mesh.faceCount = count;
             m_mesh.hasFaces = true;
             // The face-material groups inside follow as chunks of the mesh.
             break;
@@ -466,29 +498,38 @@ private:
         MeshLists& mesh = m_mesh;
         qvVertexContainer* pContainer = mesh.pContainer;
         const size_t n = mesh.vertexCount;
+        const float* pVertices = mesh.vertices.get();
+        // Per vertex the sum of its faces' normals and a fourth float, so
+        // that a face adds to each of its vertices at once.
+        std::vector<float> sums(n * 4, 0.0f);
         if (mesh.hasFaces)
         {
-            const size_t faceCount = mesh.faces.size() / 4;
-            size_t kept = 0;
-            for (size_t i = 0; i < faceCount; ++i)
-                kept += isWhole(&mesh.faces[4 * i], n);
+            const size_t faceCount = mesh.faceCount;
             pContainer->initIndexArray(1);
-            qvDynamicVector<unsigned>& row = pContainer->m_IndexArrays.initVector(0, unsigned(kept * 3));
-            unsigned* pOut = kept > 0 ? row.getArray() : nullptr;
-            for (size_t i = 0; kept > 0 && i < faceCount; ++i)
+            qvDynamicVector<unsigned>& row = pContainer->m_IndexArrays.initVector(0, unsigned(faceCount * 3));
+            unsigned* pOut = faceCount > 0 ? row.getArray() : nullptr;
+            const uint16_t* pFace = mesh.faces.get();
+            size_t kept = 0;
+            for (size_t i = 0; i < faceCount; ++i, pFace += 4)
             {
-                const uint16_t* pFace = &mesh.faces[4 * i];
-                if (!isWhole(pFace, n))
+                const unsigned a = pFace[0], b = pFace[1], c = pFace[2];
+                if (a >= n || b >= n || c >= n)
                     continue;
-                *pOut++ = pFace[0];
-                *pOut++ = pFace[1];
-                *pOut++ = pFace[2];
+                pOut[0] = a;
+                pOut[1] = b;
+                pOut[2] = c;
+                pOut += 3;
+                ++kept;
+                addFaceNormal(pVertices, a, b, c, sums.data());
             }
+            if (kept < faceCount)
+                row.resize(unsigned(kept * 3), true);
         }
         if (n > 0)
         {
+            pContainer->initNormalsArray(unsigned(n), true);
+            normalsFromSums(sums.data(), n, pContainer->m_pNormalsArray->getArray());
             pContainer->m_pVertexArray->attach(mesh.vertices.release(), unsigned(n * 3));
-            computeNormals(pContainer);
         }
         if (n > 0 && mesh.texCoordCount == n)
             pContainer->m_pTextureCoordinateArray->attach(mesh.texCoords.release(), unsigned(n * 2));
@@ -496,55 +537,47 @@ private:
         mesh = MeshLists();
     }
 
-    static bool isWhole(const uint16_t* pFace, size_t vertexCount)
+    // The normal (vc - va) x (vb - vc) of a face, added to the sums of its
+    // three vertices. The vertices hold a float of padding after the last
+    // one, so that every vertex is read as four floats.
+    static void addFaceNormal(const float* pVertices, unsigned a, unsigned b, unsigned c, float* pSums)
     {
-        return pFace[0] < vertexCount && pFace[1] < vertexCount && pFace[2] < vertexCount;
+        const Float4 va = load4(pVertices + 3 * size_t(a));
+        const Float4 vb = load4(pVertices + 3 * size_t(b));
+        const Float4 vc = load4(pVertices + 3 * size_t(c));
+        const Float4 ca = vc - va;
+        const Float4 bc = vb - vc;
+        Float4 normal = yzx(ca) * zxy(bc) - zxy(ca) * yzx(bc);
+        normal[3] = 0;
+        for (unsigned index : {a, b, c})
+        {
+            float* pSum = pSums + 4 * size_t(index);
+            store4(pSum, load4(pSum) + normal);
+        }
     }
 
-    // The normal of a vertex points away from the sum of the normals
-    // (vc - va) x (vb - vc) of the faces that use it; a vertex without such
-    // a sum (no face, or faces that cancel out) gets +Z.
-    static void computeNormals(qvVertexContainer* pContainer)
+    // The normal of a vertex points away from the sum of the normals of the
+    // faces that use it: the sum divided by minus the number of faces, made
+    // unit, which is the sum's own direction reversed. A vertex without
+    // such a sum (no face, or faces that cancel out) gets +Z.
+    static void normalsFromSums(const float* pSums, size_t n, float* pNormals)
     {
-        const unsigned n = pContainer->m_pVertexArray->getNumberOfElements();
-        const float* pVertices = pContainer->m_pVertexArray->getArray();
-        auto vertex = [pVertices](unsigned i) {
-            return qvVec3f(pVertices[3 * i], pVertices[3 * i + 1], pVertices[3 * i + 2]);
-        };
-        std::vector<qvVec3f> sums(n, qvVec3f(0, 0, 0));
-        std::vector<unsigned> uses(n, 0);
-        const qvFace* pFaces = nullptr;
-        unsigned faceCount = 0;
-        if (pContainer->m_IndexArrays.getNumberOfVectors() > 0)
-            pContainer->getFaces(0, pFaces, faceCount);
-        for (unsigned i = 0; i < faceCount; ++i)
+        for (size_t j = 0; j < n; ++j, pSums += 4, pNormals += 3)
         {
-            const unsigned* index = pFaces[i].m_nIndex;
-            const qvVec3f a = vertex(index[0]);
-            const qvVec3f b = vertex(index[1]);
-            const qvVec3f c = vertex(index[2]);
-            const qvVec3f normal = (c - a) ^ (b - c);
-            for (int corner = 0; corner < 3; ++corner)
+            const float squared = pSums[0] * pSums[0] + pSums[1] * pSums[1] + pSums[2] * pSums[2];
+            if (squared > 0 && std::isfinite(squared))
             {
-                sums[index[corner]] += normal;
-                ++uses[index[corner]];
+                const float scale = -1.0f / std::sqrt(squared);
+                pNormals[0] = pSums[0] * scale;
+                pNormals[1] = pSums[1] * scale;
+                pNormals[2] = pSums[2] * scale;
             }
-        }
-        pContainer->initNormalsArray(n, true);
-        float* pNormals = pContainer->m_pNormalsArray->getArray();
-        for (unsigned j = 0; j < n; ++j, pNormals += 3)
-        {
-            qvVec3f normal(0, 0, 1);
-            if (uses[j] > 0)
+            else
             {
-                const qvVec3f mean = sums[j] / -float(uses[j]);
-                const float length = mean.length();
-                if (length > 0 && std::isfinite(length))
-                    normal = mean / length;
+                pNormals[0] = 0;
+                pNormals[1] = 0;
+                pNormals[2] = 1;
             }
-            pNormals[0] = normal.x;
-            pNormals[1] = normal.y;
-            pNormals[2] = normal.z;
         }
     }
 

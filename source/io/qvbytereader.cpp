@@ -47,7 +47,7 @@ void qvByteReader::assign(const void* data, size_t size)
 
 bool qvByteReader::loadFile(const std::string& fileName, size_t maxBytes)
 {
-    std::vector<uint8_t>().swap(m_data);
+    decltype(m_data)().swap(m_data);
     m_position = 0;
     m_failed = true;
     std::FILE* pFile = fileName.empty() ? nullptr : std::fopen(fileName.c_str(), "rb");
@@ -82,7 +82,7 @@ bool qvByteReader::loadFile(const std::string& fileName, size_t maxBytes)
     catch (...)
     {
         std::fclose(pFile);
-        std::vector<uint8_t>().swap(m_data);
+        decltype(m_data)().swap(m_data);
         throw;
     }
     std::fclose(pFile);

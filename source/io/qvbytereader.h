@@ -3,7 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Bounded reading of little-endian binary data held in memory: a copy of a
@@ -74,7 +77,24 @@ private:
     // count little-endian values of T's width.
     template <class T> bool readArray(T* destination, size_t count);
 
-    std::vector<uint8_t> m_data;
+    // Bytes a file is read into are not zeroed first: every one of them is
+    // written by the read or cut off after it.
+    template <class T> struct Uninitialized : std::allocator<T>
+    {
+        template <class U> struct rebind
+        {
+            typedef Uninitialized<U> other;
+        };
+        Uninitialized() = default;
+        template <class U> Uninitialized(const Uninitialized<U>&) noexcept {}
+        template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+        template <class U, class... Args> void construct(U* p, Args&&... args)
+        {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+
+    std::vector<uint8_t, Uninitialized<uint8_t>> m_data;
     size_t m_position = 0;
     bool m_failed = false;
 };
