@@ -41,6 +41,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <strings.h>
 #include <typeinfo>
@@ -68,7 +69,10 @@ public:
     {
         if (!isEnabled())
             return;
-        glPushAttrib(GL_LIGHTING_BIT);
+        // The box sets what it draws with: no texture that something drawn
+        // before it (a model's skin) left bound and enabled.
+        glPushAttrib(GL_LIGHTING_BIT | GL_ENABLE_BIT);
+        glDisable(GL_TEXTURE_2D);
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, m_colour);
         glColor4fv(m_colour);
         const float x = m_size[0] / 2, y = m_size[1] / 2, z = m_size[2] / 2;
@@ -184,8 +188,16 @@ qvMD2Model* standModel(qvSceneRoot* scene, const std::string& file, std::string 
     if (!model)
         return nullptr;
     model->load();
-    // The model's box stands in its mesh's axes, where y is up.
-    const float floor = model->getBoundingBoxSet()->getAccumulatedBox()->getMinPoint().y;
+    // The model's box stands in its mesh's axes, where y is up. A model
+    // without an "idle" or "stand" animation has no box and keeps its own
+    // size: its first frame tells where its feet are.
+    const qvBoundingBox* pBox = model->getBoundingBoxSet()->getAccumulatedBox();
+    float floor = pBox->getMinPoint().y;
+    if (pBox->isEmpty())
+    {
+        const std::unique_ptr<qvBoundingBox> frame(model->getMesh().getBoundingBox(0, 1));
+        floor = frame->isEmpty() ? 0.0f : frame->getMinPoint().y;
+    }
     qvMatrix4f matrix = qvIdentityMatrix4f;
     matrix.rotate(90.0f, qvVec3f(0.0f, 0.0f, 1.0f));
     matrix.translate(qvVec3f(place.x, place.y, place.z - floor));
@@ -344,10 +356,17 @@ int main(int argc, char** argv)
     // The model runs on the spot a few steps ahead of the player, seen from
     // its side.
     qvMD2Model* model = standModel(scene, modelFile, skinFile, qvVec3f(start.x - 0.3f, start.y + 5.0f, 0.0f));
-    if (model)
-        model->getAnimator()->switchControllerAction(QV_RUN_FORWARD);
-    else
+    if (!model)
+    {
+        // The loader told the host why (above).
         std::fprintf(stderr, "cannot load the model %s\n", modelFile.c_str());
+        finishSceneGraph();
+        qvSgSingletons::getSceneManager().destroyScene(scene);
+        controller->unref();
+        OSMesaDestroyContext(context);
+        return 1;
+    }
+    model->getAnimator()->switchControllerAction(QV_RUN_FORWARD);
     // Forward, forward, a turn to the left while strafing right, forward.
     const ScriptStep script[] = {
         {KEY_FORWARD, 0.0f, startPitch},

@@ -15,8 +15,6 @@
 namespace
 {
 const char* const kLoadPrefix = "Load IDP2 animation : ";
-// Longer lines end the reading.
-const std::size_t kMaxLineLength = 255;
 const std::size_t kMaxNameLength = sizeof(qvMD2Animation::m_szName) - 1;
 
 struct DefaultAnimation
@@ -147,7 +145,7 @@ void qvMD2Animator::loadAnimation(std::istream& in)
     removeAllAnimations();
     std::string line;
     unsigned id = 0;
-    while (qvReadTextLine(in, line, kMaxLineLength))
+    while (qvReadTextLine(in, line))
     {
         if (qvStartsWith(line, "//"))
             continue;

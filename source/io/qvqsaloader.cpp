@@ -178,7 +178,17 @@ qvSceneRoot* qvQSALoader::load(const std::string& sstrFileName)
 
     qvSceneRoot* pRoot = qvSgSingletons::getSceneManager().createNewScene();
     pRoot->setFileName(sstrFileName);
-    readRoot(pRoot);
+    try
+    {
+        readRoot(pRoot);
+    }
+    catch (...)
+    {
+        // The exception goes to the caller, which never receives the root:
+        // no half-built scene stays in the manager.
+        qvSgSingletons::getSceneManager().destroyScene(pRoot);
+        throw;
+    }
     return pRoot;
 }
 
@@ -507,6 +517,11 @@ void qvQSALoader::readCustomShape(const qvXMLElement* pElement, qvCustomShape* p
 {
     if (qvObject* pObject = lookUp(firstChild(pElement, "Geometry")))
         pShape->setGeometry(objectAs<qvGeometry>(pObject));
+    // The shape's own load builds nothing, and nothing else would: as the
+    // shape's owner the loader bounds it, so that a loaded shape takes part
+    // in collisions (an object without a box set takes none, and each test
+    // against it would be reported as a broken precondition).
+    pShape->updateBoundingBoxSet();
 }
 
 void qvQSALoader::readModel(const qvXMLElement* pElement, qvModel* pModel)

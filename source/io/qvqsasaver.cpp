@@ -8,6 +8,7 @@
 #include "io/qvinusescope.h"
 #include "io/qvqsanames.h"
 #include "io/qvqsascenestructure.h"
+#include "io/qvsavetransaction.h"
 #include "io/qvscenestorage.h"
 #include "io/qvxmlsaverutils.h"
 #include "physics/qvcollisionproperty.h"
@@ -173,26 +174,35 @@ bool qvQSASaver::save(qvSceneRoot* pScene, const std::string& sstrFileName)
         return false;
     qvInUseScope inUse(m_bInUse);
 
-    // A save that fails leaves the scene under the name it had, so that the
-    // next save under the new name writes the side files again.
+    // A save that fails leaves the scene and its network under the names
+    // they had, so that the next save under the new name writes the side
+    // files again.
     const std::string previousName = pScene->getFileName();
+    qvEntityNet& net = pScene->getEntityNet();
+    const std::string previousNetFile = net.getNetFileName();
+    const std::string previousShapeFile = net.getShapeFileName();
+    // The side files that the network saver writes join this save: all of
+    // its files take their places together, or none does.
+    qvSaveTransaction transaction;
     qvXMLDocument document(sstrFileName);
     bool complete = buildDocument(pScene, sstrFileName, document);
     if (!document.getTopLevelElement())
-        complete = false;
-    else
     {
-        try
-        {
-            qvXMLFStream().writeDocument(document);
-        }
-        catch (const std::exception&)
-        {
-            complete = false;
-        }
+        transaction.fail(sstrFileName, "no document could be made");
+        complete = false;
     }
+    else
+        complete = transaction.writeFile(sstrFileName, [&document](std::FILE* pFile) {
+            qvXMLFStream().writeDocument(document, pFile);
+            return true;
+        }) && complete;
+    complete = transaction.commit() && complete;
     if (!complete)
+    {
         pScene->setFileName(previousName);
+        net.setNetFileName(previousNetFile);
+        net.setShapeFileName(previousShapeFile);
+    }
     return complete;
 }
 

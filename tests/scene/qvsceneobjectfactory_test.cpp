@@ -2,6 +2,7 @@
 
 #include "physics/qvcollisionproperty.h"
 #include "scene/qvdrawitem.h"
+#include "scene/qvkindregistry.h"
 #include "support/qvtestsupport.h"
 
 #include <algorithm>
@@ -27,14 +28,6 @@ void dispose(qvObject* pObject)
     pObject->unref();
 }
 
-// Every kind the factory makes; its product carries the type it was made for.
-const qvObjectType kRegistered[] = {
-    QV_CAMERA, QV_GROUP, QV_SWITCH, QV_CUSTOM_SHAPE, QV_BLENDING_RENDER_PROPERTY,
-    QV_MATERIAL_RENDER_PROPERTY, QV_TEXTURE_RENDER_PROPERTY, QV_FOG_RENDER_PROPERTY, QV_RENDER_PROPERTY_SET, QV_RENDER_STATE,
-    QV_TRIANGLE_FAN, QV_TRIANGLES, QV_TRIANGLE_STRIP_SET, QV_QUADS, QV_QUAD_STRIP_SET, QV_TRANSFORM,
-    QV_VERTEX_CONTAINER, QV_POINT_LIGHT, QV_SPOT_LIGHT, QV_DIRECTIONAL_LIGHT,
-};
-
 // Base and abstract classes, the scene root, entity kinds, and the kinds
 // that have no class yet.
 const qvObjectType kUnregistered[] = {
@@ -44,11 +37,15 @@ const qvObjectType kUnregistered[] = {
 };
 }
 
+// Every kind of the kind registry; the factory's product carries the type it
+// was made for.
 TEST_F(qvSceneObjectFactoryTest, CreatesEachRegisteredKindWithItsType)
 {
     qvSceneObjectFactory factory;
-    for (qvObjectType type : kRegistered)
+    ASSERT_NE(qvKindRegistry::begin(), qvKindRegistry::end());
+    for (const qvObjectKind* pKind = qvKindRegistry::begin(); pKind != qvKindRegistry::end(); ++pKind)
     {
+        const qvObjectType type = pKind->type;
         SCOPED_TRACE(getStringByObjectType(type));
         qvObject* pObject = factory.CreateObject(type);
         ASSERT_NE(pObject, nullptr);
