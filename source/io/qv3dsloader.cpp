@@ -690,15 +690,20 @@ qvNode* qv3DSLoader::attach(const std::string& fileName)
         return nullptr;
     uint16_t id = 0;
     uint32_t length = 0;
-    if (!reader.readUInt16(id) || !reader.readUInt32(length) || id != kMain ||
-        !reader.loadFile(fileName, std::max<size_t>(length, kHeaderSize)) || !reader.skip(kHeaderSize))
+    const std::string couldNotLoad = "Could not load file: " + fileName;
+    if (!reader.readUInt16(id) || !reader.readUInt32(length) || id != kMain)
     {
-        qvShowHostMessage(kTitle, "Could not load file: " + fileName, qvSGInterface::QV_MSG_ERROR);
+        qvShowHostMessage(kTitle, couldNotLoad, qvSGInterface::QV_MSG_ERROR);
         return nullptr;
     }
 
     try
     {
+        if (!reader.loadFile(fileName, std::max<size_t>(length, kHeaderSize)) || !reader.skip(kHeaderSize))
+        {
+            qvShowHostMessage(kTitle, couldNotLoad, qvSGInterface::QV_MSG_ERROR);
+            return nullptr;
+        }
         Import import(reader);
         qvRCPtr<qvGroup> group = import.run(chunkEnd(0, length, reader.size()));
         return handOver(group);
