@@ -12,6 +12,7 @@
 // mipmaps), so that the texture decoding is reported apart. Prints the
 // ratios at the end.
 #include "qvbenchcontext.h"
+#include "qvbenchirrlicht.h"
 #include "qvbenchsides.h"
 #include "support/qv3dsbuilder.h"
 
@@ -43,9 +44,6 @@
 #endif
 #ifdef QV_BENCH_LIB3DS
 #include <lib3ds/file.h>
-#endif
-#ifdef QV_BENCH_IRRLICHT
-#include <irrlicht.h>
 #endif
 
 namespace
@@ -333,13 +331,9 @@ int main(int argc, char** argv)
         std::ofstream(g_generated, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     }
 #ifdef QV_BENCH_IRRLICHT
-    g_pDevice = irr::createDevice(irr::video::EDT_NULL);
+    g_pDevice = qvBenchIrrlichtDevice();
     if (!g_pDevice)
-    {
-        std::fprintf(stderr, "no Irrlicht null device\n");
         return 1;
-    }
-    g_pDevice->getLogger()->setLogLevel(irr::ELL_NONE);
 #endif
 
     benchmark::RegisterBenchmark("BM_Floor", BM_Floor)->Unit(benchmark::kMillisecond);

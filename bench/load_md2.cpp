@@ -12,6 +12,7 @@
 // the same load without the skin and the skin's texture alone. Prints the
 // ratios at the end.
 #include "qvbenchcontext.h"
+#include "qvbenchirrlicht.h"
 #include "qvbenchsides.h"
 #include "animator/qvanimator.h"
 #include "components/qvmd2mesh.h"
@@ -33,9 +34,6 @@
 #include <unistd.h>
 #include <vector>
 
-#ifdef QV_BENCH_IRRLICHT
-#include <irrlicht.h>
-#endif
 
 namespace
 {
@@ -238,13 +236,9 @@ int main(int argc, char** argv)
     g_modelDirectory = (fs::temp_directory_path() / ("qvbench_md2_" + std::to_string(::getpid()))).string() + "/";
     fs::create_directories(g_modelDirectory);
 #ifdef QV_BENCH_IRRLICHT
-    g_pDevice = irr::createDevice(irr::video::EDT_NULL);
+    g_pDevice = qvBenchIrrlichtDevice();
     if (!g_pDevice)
-    {
-        std::fprintf(stderr, "no Irrlicht null device\n");
         return 1;
-    }
-    g_pDevice->getLogger()->setLogLevel(irr::ELL_NONE);
 #endif
     for (size_t i = 0; i < sizeof(kFiles) / sizeof(kFiles[0]); ++i)
     {

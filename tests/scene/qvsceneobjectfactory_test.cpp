@@ -86,6 +86,11 @@ TEST_F(qvSceneObjectFactoryTest, RegistersExactlyTheKindsBuiltUnderTheirCodes)
         {0x1002, "qvGroup"},
         {0x1003, "qvSwitch"},
         {0x2202, "qvCustomShape"},
+        {0x2304, "qvCube"},
+        {0x2301, "qvSphere"},
+        {0x2306, "qvTube"},
+        {0x2303, "qvPlane"},
+        {0x2305, "qvTerrain"},
         {0x2401, "qvMD2Model"},
         {0x201, "qvBlendingRenderProperty"},
         {0x203, "qvMaterialRenderProperty"},
@@ -130,6 +135,29 @@ TEST_F(qvSceneObjectFactoryTest, CustomShapeIsPassiveBoundingSphere)
     EXPECT_EQ(pItem->getDetectionType(), BOUNDINGSPHERE);
     EXPECT_EQ(pItem->getDetectionState(), PASSIVE);
     dispose(pObject);
+}
+
+TEST_F(qvSceneObjectFactoryTest, PrimitivesArePassiveWithTheirCollisionTypes)
+{
+    const struct
+    {
+        qvObjectType type;
+        CollisionType collision;
+    } kCases[] = {
+        {QV_CUBE, BOUNDINGBOX}, {QV_SPHERE, BOUNDINGBOX}, {QV_TUBE, BOUNDINGBOX},
+        {QV_PLANE, BOUNDINGBOX}, {QV_TERRAIN, TERRAINCOLLISIONSET},
+    };
+    qvSceneObjectFactory factory;
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(getStringByObjectType(c.type));
+        qvObject* pObject = factory.CreateObject(c.type);
+        qvDrawItem* pItem = dynamic_cast<qvDrawItem*>(pObject);
+        ASSERT_NE(pItem, nullptr);
+        EXPECT_EQ(pItem->getDetectionType(), c.collision);
+        EXPECT_EQ(pItem->getDetectionState(), PASSIVE);
+        dispose(pObject);
+    }
 }
 
 TEST_F(qvSceneObjectFactoryTest, FactoriesAreIndependent)
