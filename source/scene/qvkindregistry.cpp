@@ -3,6 +3,7 @@
 #include "io/qvqsaloader.h"
 #include "io/qvqsasaver.h"
 #include "render/qvrenderstate.h"
+#include "scene/qv3dfontshape.h"
 #include "scene/qvblendingrenderproperty.h"
 #include "scene/qvcamera.h"
 #include "scene/qvcube.h"
@@ -14,6 +15,8 @@
 #include "scene/qvmd2model.h"
 #include "scene/qvplane.h"
 #include "scene/qvpointlight.h"
+#include "scene/qvpointspritesparticles.h"
+#include "scene/qvquadricshape.h"
 #include "scene/qvquads.h"
 #include "scene/qvquadstripset.h"
 #include "scene/qvrenderpropertyset.h"
@@ -154,9 +157,21 @@ const qvKindRegistry::Table& qvKindRegistry::table()
             row<qvTerrain>(createDrawItem<qvTerrain, TERRAINCOLLISIONSET, PASSIVE>,
                     readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readPrimitive, &L::readTerrain>,
                     writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writePrimitive, &S::writeTerrain>),
+            row<qv3DFontShape>(createDrawItem<qv3DFontShape, BOUNDINGBOX, PASSIVE>,
+                               readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readPrimitive,
+                                         &L::read3DFontShape>,
+                               writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writePrimitive,
+                                          &S::write3DFontShape>),
+            row<qvQuadricShape>(createDrawItem<qvQuadricShape, BOUNDINGSPHERE, PASSIVE>,
+                                readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readQuadricShape>,
+                                writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writeQuadricShape>),
             row<qvMD2Model>(create<qvMD2Model>,
                             readAscii<&L::readNode, &L::readDrawItem, &L::readModel, &L::readMD2Model>,
                             writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeModel, &S::writeMD2Model>),
+            row<qvPointSpritesParticles>(create<qvPointSpritesParticles>,
+                                         readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readParticles>,
+                                         writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape,
+                                                    &S::writeParticles>),
             row<qvBlendingRenderProperty>(create<qvBlendingRenderProperty>, readAscii<&L::readBlending>,
                                           writeAscii<&S::writeRenderProperty, &S::writeBlending>),
             row<qvMaterialRenderProperty>(create<qvMaterialRenderProperty>, readAscii<&L::readMaterial>,

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <type_traits>
 
+class qv3DFontShape;
 class qvBlendingRenderProperty;
 class qvCamera;
 class qvCube;
@@ -25,10 +26,12 @@ class qvMaterialRenderProperty;
 class qvNode;
 class qvPlane;
 class qvPointLight;
+class qvPointSpritesParticles;
 class qvPrimitive;
 class qvQSALoader;
 class qvQSASaver;
 struct qvQSASceneStructure;
+class qvQuadricShape;
 class qvRenderProperty;
 class qvRenderPropertySet;
 class qvShape;
@@ -88,7 +91,7 @@ class qvKindRegistry
                  qvPointLight, qvSpotLight, qvDirectionalLight, qvCamera, qvRenderProperty,
                  qvBlendingRenderProperty, qvMaterialRenderProperty, qvFogRenderProperty, qvTextureRenderProperty,
                  qvRenderPropertySet,
-                 qvGeometry, qvTransform, qvVertexContainer>
+                 qvGeometry, qvTransform, qvVertexContainer, qv3DFontShape, qvQuadricShape, qvPointSpritesParticles>
         Classes;
 
     template <class T, class L> struct IndexOf;
