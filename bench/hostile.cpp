@@ -1,11 +1,12 @@
 // Scenes made to strain a loader (ladders of shared groups, chains of 100,000
 // groups listed from either end, a child listed a million times, a million
-// texture units, 10,000 missing images beside 2,000 other files), the
-// ladders, chains and repeated child also as binary scene files, and skins
-// of 2,000 and 100,000 lines naming one image: the time to load each and
-// destroy it again, and the most memory that takes beside the size of what
-// it reads. Each case should take well under a second and hold at most a
-// few times its files' size.
+// texture units, 10,000 missing images beside 2,000 other files, a megabyte
+// of tube control points, a thousand three-dimensional texts of one font),
+// the ladders, chains, repeated child and tube also as binary scene files,
+// and skins of 2,000 and 100,000 lines naming one image: the time to load
+// each and destroy it again, and the most memory that takes beside the size
+// of what it reads. Each case should take well under a second and hold at
+// most a few times its files' size.
 #include "qvbenchcontext.h"
 #include "components/qvmeshskin.h"
 #include "io/qvscenestorage.h"
@@ -183,6 +184,10 @@ void BM_TubeOfAMegabyte(benchmark::State& state)
 {
     loadAndDestroy(state, sceneFile("tube", [] { return qvHostileScenes::tubePoints(27700); }));
 }
+void BM_ThousandTextsOfOneFont(benchmark::State& state)
+{
+    loadAndDestroy(state, sceneFile("texts", [] { return qvHostileScenes::textShapes(1000); }));
+}
 BENCHMARK(BM_Ladder16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ladder24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChainFromTheTop)->Unit(benchmark::kMillisecond);
@@ -193,6 +198,7 @@ BENCHMARK(BM_MissingImagesBesideOtherFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SkinOf2000Lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SkinOf100000Lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TubeOfAMegabyte)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThousandTextsOfOneFont)->Unit(benchmark::kMillisecond);
 
 // The straining scenes as binary files, each named by its benchmark.
 struct BinaryScene

@@ -1,16 +1,25 @@
 // What building a primitive costs: a 20 x 20 sphere, a 257 x 257 terrain
-// from a height-map image, a tube through 1,000 control points. Irrlicht's
+// from a height-map image, a tube through 1,000 control points, a
+// three-dimensional text font (its first build reads, flattens and fills the
+// outlines of its 255 glyphs and compiles them into display lists; every
+// further text of the same font and depth draws through those and measures
+// its text, what a scene of many texts of one font pays per text). Irrlicht's
 // sphere mesh and terrain node are timed beside them when its development
 // files are installed (optional; the targets: the sphere no slower, the
 // terrain at most half of Irrlicht's).
 #include "qvbenchcontext.h"
 #include "qvbenchirrlicht.h"
 #include "math/qvvec3f.h"
+#include "scene/qv3dfontshape.h"
 #include "scene/qvsginit.h"
 #include "scene/qvsphere.h"
 #include "scene/qvterrain.h"
 #include "scene/qvtube.h"
 
+#include "qvgloutlinefont.h"
+#include "qvrcptr.h"
+
+#include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,12 +27,63 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 
 namespace
 {
+const char kFace[] = "DejaVu Sans";
+
+// A font's first build: each round asks for a deviation of its own (a
+// hair above one unit of the design grid, which is what a text asks for),
+// so that nothing built before serves it.
+void BM_TextFontFirstBuild(benchmark::State& state)
+{
+    auto pFont = std::make_shared<qvGLOutlineFont>();
+    if (!pFont->createFont(kFace, 400, false, false, qvGLOutlineFont::ANSI_CHARSET))
+    {
+        state.SkipWithError("no font");
+        return;
+    }
+    qvGLDeviceContext context;
+    context.selectFont(pFont);
+    qvGLGlyphMetrics metrics[255];
+    int round = 0;
+    for (auto _ : state)
+    {
+        const float deviation = (1.0f + 1e-4f * float(++round)) / 2048.0f;
+        auto glyphs = context.useFontOutlines(0, 255, deviation, 0.2f, metrics);
+        if (!glyphs)
+        {
+            state.SkipWithError("no glyphs");
+            break;
+        }
+        glFinish();
+    }
+    state.counters["glyphs/s"] = benchmark::Counter(255.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// One more text of a font that is built already: its own lists and metrics.
+void BM_TextFontShape(benchmark::State& state)
+{
+    qvRCPtr<qv3DFontShape> first(new qv3DFontShape);
+    first->createFont(kFace, 1, 1, 0.2f, 400, false, false);
+    if (!first->getListBase())
+    {
+        state.SkipWithError("no font");
+        return;
+    }
+    for (auto _ : state)
+    {
+        qvRCPtr<qv3DFontShape> text(new qv3DFontShape);
+        text->createFont(kFace, 1, 1, 0.2f, 400, false, false);
+        text->setText("Three-dimensional text");
+        benchmark::DoNotOptimize(text->getWidth());
+    }
+}
+
 // A 257 x 257 grey TGA of rolling hills, written once into a directory of
 // its own.
 const std::string& heightMap()
@@ -114,6 +174,8 @@ void BM_IrrlichtTerrain257FromImage(benchmark::State& state)
 BENCHMARK(BM_Sphere20x20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Terrain257FromImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tube1000Points)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextFontFirstBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextFontShape)->Unit(benchmark::kMicrosecond);
 #ifdef QV_BENCH_IRRLICHT
 BENCHMARK(BM_IrrlichtSphere20x20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IrrlichtTerrain257FromImage)->Unit(benchmark::kMillisecond);

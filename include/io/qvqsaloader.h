@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class qv3DFontShape;
 class qvBlendingRenderProperty;
 class qvCamera;
 class qvCube;
@@ -29,8 +30,10 @@ class qvNode;
 class qvObject;
 class qvPlane;
 class qvPointLight;
+class qvPointSpritesParticles;
 class qvPrimitive;
 class qvQSAObjectIndex;
+class qvQuadricShape;
 class qvQSAOutline;
 struct qvQSASceneStructure;
 class qvRenderPropertySet;
@@ -131,6 +134,9 @@ private:
     void readTube(const qvXMLElement* pElement, qvTube* pTube);
     void readTerrain(const qvXMLElement* pElement, qvTerrain* pTerrain);
     void readCustomShape(const qvXMLElement* pElement, qvCustomShape* pShape);
+    void read3DFontShape(const qvXMLElement* pElement, qv3DFontShape* pShape);
+    void readQuadricShape(const qvXMLElement* pElement, qvQuadricShape* pShape);
+    void readParticles(const qvXMLElement* pElement, qvPointSpritesParticles* pParticles);
     void readModel(const qvXMLElement* pElement, qvModel* pModel);
     void readMD2Model(const qvXMLElement* pElement, qvMD2Model* pModel);
     void readLight(const qvXMLElement* pElement, qvLight* pLight);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <vector>
 
+class qv3DFontShape;
 class qvBlendingRenderProperty;
 class qvCamera;
 class qvCube;
@@ -28,8 +29,10 @@ class qvObject;
 struct qvObjectKind;
 class qvPlane;
 class qvPointLight;
+class qvPointSpritesParticles;
 class qvPrimitive;
 struct qvQSASceneStructure;
+class qvQuadricShape;
 class qvRenderProperty;
 class qvRenderPropertySet;
 class qvSceneRoot;
@@ -144,6 +147,10 @@ private:
     void writePlane(const qvPlane* pPlane, qvXMLElement* pElement, const qvQSASceneStructure&);
     void writeTube(const qvTube* pTube, qvXMLElement* pElement, const qvQSASceneStructure&);
     void writeTerrain(const qvTerrain* pTerrain, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void write3DFontShape(const qv3DFontShape* pShape, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writeQuadricShape(const qvQuadricShape* pShape, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writeParticles(const qvPointSpritesParticles* pParticles, qvXMLElement* pElement,
+                        const qvQSASceneStructure&);
     void writeModel(const qvModel* pModel, qvXMLElement* pElement, const qvQSASceneStructure&);
     void writeMD2Model(const qvMD2Model* pModel, qvXMLElement* pElement, const qvQSASceneStructure&);
     void writeLight(const qvLight* pLight, qvXMLElement* pElement, const qvQSASceneStructure&);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+class qv3DFontShape;
 class qvBlendingRenderProperty;
 class qvByteReader;
 class qvCamera;
@@ -31,7 +32,9 @@ class qvNode;
 class qvObject;
 class qvPlane;
 class qvPointLight;
+class qvPointSpritesParticles;
 class qvPrimitive;
+class qvQuadricShape;
 class qvRenderPropertySet;
 class qvSceneObjectFactory;
 class qvSceneRoot;
@@ -127,6 +130,9 @@ private:
     void readPlane(qvByteReader& in, qvPlane* pPlane);
     void readTube(qvByteReader& in, qvTube* pTube);
     void readTerrain(qvByteReader& in, qvTerrain* pTerrain);
+    void read3DFontShape(qvByteReader& in, qv3DFontShape* pShape);
+    void readQuadricShape(qvByteReader& in, qvQuadricShape* pShape);
+    void readParticles(qvByteReader& in, qvPointSpritesParticles* pParticles);
     void readCustomShape(qvByteReader& in, qvCustomShape* pShape);
     void readModel(qvByteReader& in, qvModel* pModel);
     void readLight(qvByteReader& in, qvLight* pLight);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+class qv3DFontShape;
 class qvBlendingRenderProperty;
 class qvByteWriter;
 class qvCamera;
@@ -24,7 +25,9 @@ class qvNode;
 class qvObject;
 class qvPlane;
 class qvPointLight;
+class qvPointSpritesParticles;
 class qvPrimitive;
+class qvQuadricShape;
 class qvRenderProperty;
 class qvRenderPropertySet;
 class qvSaveTransaction;
@@ -95,6 +98,12 @@ private:
     static void writePlane(const qvPlane* pPlane, qvByteWriter& out, const std::string& sceneFile);
     static void writeTube(const qvTube* pTube, qvByteWriter& out, const std::string& sceneFile);
     static void writeTerrain(const qvTerrain* pTerrain, qvByteWriter& out, const std::string& sceneFile);
+    static void write3DFontShape(const qv3DFontShape* pShape, qvByteWriter& out, const std::string& sceneFile);
+    // A quadric without parameters, or with parameters of another type,
+    // writes the defaults of its type.
+    static void writeQuadricShape(const qvQuadricShape* pShape, qvByteWriter& out, const std::string& sceneFile);
+    static void writeParticles(const qvPointSpritesParticles* pParticles, qvByteWriter& out,
+                               const std::string& sceneFile);
     static void writeCustomShape(const qvCustomShape* pShape, qvByteWriter& out, const std::string& sceneFile);
     static void writeModel(const qvModel* pModel, qvByteWriter& out, const std::string& sceneFile);
     static void writeLight(const qvLight* pLight, qvByteWriter& out, const std::string& sceneFile);

@@ -3,9 +3,18 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
+// Where the host stores numbers as the files do, arrays are copied whole.
+const bool kLittleEndianHost = [] {
+    const uint16_t probe = 1;
+    uint8_t first;
+    std::memcpy(&first, &probe, 1);
+    return first == 1;
+}();
+
 // Reads the unsigned value of the same width and reinterprets it (two's complement).
 template <typename Signed, typename Unsigned>
 bool readSigned(qvByteReader& reader, bool (qvByteReader::*read)(Unsigned&), Signed& out)
@@ -39,7 +48,7 @@ void qvByteReader::assign(const void* data, size_t size)
 
 bool qvByteReader::loadFile(const std::string& fileName, size_t maxBytes)
 {
-    std::vector<uint8_t>().swap(m_data);
+    decltype(m_data)().swap(m_data);
     m_position = 0;
     m_end = 0;
     m_failed = true;
@@ -75,7 +84,7 @@ bool qvByteReader::loadFile(const std::string& fileName, size_t maxBytes)
     catch (...)
     {
         std::fclose(pFile);
-        std::vector<uint8_t>().swap(m_data);
+        decltype(m_data)().swap(m_data);
         throw;
     }
     std::fclose(pFile);
@@ -237,6 +246,60 @@ bool qvByteReader::readSizedString(std::string& out)
     out.assign(reinterpret_cast<const char*>(m_data.data()) + m_position, length);
     m_position += length;
     return true;
+}
+
+bool qvByteReader::readZeroTerminated(std::string& out, size_t limit, size_t maxKept)
+{
+    if (m_failed)
+        return false;
+    const size_t searched = std::min(limit, remaining());
+    const char* pBegin = reinterpret_cast<const char*>(m_data.data()) + m_position;
+    const void* pZero = searched > 0 ? std::memchr(pBegin, 0, searched) : nullptr;
+    const size_t length = pZero ? static_cast<size_t>(static_cast<const char*>(pZero) - pBegin) : limit;
+    const size_t consumed = pZero ? length + 1 : limit;
+    if (!take(consumed))
+        return false;
+    out.assign(pBegin, std::min(length, maxKept));
+    m_position += consumed;
+    return true;
+}
+
+template <class T> bool qvByteReader::readArray(T* destination, size_t count)
+{
+    typedef std::conditional_t<sizeof(T) == 2, uint16_t, uint32_t> Bits;
+    static_assert(sizeof(T) == sizeof(Bits), "values of 16 or 32 bits");
+    // Compared by count, so that count * sizeof(T) cannot overflow.
+    if (m_failed || count > remaining() / sizeof(T))
+    {
+        m_failed = true;
+        return false;
+    }
+    if (count == 0)
+        return true;
+    const uint8_t* p = &m_data[m_position];
+    if (kLittleEndianHost)
+        std::memcpy(destination, p, count * sizeof(T));
+    else
+        for (size_t i = 0; i < count; ++i, p += sizeof(T))
+        {
+            Bits bits = 0;
+            for (size_t b = 0; b < sizeof(T); ++b)
+                bits = static_cast<Bits>(bits | (static_cast<Bits>(p[b]) << (8 * b)));
+            std::memcpy(destination + i, &bits, sizeof(T));
+        }
+    m_position += count * sizeof(T);
+    return true;
+}
+
+bool qvByteReader::readFloatArray(float* destination, size_t count)
+{
+    static_assert(sizeof(float) == 4, "files hold 32-bit floats");
+    return readArray(destination, count);
+}
+
+bool qvByteReader::readUInt16Array(uint16_t* destination, size_t count)
+{
+    return readArray(destination, count);
 }
 
 bool qvByteReader::skip(size_t size)

@@ -24,6 +24,19 @@ template <class T, std::size_t N> T toValue(const Entry<T> (&table)[N], const st
     return fallback;
 }
 
+// The value of an exactly matching name; false, value untouched, for any
+// other text.
+template <class T, std::size_t N> bool findValue(const Entry<T> (&table)[N], const std::string& name, T& value)
+{
+    for (const Entry<T>& entry : table)
+        if (name == entry.name)
+        {
+            value = entry.value;
+            return true;
+        }
+    return false;
+}
+
 // The name of a value; false, name untouched, for a value not in the table.
 template <class T, std::size_t N> bool toName(const Entry<T> (&table)[N], T value, std::string& name)
 {

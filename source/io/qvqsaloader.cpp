@@ -13,6 +13,7 @@
 #include "render/qvrenderstate.h"
 #include "render/qvtextureimage.h"
 #include "render/qvtexturestorage.h"
+#include "scene/qv3dfontshape.h"
 #include "scene/qvblendingrenderproperty.h"
 #include "scene/qvcamera.h"
 #include "scene/qvcube.h"
@@ -31,7 +32,9 @@
 #include "scene/qvmd2model.h"
 #include "scene/qvplane.h"
 #include "scene/qvpointlight.h"
+#include "scene/qvpointspritesparticles.h"
 #include "scene/qvprimitive.h"
+#include "scene/qvquadricshape.h"
 #include "scene/qvrenderproperty.h"
 #include "scene/qvrenderpropertyset.h"
 #include "scene/qvsceneobjectfactory.h"
@@ -58,7 +61,10 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 using namespace qvXMLLoaderUtils;
 
@@ -108,6 +114,36 @@ void readAttenuation(const qvXMLElement* pElement, float& value, qvLight::qvLigh
 template <class T, class From> T* objectAs(From* pObject)
 {
     return qvKindRegistry::cast<T>(pObject);
+}
+
+// Tells the host that a size read for an object is beyond what the library
+// takes, and what is kept instead.
+void reportRefusedSize(const qvObject* pObject, const std::string& what, const std::string& value,
+                       const std::string& limit, const std::string& kept)
+{
+    qvShowHostMessage("Scene loader",
+                      getStringByObjectType(pObject->getObjectType()) + " \"" + pObject->getName() + "\": " + what +
+                          " " + value + " is beyond the limit of " + limit + "; " + kept + ".",
+                      qvSGInterface::QV_MSG_ERROR);
+}
+
+// A particle count of the element's child text, when it is present and
+// within the limit; otherwise false, with a message for a refused one.
+bool readParticleCount(const qvXMLElement* pElement, const char* name, const qvObject* pObject, unsigned long& count)
+{
+    const qvXMLElement* pChild = firstChild(pElement, name);
+    if (!pChild)
+        return true;
+    long long value = static_cast<long long>(count);
+    readValue<long long>(pChild, value);
+    if (value >= 0 && static_cast<unsigned long long>(value) <= qvPointSpritesParticles::kMaxParticleCount)
+    {
+        count = static_cast<unsigned long>(value);
+        return true;
+    }
+    reportRefusedSize(pObject, std::string("\"") + name + "\"", pChild->getValue(),
+                      std::to_string(qvPointSpritesParticles::kMaxParticleCount), "the value is not set");
+    return false;
 }
 
 }
@@ -619,6 +655,133 @@ void qvQSALoader::readCustomShape(const qvXMLElement* pElement, qvCustomShape* p
     // in collisions (an object without a box set takes none, and each test
     // against it would be reported as a broken precondition).
     pShape->updateBoundingBoxSet();
+}
+
+void qvQSALoader::read3DFontShape(const qvXMLElement* pElement, qv3DFontShape* pShape)
+{
+    const qvXMLElement* pFont = firstChild(pElement, "Font");
+    bool italic = false;
+    bool underlined = false;
+    float width = 0.0f;
+    float height = 0.0f;
+    float depth = 0.0f;
+    int weight = 0;
+    std::string name;
+    readAttribute<bool>(pFont, "Italic", italic);
+    readAttribute<bool>(pFont, "Underlined", underlined);
+    readAttribute<float>(pFont, "Width", width);
+    readAttribute<float>(pFont, "Height", height);
+    readAttribute<float>(pFont, "Depth", depth);
+    readAttribute<int>(pFont, "Weight", weight);
+    readAttribute<std::string>(pFont, "Name", name);
+    std::string text;
+    readChildValue<std::string>(pElement, "Text", text);
+    // The text is measured with the glyphs of its own font.
+    pShape->createFont(name, width, height, depth, weight, italic, underlined);
+    pShape->setText(text);
+}
+
+void qvQSALoader::readQuadricShape(const qvXMLElement* pElement, qvQuadricShape* pShape)
+{
+    std::string typeName;
+    readAttribute<std::string>(pElement, "Type", typeName);
+    qvQuadricShape::QuadricType type = qvQuadricShape::CYLINDER;
+    if (!qvQSANames::findValue(qvQSANames::kQuadricTypes, typeName, type))
+        return;
+
+    // Values the file leaves out keep the parameter object's defaults.
+    const qvXMLElement* pProperties = firstChild(pElement, "Properties");
+    std::unique_ptr<qvQuadricShape::QuadricData> pData;
+    switch (type)
+    {
+    case qvQuadricShape::CYLINDER:
+    {
+        auto* pCylinder = new qvQuadricShape::CylinderData;
+        pData.reset(pCylinder);
+        readAttribute<double>(pProperties, "BaseRadius", pCylinder->m_dBaseRadius);
+        readAttribute<double>(pProperties, "TopRadius", pCylinder->m_dTopRadius);
+        readAttribute<double>(pProperties, "Height", pCylinder->m_dHeight);
+        break;
+    }
+    case qvQuadricShape::DISK:
+    {
+        auto* pDisk = new qvQuadricShape::DiskData;
+        pData.reset(pDisk);
+        readAttribute<double>(pProperties, "InnerRadius", pDisk->m_dInnerRadius);
+        readAttribute<double>(pProperties, "OuterRadius", pDisk->m_dOuterRadius);
+        break;
+    }
+    case qvQuadricShape::SPHERE:
+    {
+        // Written as a double, and read as one.
+        auto* pSphere = new qvQuadricShape::SphereData;
+        pData.reset(pSphere);
+        readAttribute<double>(pProperties, "Radius", pSphere->m_dRadius);
+        break;
+    }
+    case qvQuadricShape::PARTIAL_DISK:
+    {
+        auto* pPartialDisk = new qvQuadricShape::PartialDiskData;
+        pData.reset(pPartialDisk);
+        readAttribute<double>(pProperties, "StartAngle", pPartialDisk->m_dStartAngle);
+        readAttribute<double>(pProperties, "SweepAngle", pPartialDisk->m_dSweepAngle);
+        readAttribute<double>(pProperties, "InnerRadius", pPartialDisk->m_dInnerRadius);
+        readAttribute<double>(pProperties, "OuterRadius", pPartialDisk->m_dOuterRadius);
+        break;
+    }
+    }
+    // GLU walks every subdivision at every draw. The counts are read wide,
+    // so that one past what an int holds is refused too.
+    for (const auto& count : {std::make_pair("Slices", &pData->m_nSlices), std::make_pair("Stacks", &pData->m_nStacks)})
+    {
+        long long value = *count.second;
+        readAttribute<long long>(pProperties, count.first, value);
+        if (value > qvQuadricShape::kMaxSubdivisions || value < INT_MIN)
+        {
+            std::string text;
+            readAttribute<std::string>(pProperties, count.first, text);
+            reportRefusedSize(pShape, std::string("\"") + count.first + "\"", text,
+                              std::to_string(qvQuadricShape::kMaxSubdivisions),
+                              "the quadric is left without parameters");
+            return;
+        }
+        *count.second = static_cast<int>(value);
+    }
+    pShape->setQuadricData(pData.release());
+    pShape->setQuadricType(type);
+}
+
+void qvQSALoader::readParticles(const qvXMLElement* pElement, qvPointSpritesParticles* pParticles)
+{
+    bool airResistence = false;
+    readChildValue<bool>(pElement, "AirResistence", airResistence);
+    pParticles->setAirResistence(airResistence);
+    pParticles->setColor(readVec3f(pElement, "Color"));
+    pParticles->setGravity(readVec3f(pElement, "Gravity"));
+    pParticles->setVelocity(readVec3f(pElement, "Velocity"));
+    pParticles->setWind(readVec3f(pElement, "Wind"));
+
+    unsigned long numToRelease = 10;
+    if (readParticleCount(pElement, "NumToRelease", pParticles, numToRelease))
+        pParticles->setNumToRelease(numToRelease);
+    float value = 1.0f;
+    readChildValue<float>(pElement, "ReleaseInterval", value);
+    pParticles->setReleaseInterval(value);
+    value = 1.0f;
+    readChildValue<float>(pElement, "Size", value);
+    pParticles->setSize(value);
+    value = 1.0f;
+    readChildValue<float>(pElement, "VelocityVar", value);
+    pParticles->setVelocityVar(value);
+    unsigned long maxParticles = 100;
+    if (readParticleCount(pElement, "MaxParticles", pParticles, maxParticles))
+        pParticles->setMaxParticles(maxParticles);
+    value = 1.0f;
+    readChildValue<float>(pElement, "LifeCycle", value);
+    pParticles->setLifeCycle(value);
+    std::string texture;
+    readChildValue<std::string>(pElement, "Texture", texture);
+    pParticles->setTexture(texture);
 }
 
 void qvQSALoader::readModel(const qvXMLElement* pElement, qvModel* pModel)

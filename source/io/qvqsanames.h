@@ -4,6 +4,7 @@
 #include "io/qvnametable.h"
 #include "scene/qvcamera.h"
 #include "scene/qvlight.h"
+#include "scene/qvquadricshape.h"
 #include "scene/qvswitch.h"
 
 // The names of the ASCII scene format that its loader and its saver share:
@@ -13,6 +14,7 @@
 namespace qvQSANames
 {
 using qvNameTable::Entry;
+using qvNameTable::findValue;
 using qvNameTable::toName;
 using qvNameTable::toValue;
 
@@ -62,6 +64,16 @@ const Entry<qvLight::qvLightAttenuation> kAttenuations[] = {
 };
 const char kUnknownAttenuationName[] = "NONE";
 const qvLight::qvLightAttenuation kUnknownAttenuation = qvLight::NONE;
+
+// The kinds of quadric ("Type" of a quadric shape's element). A kind
+// outside the table is written without "Type", and an unknown "Type" reads
+// as no parameters at all.
+const Entry<qvQuadricShape::QuadricType> kQuadricTypes[] = {
+    {"CYLINDER", qvQuadricShape::CYLINDER},
+    {"DISK", qvQuadricShape::DISK},
+    {"SPHERE", qvQuadricShape::SPHERE},
+    {"PARTIAL_DISK", qvQuadricShape::PARTIAL_DISK},
+};
 }
 
 #endif

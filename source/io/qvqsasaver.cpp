@@ -15,6 +15,7 @@
 #include "physics/qvcollisionproperty.h"
 #include "render/qvrenderstate.h"
 #include "render/qvtextureimage.h"
+#include "scene/qv3dfontshape.h"
 #include "scene/qvblendingrenderproperty.h"
 #include "scene/qvcamera.h"
 #include "scene/qvcube.h"
@@ -32,7 +33,9 @@
 #include "scene/qvmodel.h"
 #include "scene/qvplane.h"
 #include "scene/qvpointlight.h"
+#include "scene/qvpointspritesparticles.h"
 #include "scene/qvprimitive.h"
+#include "scene/qvquadricshape.h"
 #include "scene/qvrenderproperty.h"
 #include "scene/qvrenderpropertyset.h"
 #include "scene/qvsceneroot.h"
@@ -576,6 +579,101 @@ void qvQSASaver::writeTerrain(const qvTerrain* pTerrain, qvXMLElement* pElement,
     writeAttribute<float>(pMap, "MaximumHeight", max);
     // As the terrain stores it: not made relative to the scene file.
     writeValue<std::string>(pMap, pTerrain->getTerrainMap());
+}
+
+void qvQSASaver::write3DFontShape(const qv3DFontShape* pShape, qvXMLElement* pElement, const qvQSASceneStructure&)
+{
+    std::string name;
+    float width = 0.0f;
+    float height = 0.0f;
+    float depth = 0.0f;
+    int weight = 0;
+    bool italic = false;
+    bool underlined = false;
+    pShape->getFont(name, width, height, depth, weight, italic, underlined);
+    qvXMLElement* pFont = qvMarkup::setElement(pElement, "Font", false);
+    writeAttribute<bool>(pFont, "Italic", italic);
+    writeAttribute<bool>(pFont, "Underlined", underlined);
+    writeAttribute<float>(pFont, "Width", width);
+    writeAttribute<float>(pFont, "Height", height);
+    writeAttribute<float>(pFont, "Depth", depth);
+    writeAttribute<int>(pFont, "Weight", weight);
+    writeAttribute<std::string>(pFont, "Name", name);
+    writeChildValue<std::string>(pElement, "Text", pShape->getText());
+}
+
+void qvQSASaver::writeQuadricShape(const qvQuadricShape* pShape, qvXMLElement* pElement, const qvQSASceneStructure&)
+{
+    const qvQuadricShape::QuadricData* pData = pShape->getQuadricData();
+    QV_ASSERT(pData != NULL);
+    if (!pData)
+        return;
+    qvXMLElement* pProperties = qvMarkup::setElement(pElement, "Properties", false);
+    writeAttribute<int>(pProperties, "Slices", pData->m_nSlices);
+    writeAttribute<int>(pProperties, "Stacks", pData->m_nStacks);
+
+    const qvQuadricShape::QuadricType type = pShape->getQuadricType();
+    std::string typeName;
+    if (!toName(qvQSANames::kQuadricTypes, type, typeName))
+    {
+        QV_ASSERT(!"Unknown type.");
+        return;
+    }
+    writeAttribute<std::string>(pElement, "Type", typeName);
+    // The values of a kind are those of data of that kind; data of another
+    // kind (the shape then draws nothing) gives none.
+    if (pData->getType() != type)
+        return;
+    switch (type)
+    {
+    case qvQuadricShape::CYLINDER:
+    {
+        const auto* pCylinder = static_cast<const qvQuadricShape::CylinderData*>(pData);
+        writeAttribute<double>(pProperties, "BaseRadius", pCylinder->m_dBaseRadius);
+        writeAttribute<double>(pProperties, "TopRadius", pCylinder->m_dTopRadius);
+        writeAttribute<double>(pProperties, "Height", pCylinder->m_dHeight);
+        break;
+    }
+    case qvQuadricShape::DISK:
+    {
+        const auto* pDisk = static_cast<const qvQuadricShape::DiskData*>(pData);
+        writeAttribute<double>(pProperties, "InnerRadius", pDisk->m_dInnerRadius);
+        writeAttribute<double>(pProperties, "OuterRadius", pDisk->m_dOuterRadius);
+        break;
+    }
+    case qvQuadricShape::SPHERE:
+        writeAttribute<double>(pProperties, "Radius", static_cast<const qvQuadricShape::SphereData*>(pData)->m_dRadius);
+        break;
+    case qvQuadricShape::PARTIAL_DISK:
+    {
+        const auto* pPartialDisk = static_cast<const qvQuadricShape::PartialDiskData*>(pData);
+        writeAttribute<double>(pProperties, "StartAngle", pPartialDisk->m_dStartAngle);
+        writeAttribute<double>(pProperties, "SweepAngle", pPartialDisk->m_dSweepAngle);
+        writeAttribute<double>(pProperties, "InnerRadius", pPartialDisk->m_dInnerRadius);
+        writeAttribute<double>(pProperties, "OuterRadius", pPartialDisk->m_dOuterRadius);
+        break;
+    }
+    }
+}
+
+void qvQSASaver::writeParticles(const qvPointSpritesParticles* pParticles, qvXMLElement* pElement,
+                                const qvQSASceneStructure&)
+{
+    writeChildValue<bool>(pElement, "AirResistence", pParticles->getAirResistence());
+    writeVec3f(pParticles->getColor(), "Color", pElement);
+    writeVec3f(pParticles->getGravity(), "Gravity", pElement);
+    writeVec3f(pParticles->getVelocity(), "Velocity", pElement);
+    writeVec3f(pParticles->getWind(), "Wind", pElement);
+    // For information only; the last direction drawn, so that saving twice
+    // writes the same file.
+    writeVec3f(pParticles->getLastRandomVector(), "RandomVector", pElement);
+    writeChildValue<unsigned long>(pElement, "NumToRelease", pParticles->getNumToRelease());
+    writeChildValue<unsigned long>(pElement, "MaxParticles", pParticles->getMaxParticles());
+    writeChildValue<float>(pElement, "ReleaseInterval", pParticles->getReleaseInterval());
+    writeChildValue<float>(pElement, "Size", pParticles->getSize());
+    writeChildValue<float>(pElement, "VelocityVar", pParticles->getVelocityVar());
+    writeChildValue<float>(pElement, "LifeCycle", pParticles->getLifeCycle());
+    writeChildValue<std::string>(pElement, "Texture", pParticles->getTexture());
 }
 
 void qvQSASaver::writeCustomShape(const qvCustomShape* pShape, qvXMLElement* pElement, const qvQSASceneStructure&)

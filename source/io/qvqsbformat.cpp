@@ -227,4 +227,36 @@ bool read(qvByteReader& in, AttenuationValues& record)
     record = read;
     return true;
 }
+
+size_t quadricDoubles(uint16_t type)
+{
+    static const size_t kDoubles[] = {3, 2, 1, 4};
+    return type < 4 ? kDoubles[type] : 0;
+}
+
+void write(qvByteWriter& out, uint16_t quadricType, const QuadricValues& record)
+{
+    const size_t doubles = quadricDoubles(quadricType);
+    if (doubles == 0)
+        return;
+    out.writeInt32(record.slices);
+    out.writeInt32(record.stacks);
+    for (size_t i = 0; i < doubles; ++i)
+        out.writeDouble(record.values[i]);
+}
+
+bool read(qvByteReader& in, uint16_t quadricType, QuadricValues& record)
+{
+    const size_t doubles = quadricDoubles(quadricType);
+    QuadricValues read;
+    if (doubles == 0)
+        return true;
+    if (!in.readInt32(read.slices) || !in.readInt32(read.stacks))
+        return false;
+    for (size_t i = 0; i < doubles; ++i)
+        if (!in.readDouble(read.values[i]))
+            return false;
+    record = read;
+    return true;
+}
 }

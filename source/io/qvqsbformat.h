@@ -125,6 +125,19 @@ struct AttenuationValues
 };
 const size_t kAttenuationValuesSize = 8;
 
+// A quadric's parameter record: the integers first, then the doubles of its
+// type (cylinder: base radius, top radius, height; disk: inner and outer
+// radius; sphere: radius; partial disk: inner and outer radius, start and
+// sweep angle).
+struct QuadricValues
+{
+    int32_t slices = 0;
+    int32_t stacks = 0;
+    double values[4] = {};
+};
+// The doubles a quadric type's record holds; 0 for a type without record.
+size_t quadricDoubles(uint16_t type);
+
 // The writers append the record; the readers fill it and answer false,
 // leaving the reader failed, when the bytes are not all there.
 void write(qvByteWriter& out, const FileHeader& header);
@@ -145,6 +158,10 @@ void write(qvByteWriter& out, const SpotValues& record);
 bool read(qvByteReader& in, SpotValues& record);
 void write(qvByteWriter& out, const AttenuationValues& record);
 bool read(qvByteReader& in, AttenuationValues& record);
+
+// The record of the quadric type (nothing for a type without record).
+void write(qvByteWriter& out, uint16_t quadricType, const QuadricValues& record);
+bool read(qvByteReader& in, uint16_t quadricType, QuadricValues& record);
 
 void writeFlag(qvByteWriter& out, bool value);
 bool readFlag(qvByteReader& in, bool& value);

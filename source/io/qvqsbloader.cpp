@@ -11,6 +11,7 @@
 #include "render/qvrenderstate.h"
 #include "render/qvtextureimage.h"
 #include "render/qvtexturestorage.h"
+#include "scene/qv3dfontshape.h"
 #include "scene/qvblendingrenderproperty.h"
 #include "scene/qvcamera.h"
 #include "scene/qvcube.h"
@@ -29,7 +30,9 @@
 #include "scene/qvmodel.h"
 #include "scene/qvplane.h"
 #include "scene/qvpointlight.h"
+#include "scene/qvpointspritesparticles.h"
 #include "scene/qvprimitive.h"
+#include "scene/qvquadricshape.h"
 #include "scene/qvrenderproperty.h"
 #include "scene/qvrenderpropertyset.h"
 #include "scene/qvsceneobjectfactory.h"
@@ -567,6 +570,136 @@ void qvQSBLoader::readTerrain(qvByteReader& in, qvTerrain* pTerrain)
     // As the terrain held it: not relative to the scene file.
     pTerrain->setTerrainMap(map);
     pTerrain->scaleHeight(minimum, maximum);
+}
+
+void qvQSBLoader::read3DFontShape(qvByteReader& in, qv3DFontShape* pShape)
+{
+    float orientation[4];
+    std::string name;
+    float width = 0;
+    float height = 0;
+    float depth = 0;
+    int32_t weight = 0;
+    bool italic = false;
+    bool underlined = false;
+    std::string text;
+    for (float& value : orientation)
+        if (!in.readFloat(value))
+            return;
+    if (!in.readSizedString(name) || !in.readFloat(width) || !in.readFloat(height) || !in.readFloat(depth) ||
+        !in.readInt32(weight) || !readFlag(in, italic) || !readFlag(in, underlined) || !in.readSizedString(text))
+        return;
+    pShape->setOrientation(orientation[0], orientation[1], orientation[2], orientation[3]);
+    // The text is measured with the glyphs of its own font.
+    pShape->createFont(name, width, height, depth, weight, italic, underlined);
+    pShape->setText(text);
+}
+
+void qvQSBLoader::readQuadricShape(qvByteReader& in, qvQuadricShape* pShape)
+{
+    uint16_t type = 0;
+    QuadricValues record;
+    if (!in.readUInt16(type) || !read(in, type, record))
+        return;
+    // A type without record leaves the shape as it was made.
+    if (quadricDoubles(type) == 0)
+        return;
+    // GLU walks every subdivision at every draw.
+    for (const int32_t count : {record.slices, record.stacks})
+    {
+        if (count > qvQuadricShape::kMaxSubdivisions)
+        {
+            refuse(pShape, "a subdivision count of " + std::to_string(count) + " passes the limit of " +
+                               numberText(qvQuadricShape::kMaxSubdivisions) +
+                               "; the quadric is left without parameters");
+            return;
+        }
+    }
+    qvQuadricShape::QuadricData* pData = nullptr;
+    const double* v = record.values;
+    switch (type)
+    {
+    case qvQuadricShape::CYLINDER:
+    {
+        auto* pCylinder = new qvQuadricShape::CylinderData;
+        pCylinder->m_dBaseRadius = v[0];
+        pCylinder->m_dTopRadius = v[1];
+        pCylinder->m_dHeight = v[2];
+        pData = pCylinder;
+        break;
+    }
+    case qvQuadricShape::DISK:
+    {
+        auto* pDisk = new qvQuadricShape::DiskData;
+        pDisk->m_dInnerRadius = v[0];
+        pDisk->m_dOuterRadius = v[1];
+        pData = pDisk;
+        break;
+    }
+    case qvQuadricShape::SPHERE:
+    {
+        auto* pSphere = new qvQuadricShape::SphereData;
+        pSphere->m_dRadius = v[0];
+        pData = pSphere;
+        break;
+    }
+    default:
+    {
+        auto* pPartialDisk = new qvQuadricShape::PartialDiskData;
+        pPartialDisk->m_dInnerRadius = v[0];
+        pPartialDisk->m_dOuterRadius = v[1];
+        pPartialDisk->m_dStartAngle = v[2];
+        pPartialDisk->m_dSweepAngle = v[3];
+        pData = pPartialDisk;
+        break;
+    }
+    }
+    pData->m_nSlices = record.slices;
+    pData->m_nStacks = record.stacks;
+    pShape->setQuadricData(pData);
+    pShape->setQuadricType(static_cast<qvQuadricShape::QuadricType>(type));
+}
+
+void qvQSBLoader::readParticles(qvByteReader& in, qvPointSpritesParticles* pParticles)
+{
+    uint32_t maxParticles = 0;
+    uint32_t numToRelease = 0;
+    float releaseInterval = 0;
+    float lifeCycle = 0;
+    float size = 0;
+    qvVec3f vectors[4]; // colour, velocity, gravity, wind
+    bool airResistence = false;
+    float velocityVar = 0;
+    std::string texture;
+    if (!in.readUInt32(maxParticles) || !in.readUInt32(numToRelease) || !in.readFloat(releaseInterval) ||
+        !in.readFloat(lifeCycle) || !in.readFloat(size))
+        return;
+    for (qvVec3f& vector : vectors)
+        if (!readVec3(in, vector))
+            return;
+    if (!readFlag(in, airResistence) || !in.readFloat(velocityVar) || !in.readSizedString(texture))
+        return;
+    // Counts past the limit are refused; the shape keeps its own.
+    const std::pair<const char*, uint32_t> counts[] = {{"maximum particles", maxParticles},
+                                                        {"particles released at a time", numToRelease}};
+    for (const auto& count : counts)
+        if (count.second > qvPointSpritesParticles::kMaxParticleCount)
+            refuse(pParticles, std::string("its ") + count.first + " " + numberText(count.second) +
+                                   " pass the limit of " + numberText(qvPointSpritesParticles::kMaxParticleCount));
+    if (maxParticles <= qvPointSpritesParticles::kMaxParticleCount)
+        pParticles->setMaxParticles(maxParticles);
+    if (numToRelease <= qvPointSpritesParticles::kMaxParticleCount)
+        pParticles->setNumToRelease(numToRelease);
+    pParticles->setReleaseInterval(releaseInterval);
+    pParticles->setLifeCycle(lifeCycle);
+    pParticles->setSize(size);
+    pParticles->setColor(vectors[0]);
+    pParticles->setVelocity(vectors[1]);
+    pParticles->setGravity(vectors[2]);
+    pParticles->setWind(vectors[3]);
+    pParticles->setAirResistence(airResistence);
+    pParticles->setVelocityVar(velocityVar);
+    pParticles->setTexture(texture);
 }
 
 void qvQSBLoader::readCustomShape(qvByteReader& in, qvCustomShape* pShape)

@@ -13,6 +13,7 @@
 #include "physics/qvcollisionproperty.h"
 #include "render/qvrenderstate.h"
 #include "render/qvtextureimage.h"
+#include "scene/qv3dfontshape.h"
 #include "scene/qvblendingrenderproperty.h"
 #include "scene/qvcamera.h"
 #include "scene/qvcube.h"
@@ -29,7 +30,9 @@
 #include "scene/qvmodel.h"
 #include "scene/qvplane.h"
 #include "scene/qvpointlight.h"
+#include "scene/qvpointspritesparticles.h"
 #include "scene/qvprimitive.h"
+#include "scene/qvquadricshape.h"
 #include "scene/qvrenderpropertyset.h"
 #include "scene/qvsceneroot.h"
 #include "scene/qvshape.h"
@@ -46,6 +49,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -327,6 +331,113 @@ void qvQSBSaver::writeTerrain(const qvTerrain* pTerrain, qvByteWriter& out, cons
     out.writeUInt32(t);
     // As the terrain holds it: not made relative to the scene file.
     out.writeSizedString(pTerrain->getTerrainMap());
+}
+
+void qvQSBSaver::write3DFontShape(const qv3DFontShape* pShape, qvByteWriter& out, const std::string&)
+{
+    float orientation[4];
+    pShape->getOrientation(orientation[0], orientation[1], orientation[2], orientation[3]);
+    out.writeFloats(orientation, 4);
+    std::string name;
+    float width = 0;
+    float height = 0;
+    float depth = 0;
+    int weight = 0;
+    bool italic = false;
+    bool underlined = false;
+    pShape->getFont(name, width, height, depth, weight, italic, underlined);
+    out.writeSizedString(name);
+    out.writeFloat(width);
+    out.writeFloat(height);
+    out.writeFloat(depth);
+    out.writeInt32(weight);
+    writeFlag(out, italic);
+    writeFlag(out, underlined);
+    out.writeSizedString(pShape->getText());
+}
+
+void qvQSBSaver::writeQuadricShape(const qvQuadricShape* pShape, qvByteWriter& out, const std::string&)
+{
+    const qvQuadricShape::QuadricType type = pShape->getQuadricType();
+    const uint16_t code = static_cast<uint16_t>(type);
+    out.writeUInt16(code);
+    if (quadricDoubles(code) == 0)
+        return;
+    // The values of the shape's data when it is of the type, else the
+    // type's defaults; data of another type keeps its subdivisions.
+    const qvQuadricShape::QuadricData* pData = pShape->getQuadricData();
+    std::unique_ptr<qvQuadricShape::QuadricData> pDefaults;
+    const qvQuadricShape::QuadricData* pValues = pData;
+    if (!pData || pData->getType() != type)
+    {
+        switch (type)
+        {
+        case qvQuadricShape::CYLINDER:
+            pDefaults.reset(new qvQuadricShape::CylinderData);
+            break;
+        case qvQuadricShape::DISK:
+            pDefaults.reset(new qvQuadricShape::DiskData);
+            break;
+        case qvQuadricShape::SPHERE:
+            pDefaults.reset(new qvQuadricShape::SphereData);
+            break;
+        default:
+            pDefaults.reset(new qvQuadricShape::PartialDiskData);
+            break;
+        }
+        pValues = pDefaults.get();
+    }
+    QuadricValues record;
+    record.slices = (pData ? pData : pValues)->m_nSlices;
+    record.stacks = (pData ? pData : pValues)->m_nStacks;
+    double* v = record.values;
+    switch (type)
+    {
+    case qvQuadricShape::CYLINDER:
+    {
+        const auto* p = static_cast<const qvQuadricShape::CylinderData*>(pValues);
+        v[0] = p->m_dBaseRadius;
+        v[1] = p->m_dTopRadius;
+        v[2] = p->m_dHeight;
+        break;
+    }
+    case qvQuadricShape::DISK:
+    {
+        const auto* p = static_cast<const qvQuadricShape::DiskData*>(pValues);
+        v[0] = p->m_dInnerRadius;
+        v[1] = p->m_dOuterRadius;
+        break;
+    }
+    case qvQuadricShape::SPHERE:
+        v[0] = static_cast<const qvQuadricShape::SphereData*>(pValues)->m_dRadius;
+        break;
+    default:
+    {
+        const auto* p = static_cast<const qvQuadricShape::PartialDiskData*>(pValues);
+        v[0] = p->m_dInnerRadius;
+        v[1] = p->m_dOuterRadius;
+        v[2] = p->m_dStartAngle;
+        v[3] = p->m_dSweepAngle;
+        break;
+    }
+    }
+    write(out, code, record);
+}
+
+void qvQSBSaver::writeParticles(const qvPointSpritesParticles* pParticles, qvByteWriter& out, const std::string&)
+{
+    out.writeUInt32(static_cast<uint32_t>(pParticles->getMaxParticles()));
+    out.writeUInt32(static_cast<uint32_t>(pParticles->getNumToRelease()));
+    out.writeFloat(pParticles->getReleaseInterval());
+    out.writeFloat(pParticles->getLifeCycle());
+    out.writeFloat(pParticles->getSize());
+    writeVec3(out, pParticles->getColor());
+    writeVec3(out, pParticles->getVelocity());
+    writeVec3(out, pParticles->getGravity());
+    writeVec3(out, pParticles->getWind());
+    writeFlag(out, pParticles->getAirResistence());
+    out.writeFloat(pParticles->getVelocityVar());
+    out.writeSizedString(pParticles->getTexture());
 }
 
 void qvQSBSaver::writeCustomShape(const qvCustomShape* pShape, qvByteWriter& out, const std::string&)

@@ -6,6 +6,7 @@
 #include "io/qvqsbloader.h"
 #include "io/qvqsbsaver.h"
 #include "render/qvrenderstate.h"
+#include "scene/qv3dfontshape.h"
 #include "scene/qvblendingrenderproperty.h"
 #include "scene/qvcamera.h"
 #include "scene/qvcube.h"
@@ -17,6 +18,8 @@
 #include "scene/qvmd2model.h"
 #include "scene/qvplane.h"
 #include "scene/qvpointlight.h"
+#include "scene/qvpointspritesparticles.h"
+#include "scene/qvquadricshape.h"
 #include "scene/qvquads.h"
 #include "scene/qvquadstripset.h"
 #include "scene/qvrenderpropertyset.h"
@@ -242,6 +245,32 @@ const qvKindRegistry::Table& qvKindRegistry::table()
                             writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeModel, &S::writeMD2Model>,
                             visit<&W::visitMD2Model>, readBinary<&BL::readNode, &BL::readDrawItem, &BL::readModel>,
                             writeBinary<&BS::writeNode, &BS::writeDrawItem, &BS::writeModel>),
+            row<qv3DFontShape>(createDrawItem<qv3DFontShape, BOUNDINGBOX, PASSIVE>,
+                               readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readPrimitive,
+                                         &L::read3DFontShape>,
+                               writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writePrimitive,
+                                          &S::write3DFontShape>,
+                               visit<&W::visit3DFontShape>,
+                               readBinary<&BL::readNode, &BL::readDrawItem, &BL::readShape, &BL::readPrimitive,
+                                          &BL::read3DFontShape>,
+                               writeBinary<&BS::writeNode, &BS::writeDrawItem, &BS::writeShape, &BS::writePrimitive,
+                                           &BS::write3DFontShape>),
+            row<qvQuadricShape>(createDrawItem<qvQuadricShape, BOUNDINGSPHERE, PASSIVE>,
+                                readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readQuadricShape>,
+                                writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writeQuadricShape>,
+                                visit<&W::visitQuadricShape>,
+                                readBinary<&BL::readNode, &BL::readDrawItem, &BL::readShape, &BL::readQuadricShape>,
+                                writeBinary<&BS::writeNode, &BS::writeDrawItem, &BS::writeShape,
+                                            &BS::writeQuadricShape>),
+            row<qvPointSpritesParticles>(create<qvPointSpritesParticles>,
+                                         readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readParticles>,
+                                         writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape,
+                                                    &S::writeParticles>,
+                                         visit<&W::visitPointSpritesParticles>,
+                                         readBinary<&BL::readNode, &BL::readDrawItem, &BL::readShape,
+                                                    &BL::readParticles>,
+                                         writeBinary<&BS::writeNode, &BS::writeDrawItem, &BS::writeShape,
+                                                     &BS::writeParticles>),
             row<qvBlendingRenderProperty>(create<qvBlendingRenderProperty>, readAscii<&L::readBlending>,
                                           writeAscii<&S::writeRenderProperty, &S::writeBlending>,
                                           visit<&W::visitBlendingRenderProperty>, readBinary<&BL::readBlending>,

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <type_traits>
 
+class qv3DFontShape;
 class qvBlendingRenderProperty;
 class qvByteReader;
 class qvByteWriter;
@@ -28,12 +29,14 @@ class qvModel;
 class qvNode;
 class qvPlane;
 class qvPointLight;
+class qvPointSpritesParticles;
 class qvPrimitive;
 class qvQSALoader;
 class qvQSASaver;
 struct qvQSASceneStructure;
 class qvQSBLoader;
 class qvQSBSaver;
+class qvQuadricShape;
 class qvRenderProperty;
 class qvRenderPropertySet;
 class qvShape;
@@ -109,7 +112,8 @@ class qvKindRegistry
     typedef List<qvNode, qvHierarchy, qvGroup, qvSwitch, qvDrawItem, qvShape, qvPrimitive, qvCube, qvSphere, qvTube,
                  qvPlane, qvTerrain, qvCustomShape, qvLight, qvPointLight, qvSpotLight, qvDirectionalLight, qvCamera, qvRenderProperty,
                  qvBlendingRenderProperty, qvMaterialRenderProperty, qvFogRenderProperty, qvTextureRenderProperty,
-                 qvRenderPropertySet, qvGeometry, qvTransform, qvVertexContainer, qvModel>
+                 qvRenderPropertySet, qvGeometry, qvTransform, qvVertexContainer, qv3DFontShape, qvQuadricShape,
+                 qvPointSpritesParticles, qvModel>
         Classes;
 
     template <class T, class L> struct IndexOf;

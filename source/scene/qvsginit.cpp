@@ -1,6 +1,7 @@
 #include "scene/qvsginit.h"
 
 #include "base/qvclassidgenerator.h"
+#include "io/qv3dsloader.h"
 #include "io/qvmd2loader.h"
 #include "io/qvqsaloader.h"
 #include "io/qvqsasaver.h"
@@ -39,6 +40,7 @@ void initSceneGraph(qvSGInterface* pInterface)
     storage.addModelLoader("MD2", new qvMD2Loader);
     storage.addSceneLoader("QSA", new qvQSALoader);
     storage.addSceneLoader("QSB", new qvQSBLoader);
+    storage.addSceneLoader("3ds", new qv3DSLoader);
     storage.addSceneSaver("QSA", new qvQSASaver);
     storage.addSceneSaver("QSB", new qvQSBSaver);
 

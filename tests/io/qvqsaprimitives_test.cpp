@@ -93,7 +93,7 @@ TEST_F(qvQSAPrimitivesTest, EachKindSavesLoadsAndSavesToTheSameText)
         const qvPrimitiveCase& k = kCases[i];
         SCOPED_TRACE(k.what);
         qvNode* pNode = k.make();
-        const std::string first = save(sceneOf(pNode), "first.qsa");
+        const std::string first = save(sceneHolding(pNode), "first.qsa");
         for (const std::string& part : kWritten[i])
             EXPECT_NE(first.find(part), std::string::npos) << part << "\nin\n" << first;
         qvSceneRoot* pLoaded = load("first.qsa");

@@ -90,7 +90,7 @@ TEST_F(qvQSBPrimitivesTest, EachKindIsWrittenExactlyAndReadBack)
         SCOPED_TRACE(k.what);
         qvNode* pNode = k.make();
         pNode->load();
-        const std::string first = save(sceneOf(pNode), "first.qsb");
+        const std::string first = save(sceneHolding(pNode), "first.qsb");
         const std::vector<Chunk> chunks = chunksOf(first);
         size_t found = 0;
         for (const Chunk& chunk : chunks)

@@ -113,7 +113,7 @@ protected:
     qvSceneRoot* newScene() { return keep(qvSgSingletons::getSceneManager().createNewScene()); }
     // A new scene with a camera (as every loaded scene has) whose world
     // holds the node.
-    qvSceneRoot* sceneOf(qvNode* pNode)
+    qvSceneRoot* sceneHolding(qvNode* pNode)
     {
         qvSceneRoot* pRoot = newScene();
         pRoot->setSceneCamera(new qvCamera);

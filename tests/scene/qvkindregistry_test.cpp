@@ -1,6 +1,7 @@
 #include "scene/qvkindregistry.h"
 
 #include "render/qvrenderstate.h"
+#include "scene/qv3dfontshape.h"
 #include "scene/qvblendingrenderproperty.h"
 #include "scene/qvcamera.h"
 #include "scene/qvcustomshape.h"
@@ -9,7 +10,9 @@
 #include "scene/qvgroup.h"
 #include "scene/qvmaterialrenderproperty.h"
 #include "scene/qvpointlight.h"
+#include "scene/qvpointspritesparticles.h"
 #include "scene/qvprimitive.h"
+#include "scene/qvquadricshape.h"
 #include "scene/qvrenderpropertyset.h"
 #include "scene/qvsceneobjectfactory.h"
 #include "scene/qvspotlight.h"
@@ -67,6 +70,9 @@ const ClassCheck kClasses[] = {
     check<qvGeometry>("qvGeometry"),
     check<qvTransform>("qvTransform"),
     check<qvVertexContainer>("qvVertexContainer"),
+    check<qv3DFontShape>("qv3DFontShape"),
+    check<qvQuadricShape>("qvQuadricShape"),
+    check<qvPointSpritesParticles>("qvPointSpritesParticles"),
 };
 }
 

@@ -91,7 +91,10 @@ TEST_F(qvSceneObjectFactoryTest, RegistersExactlyTheKindsBuiltUnderTheirCodes)
         {0x2306, "qvTube"},
         {0x2303, "qvPlane"},
         {0x2305, "qvTerrain"},
+        {0x2302, "qv3DFontShape"},
+        {0x2203, "qvQuadricShape"},
         {0x2401, "qvMD2Model"},
+        {0x2204, "qvPointSpritesParticles"},
         {0x201, "qvBlendingRenderProperty"},
         {0x203, "qvMaterialRenderProperty"},
         {0x202, "qvTextureRenderProperty"},
@@ -146,6 +149,8 @@ TEST_F(qvSceneObjectFactoryTest, PrimitivesArePassiveWithTheirCollisionTypes)
     } kCases[] = {
         {QV_CUBE, BOUNDINGBOX}, {QV_SPHERE, BOUNDINGBOX}, {QV_TUBE, BOUNDINGBOX},
         {QV_PLANE, BOUNDINGBOX}, {QV_TERRAIN, TERRAINCOLLISIONSET},
+        {QV_3D_FONT_SHAPE, BOUNDINGBOX}, {QV_QUADRIC_SHAPE, BOUNDINGSPHERE},
+        {QV_POINT_SPRITES_PARTICLES, BOUNDINGSPHERE},
     };
     qvSceneObjectFactory factory;
     for (const auto& c : kCases)

@@ -22,4 +22,8 @@ struct qvFedVertex
 // must lie inside [-1, 1] on every axis; at most maxTriangles are taken.
 std::vector<qvFedVertex> qvFeedbackTriangles(const std::function<void()>& draw, std::size_t maxTriangles);
 
+// The same for points: every point OpenGL received, in order; at most
+// maxPoints are taken.
+std::vector<qvFedVertex> qvFeedbackPoints(const std::function<void()>& draw, std::size_t maxPoints);
+
 #endif

@@ -177,6 +177,23 @@ std::string tubePoints(unsigned points)
     return scene("", "<SceneObject OID=\"3\"/><SceneObject OID=\"4\"/>", tube);
 }
 
+std::string textShapes(unsigned count)
+{
+    std::string shapes;
+    std::string children = child(3);
+    for (unsigned i = 0; i < count; ++i)
+    {
+        const std::string oid = std::to_string(100 + i);
+        shapes += "<qv3DFontShape OID=\"" + oid + "\" Enable=\"true\"><Position X=\"" + std::to_string(i % 40) +
+                  "\" Y=\"" + std::to_string(i / 40) +
+                  "\" Z=\"0\"/><Font Italic=\"false\" Underlined=\"false\" Width=\"0.5\" Height=\"0.5\" "
+                  "Depth=\"0.1\" Weight=\"400\" Name=\"DejaVu Sans\"/><Text>Text number " + oid +
+                  "</Text></qv3DFontShape>";
+        children += child(100 + i);
+    }
+    return scene(group(10, children), "<SceneObject OID=\"10\"/>", shapes);
+}
+
 std::string tubePointsBinary(unsigned points)
 {
     qvQSBBuilder tube;

@@ -30,6 +30,9 @@ std::string skinLines(unsigned lines, const std::string& image);
 // The shape and, beside it in the world, one tube (OID 4) through that many
 // control points, a hundredth of a unit apart along a gentle wave.
 std::string tubePoints(unsigned points);
+// One group holding the shape and that many three-dimensional texts, all
+// of one font.
+std::string textShapes(unsigned count);
 
 // The same scenes as binary scene files; the world root is a group of its
 // own that holds what the ASCII world holds.

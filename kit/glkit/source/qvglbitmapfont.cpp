@@ -1,6 +1,7 @@
 #include "qvglbitmapfont.h"
 
-#include <fontconfig/fontconfig.h>
+#include "qvglfontmatch.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -16,40 +17,6 @@ namespace
 {
 const int kGlyphCount = 256;
 const int kDefaultHeight = 12;
-
-// The font file and face index that fontconfig finds best for the request.
-bool matchFont(const std::string& faceName, double pixelSize, int weight, bool italic, std::string& file,
-               int& index)
-{
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern)
-        return false;
-    const std::string family = faceName.empty() ? std::string("sans-serif") : faceName;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixelSize);
-    if (weight > 0)
-        FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(std::min(weight, 1000)));
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!match)
-        return false;
-    FcChar8* matchedFile = nullptr;
-    bool found = FcPatternGetString(match, FC_FILE, 0, &matchedFile) == FcResultMatch && matchedFile;
-    if (found)
-    {
-        file = reinterpret_cast<const char*>(matchedFile);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
-            index = 0;
-    }
-    FcPatternDestroy(match);
-    return found;
-}
 }
 
 qvGLBitmapFont::qvGLBitmapFont()
@@ -81,10 +48,11 @@ bool qvGLBitmapFont::createFont(const std::string& faceName, int height, int wei
     m_bUnderline = underline;
 
     const int pixels = height == 0 ? kDefaultHeight : std::abs(height);
-    std::string file;
-    int index = 0;
-    if (!matchFont(faceName, pixels, weight, italic, file, index))
+    qvGLFontMatch match;
+    if (!qvGLMatchFont(faceName, pixels, weight, italic, match))
         return false;
+    const std::string& file = match.file;
+    const int index = match.index;
 
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0)

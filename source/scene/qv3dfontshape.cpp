@@ -1,0 +1,169 @@
+#include "scene/qv3dfontshape.h"
+
+#include "base/qvboundingboxset.h"
+#include "math/qvmath.h"
+
+#include "qvgl.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <strings.h>
+
+namespace
+{
+// Every attribute group of OpenGL 1.1, as the text has always pushed them
+// (later headers widen GL_ALL_ATTRIB_BITS to every bit).
+const GLbitfield kAllAttributeGroups = 0x000FFFFF;
+}
+
+qv3DFontShape::qv3DFontShape(CollisionType type, ObjectState state)
+    : qvPrimitive(type, state), m_nListBase(0), m_fScaleX(1), m_fScaleY(1), m_fAngle(0), m_fAxisX(0), m_fAxisY(0),
+      m_fAxisZ(0), m_fWidth(0), m_fHeight(0), m_fDepth(0), m_nWeight(kDefaultWeight), m_bItalic(false),
+      m_bUnderline(false), m_pDeviceContext(nullptr)
+{
+    setObjectType(QV_3D_FONT_SHAPE);
+}
+
+qv3DFontShape::~qv3DFontShape()
+{
+}
+
+void qv3DFontShape::deleteLists()
+{
+    // The last text that uses a block of glyph lists deletes it.
+    m_pGlyphs.reset();
+    m_nListBase = 0;
+}
+
+void qv3DFontShape::createFont(const std::string& name, float scaleX, float scaleY, float depth, int weight,
+                               bool italic, bool underline)
+{
+    m_fScaleX = scaleX;
+    m_fScaleY = scaleY;
+    m_fDepth = depth;
+    m_nWeight = weight <= 0 || weight > 900 ? kDefaultWeight : weight;
+    m_bItalic = italic;
+    m_bUnderline = underline;
+
+    // The lists and metrics of an earlier font go, also when this one
+    // cannot be built.
+    deleteLists();
+    if (!m_pDeviceContext)
+        m_pDeviceContext = qvGL::getCurrentDeviceContext();
+    m_strFontName = name;
+
+    if (name.empty() || !m_pDeviceContext)
+        return;
+    const qvGLOutlineFont::Charset charset =
+        strcasecmp(name.c_str(), "symbol") == 0 ? qvGLOutlineFont::SYMBOL_CHARSET : qvGLOutlineFont::ANSI_CHARSET;
+    auto pFont = std::make_shared<qvGLOutlineFont>();
+    if (!pFont->createFont(name, m_nWeight, italic, underline, charset))
+        return;
+    m_pDeviceContext->selectFont(pFont);
+    // Every text of one font and depth draws through the same block of
+    // glyph lists: a block of its own per text would cost the OpenGL
+    // library more with every list it already holds.
+    m_pGlyphs = m_pDeviceContext->useFontOutlines(0, kGlyphCodes, 0.0f, depth, nullptr);
+    if (m_pGlyphs)
+        m_nListBase = m_pGlyphs->getListBase();
+    load();
+}
+
+void qv3DFontShape::getFont(std::string& name, float& scaleX, float& scaleY, float& depth, int& weight,
+                            bool& italic, bool& underline) const
+{
+    name = m_strFontName;
+    scaleX = m_fScaleX;
+    scaleY = m_fScaleY;
+    depth = m_fDepth;
+    weight = m_nWeight;
+    italic = m_bItalic;
+    underline = m_bUnderline;
+}
+
+const qvGLGlyphMetrics& qv3DFontShape::getGlyphMetrics(unsigned char code) const
+{
+    static const qvGLGlyphMetrics kNone = {};
+    return m_pGlyphs ? m_pGlyphs->getMetrics(code) : kNone;
+}
+
+void qv3DFontShape::setText(const std::string& text)
+{
+    m_strText = text;
+    if (text.empty())
+        return;
+
+    // The scale is added to the width, not multiplied: the box has always
+    // been sized so.
+    float width = 0;
+    float height = 0;
+    for (char c : text)
+    {
+        const qvGLGlyphMetrics& metrics = getGlyphMetrics(static_cast<unsigned char>(c));
+        width += metrics.cellIncX;
+        if (metrics.blackBoxY > height)
+            height = metrics.blackBoxY;
+    }
+    m_fWidth = width + m_fScaleX;
+    m_fHeight = height;
+
+    if (!m_pBoundingBoxSet)
+        m_pBoundingBoxSet = new qvBoundingBoxSet;
+    m_pBoundingBoxSet->clear();
+    const float angle = qvMath::deg2Rad(m_fAngle);
+    qvVec3f centre = getPosition() + getPivot();
+    centre.y += m_fHeight;
+    qvBoundingBox* pBox = new qvBoundingBox;
+    pBox->setBoundingBox(centre, std::cos(angle) + m_fWidth, m_fHeight, std::sin(angle) + m_fDepth);
+    m_pBoundingBoxSet->addBox(pBox);
+}
+
+void qv3DFontShape::setOrientation(float angle, float x, float y, float z)
+{
+    m_fAngle = angle;
+    m_fAxisX = x;
+    m_fAxisY = y;
+    m_fAxisZ = z;
+}
+
+void qv3DFontShape::getOrientation(float& angle, float& x, float& y, float& z) const
+{
+    angle = m_fAngle;
+    x = m_fAxisX;
+    y = m_fAxisY;
+    z = m_fAxisZ;
+}
+
+void qv3DFontShape::load()
+{
+}
+
+void qv3DFontShape::updateBoundingBoxSet()
+{
+}
+
+void qv3DFontShape::drawShape(qvRenderAction*)
+{
+    // Without lists of its own the text would call whatever lists other
+    // objects have at the codes of its characters.
+    if (m_strText.empty() || m_nListBase == 0)
+        return;
+    const qvVec3f& p = getPosition();
+    glPushMatrix();
+    glPushAttrib(kAllAttributeGroups);
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glTranslatef(p.x, p.y, p.z);
+    glRotatef(m_fAngle, m_fAxisX, m_fAxisY, m_fAxisZ);
+    glTranslatef(-m_fWidth / 2, 0, m_fDepth / 2);
+    glScalef(m_fScaleX, m_fScaleY, 1);
+    glPushAttrib(GL_LIST_BIT);
+    glListBase(m_nListBase);
+    glCallLists(GLsizei(m_strText.size()), GL_UNSIGNED_BYTE, m_strText.data());
+    glPopAttrib();
+    glPopAttrib();
+    glPopMatrix();
+}

@@ -1,0 +1,349 @@
+#include "scene/qv3dfontshape.h"
+
+#include "base/qvboundingboxset.h"
+#include "scene/qvshapetestfixture.h"
+#include "support/qvglfeedback.h"
+
+#include "qvrcptr.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace
+{
+typedef qvShapeFrameTest qv3DFontShapeTest;
+
+const char kFace[] = "DejaVu Sans";
+
+struct Extent
+{
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f, minZ = 1e9f, maxZ = -1e9f;
+};
+
+Extent extentOf(const std::vector<qvFedVertex>& v)
+{
+    Extent e;
+    for (const qvFedVertex& f : v)
+    {
+        e.minX = std::min(e.minX, f.position.x);
+        e.maxX = std::max(e.maxX, f.position.x);
+        e.minY = std::min(e.minY, f.position.y);
+        e.maxY = std::max(e.maxY, f.position.y);
+        e.minZ = std::min(e.minZ, f.position.z);
+        e.maxZ = std::max(e.maxZ, f.position.z);
+    }
+    return e;
+}
+
+std::vector<qvFedVertex> fed(qv3DFontShape* pShape)
+{
+    return qvFeedbackTriangles([pShape] { pShape->drawShape(nullptr); }, 50000);
+}
+
+qv3DFontShape* makeText(const std::string& text, float scale = 1, float depth = 0.2f)
+{
+    qv3DFontShape* pShape = new qv3DFontShape;
+    pShape->createFont(kFace, scale, scale, depth, 400, false, false);
+    pShape->setText(text);
+    return pShape;
+}
+
+// The box of the text, null when it has none.
+const qvBoundingBox* boxOf(qv3DFontShape* pShape)
+{
+    qvBoundingBoxSet* pSet = pShape->getBoundingBoxSet();
+    return pSet && pSet->getNumberOfBoxes() == 1 ? pSet->getAccumulatedBox() : nullptr;
+}
+}
+
+TEST_F(qv3DFontShapeTest, ANewTextHasNoListsAndDefinedSettings)
+{
+    qvRCPtr<qv3DFontShape> shape(new qv3DFontShape);
+    EXPECT_EQ(shape->getListBase(), 0u);
+    EXPECT_EQ(shape->getDetectionType(), BOUNDINGBOX);
+    EXPECT_EQ(shape->getDetectionState(), PASSIVE);
+    std::string name = "x";
+    float scaleX = 0, scaleY = 0, depth = 1;
+    int weight = 0;
+    bool italic = true, underline = true;
+    shape->getFont(name, scaleX, scaleY, depth, weight, italic, underline);
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(scaleX, 1.0f);
+    EXPECT_EQ(scaleY, 1.0f);
+    EXPECT_EQ(depth, 0.0f);
+    EXPECT_EQ(weight, 400);
+    EXPECT_FALSE(italic);
+    EXPECT_FALSE(underline);
+    unsigned u = 1, v = 1;
+    shape->getTesselation(u, v);
+    EXPECT_EQ(u, 0u);
+    EXPECT_EQ(v, 0u);
+    // Every code, 255 among them, measures as nothing before a font.
+    for (unsigned code = 0; code < 256; ++code)
+        EXPECT_EQ(shape->getGlyphMetrics(static_cast<unsigned char>(code)).cellIncX, 0.0f) << code;
+
+    // Text set before a font measures only the scale, and the box follows.
+    shape->setText("ABC");
+    EXPECT_EQ(shape->getWidth(), 1.0f);
+    EXPECT_EQ(shape->getHeight(), 0.0f);
+    EXPECT_NE(boxOf(shape.get()), nullptr);
+}
+
+// Without lists of its own a text draws nothing, rather than whatever lists
+// other objects keep under the codes of its characters.
+TEST_F(qv3DFontShapeTest, WithoutListsNothingIsCalled)
+{
+    unsigned char code = 'A';
+    while (code < 'Z' && glIsList(code))
+        ++code;
+    ASSERT_FALSE(glIsList(code));
+    glNewList(code, GL_COMPILE);
+    glBegin(GL_TRIANGLES);
+    glVertex3f(0, 0, 0);
+    glVertex3f(0.5f, 0, 0);
+    glVertex3f(0, 0.5f, 0);
+    glEnd();
+    glEndList();
+    ASSERT_EQ(qvFeedbackTriangles([code] { glCallList(code); }, 10).size(), 3u);
+
+    qvRCPtr<qv3DFontShape> shape(new qv3DFontShape);
+    shape->setText(std::string(1, char(code)));
+    EXPECT_TRUE(fed(shape.get()).empty());
+    // A font that cannot be made leaves the shape without lists too.
+    shape->createFont("", 1, 1, 0.2f, 400, false, false);
+    EXPECT_EQ(shape->getListBase(), 0u);
+    EXPECT_TRUE(fed(shape.get()).empty());
+    glDeleteLists(code, 1);
+}
+
+TEST_F(qv3DFontShapeTest, TheWeightIsCorrectedAndTheRestKept)
+{
+    const struct
+    {
+        int asked;
+        int kept;
+    } kCases[] = {{0, 400}, {-1, 400}, {901, 400}, {900, 900}, {1, 1}, {700, 700}};
+    qvRCPtr<qv3DFontShape> shape(new qv3DFontShape);
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.asked);
+        shape->createFont(kFace, 2, 3, 0.5f, c.asked, true, true);
+        std::string name;
+        float scaleX = 0, scaleY = 0, depth = 0;
+        int weight = 0;
+        bool italic = false, underline = false;
+        shape->getFont(name, scaleX, scaleY, depth, weight, italic, underline);
+        EXPECT_EQ(weight, c.kept);
+        EXPECT_EQ(name, kFace);
+        EXPECT_EQ(scaleX, 2.0f);
+        EXPECT_EQ(scaleY, 3.0f);
+        EXPECT_EQ(depth, 0.5f);
+        EXPECT_TRUE(italic);
+        EXPECT_TRUE(underline);
+        EXPECT_NE(shape->getListBase(), 0u);
+    }
+}
+
+// "symbol" in any case asks for the symbol character set, which a face
+// without symbols reads as Latin-1: no euro sign at 0x80 then.
+TEST_F(qv3DFontShapeTest, TheSymbolNameAsksForTheSymbolCharacterSet)
+{
+    const struct
+    {
+        const char* name;
+        bool euro;
+    } kCases[] = {{kFace, true}, {"symbol", false}, {"Symbol", false}, {"SYMBOL", false}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        qvRCPtr<qv3DFontShape> shape(new qv3DFontShape);
+        shape->createFont(c.name, 1, 1, 0.1f, 400, false, false);
+        ASSERT_NE(shape->getListBase(), 0u);
+        EXPECT_EQ(shape->getGlyphMetrics(0x80).cellIncX > 0, c.euro);
+        EXPECT_GT(shape->getGlyphMetrics('A').cellIncX, 0);
+    }
+}
+
+// Width: the advances of the characters plus scale x; height: the tallest
+// black box; the box stands on the position, raised by the height.
+TEST_F(qv3DFontShapeTest, TextIsMeasuredWithTheFontMetrics)
+{
+    qvRCPtr<qv3DFontShape> shape(new qv3DFontShape);
+    shape->setPosition(qvVec3f(1, 2, 3));
+    shape->setPivot(qvVec3f(0, 0, 1));
+    shape->createFont(kFace, 2, 1, 0.25f, 400, false, false);
+    shape->setText("AVj");
+    const auto m = [&](char c) { return shape->getGlyphMetrics(static_cast<unsigned char>(c)); };
+    const float width = m('A').cellIncX + m('V').cellIncX + m('j').cellIncX + 2;
+    const float height = std::max({m('A').blackBoxY, m('V').blackBoxY, m('j').blackBoxY});
+    EXPECT_FLOAT_EQ(shape->getWidth(), width);
+    EXPECT_FLOAT_EQ(shape->getHeight(), height);
+    EXPECT_FLOAT_EQ(height, m('j').blackBoxY); // it reaches below the baseline
+    const qvBoundingBox* pBox = boxOf(shape.get());
+    ASSERT_NE(pBox, nullptr);
+    EXPECT_NEAR(pBox->getCenter().x, 1, 1e-5);
+    EXPECT_NEAR(pBox->getCenter().y, 2 + height, 1e-5);
+    EXPECT_NEAR(pBox->getCenter().z, 4, 1e-5);
+    EXPECT_NEAR(pBox->getMaxPoint().x - pBox->getMinPoint().x, 1 + width, 1e-5);
+    EXPECT_NEAR(pBox->getMaxPoint().y - pBox->getMinPoint().y, height, 1e-5);
+    EXPECT_NEAR(pBox->getMaxPoint().z - pBox->getMinPoint().z, 0.25f, 1e-5);
+
+    // Turned by 90 degrees the cosine leaves the width and the sine joins
+    // the depth.
+    shape->setOrientation(90, 0, 0, 1);
+    shape->setText("AVj");
+    pBox = boxOf(shape.get());
+    ASSERT_NE(pBox, nullptr);
+    EXPECT_NEAR(pBox->getMaxPoint().x - pBox->getMinPoint().x, width, 1e-5);
+    EXPECT_NEAR(pBox->getMaxPoint().z - pBox->getMinPoint().z, 1.25f, 1e-5);
+
+    // An empty text keeps the measure and the box, and draws nothing.
+    const qvVec3f min = pBox->getMinPoint();
+    shape->setText("");
+    EXPECT_EQ(shape->getText(), "");
+    EXPECT_FLOAT_EQ(shape->getWidth(), width);
+    EXPECT_FLOAT_EQ(shape->getHeight(), height);
+    ASSERT_NE(boxOf(shape.get()), nullptr);
+    EXPECT_EQ(boxOf(shape.get())->getMinPoint(), min);
+    EXPECT_TRUE(fed(shape.get()).empty());
+}
+
+// Code 255 has no glyph list (the font builds 0 to 254) and measures as
+// nothing; a text of every byte value measures, draws and leaves no error.
+TEST_F(qv3DFontShapeTest, EveryByteValueMeasuresAndDraws)
+{
+    qvRCPtr<qv3DFontShape> shape(makeText("", 0.01f, 0.01f));
+    EXPECT_EQ(shape->getGlyphMetrics(255).cellIncX, 0.0f);
+    EXPECT_EQ(shape->getGlyphMetrics(255).blackBoxY, 0.0f);
+    std::string all;
+    float width = 0;
+    for (unsigned code = 0; code < 256; ++code)
+    {
+        all.push_back(static_cast<char>(code));
+        width += shape->getGlyphMetrics(static_cast<unsigned char>(code)).cellIncX;
+    }
+    shape->setText(all);
+    EXPECT_FLOAT_EQ(shape->getWidth(), width + 0.01f);
+    // 0xFE is the last code with a glyph list.
+    EXPECT_GT(shape->getGlyphMetrics(254).cellIncX, 0);
+    shape->setPosition(qvVec3f(0, 0, 0));
+    glPushMatrix();
+    glLoadIdentity();
+    shape->drawShape(nullptr);
+    glPopMatrix();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The glyphs are drawn one em high at the scale, centred across the width
+// on the position, the extrusion centred on it in depth, with texture
+// coordinates of the glyphs' own plane; the draw leaves the matrices and
+// the list base as it found them.
+TEST_F(qv3DFontShapeTest, GlyphsAreDrawnScaledAndCentredOnThePosition)
+{
+    const float scale = 0.5f;
+    const float depth = 0.2f;
+    const qvVec3f p(0.1f, -0.2f, 0.3f);
+    qvRCPtr<qv3DFontShape> shape(makeText("I", scale, depth));
+    shape->setPosition(p);
+    const qvGLGlyphMetrics& bar = shape->getGlyphMetrics('I');
+    const float left = p.x - shape->getWidth() / 2;
+
+    const std::vector<qvFedVertex> one = fed(shape.get());
+    ASSERT_FALSE(one.empty());
+    const Extent e = extentOf(one);
+    const float tolerance = 2e-3f;
+    EXPECT_NEAR(e.minX, left + scale * bar.originX, tolerance);
+    EXPECT_NEAR(e.maxX, left + scale * (bar.originX + bar.blackBoxX), tolerance);
+    EXPECT_NEAR(e.minY, p.y + scale * (bar.originY - bar.blackBoxY), tolerance);
+    EXPECT_NEAR(e.maxY, p.y + scale * bar.originY, tolerance);
+    EXPECT_NEAR(e.minZ, p.z - depth / 2, tolerance);
+    EXPECT_NEAR(e.maxZ, p.z + depth / 2, tolerance);
+    // Generated coordinates are fed back only while texturing is on.
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const unsigned char white[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glEnable(GL_TEXTURE_2D);
+    const std::vector<qvFedVertex> textured = fed(shape.get());
+    glDisable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &texture);
+    ASSERT_EQ(textured.size(), one.size());
+    for (const qvFedVertex& v : textured)
+    {
+        EXPECT_NEAR(v.s, (v.position.x - left) / scale, 5e-3);
+        EXPECT_NEAR(v.t, (v.position.y - p.y) / scale, 5e-3);
+    }
+
+    // The second character stands one advance further on, and the whole
+    // is centred anew on its longer width.
+    shape->setText("II");
+    const Extent two = extentOf(fed(shape.get()));
+    EXPECT_NEAR(two.maxX - e.maxX, scale * bar.cellIncX - bar.cellIncX / 2, tolerance);
+
+    // Turned a quarter about z, x takes the place of y.
+    shape->setText("I");
+    shape->setOrientation(90, 0, 0, 1);
+    const Extent turned = extentOf(fed(shape.get()));
+    EXPECT_NEAR(turned.minX, p.x - (e.maxY - p.y), tolerance);
+    EXPECT_NEAR(turned.maxY, p.y + (e.maxX - p.x), tolerance);
+
+    GLint listBase = -1;
+    glGetIntegerv(GL_LIST_BASE, &listBase);
+    EXPECT_EQ(listBase, 0);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_T));
+}
+
+// Through a frame, directly and through the shape's display list: the bars
+// of "II" are lit where the metrics put them, the gap between them dark.
+TEST_F(qv3DFontShapeTest, TheTextIsDrawnWhereItsMetricsPutIt)
+{
+    const float scale = 3;
+    qv3DFontShape* pShape = makeText("II", scale, 0.5f);
+    world->addChild(pShape);
+    const qvGLGlyphMetrics& bar = pShape->getGlyphMetrics('I');
+    const float left = -pShape->getWidth() / 2;
+    const float y = scale * (bar.originY - bar.blackBoxY / 2);
+    const float firstBar = left + scale * (bar.originX + bar.blackBoxX / 2);
+    const float secondBar = firstBar + scale * bar.cellIncX;
+    const float gap = left + scale * (2 * bar.originX + bar.blackBoxX + bar.cellIncX) / 2;
+    for (bool list : {false, true})
+    {
+        SCOPED_TRACE(list ? "display list" : "direct");
+        if (list)
+            pShape->getRenderState().compileShape();
+        frame();
+        frame();
+        EXPECT_NE(at(firstBar, y), (qvRGB{0, 0, 0}));
+        EXPECT_NE(at(secondBar, y), (qvRGB{0, 0, 0}));
+        EXPECT_EQ(at(gap, y), (qvRGB{0, 0, 0}));
+        EXPECT_EQ(at(firstBar, y + 2), (qvRGB{0, 0, 0}));
+    }
+}
+
+// Texts of one font and depth draw through one block of lists, which
+// outlives any one of them; another font lets go of the block.
+TEST_F(qv3DFontShapeTest, TextsOfOneFontShareTheirGlyphLists)
+{
+    qv3DFontShape* pFirst = makeText("I");
+    pFirst->ref();
+    qvRCPtr<qv3DFontShape> second(makeText("I"));
+    qvRCPtr<qv3DFontShape> deeper(makeText("I", 1, 0.4f));
+    EXPECT_NE(pFirst->getListBase(), 0u);
+    EXPECT_EQ(second->getListBase(), pFirst->getListBase());
+    EXPECT_NE(deeper->getListBase(), pFirst->getListBase());
+    const std::size_t drawn = fed(second.get()).size();
+    EXPECT_GT(drawn, 0u);
+    pFirst->unref();
+    EXPECT_EQ(fed(second.get()).size(), drawn);
+
+    second->createFont("", 1, 1, 0.2f, 400, false, false);
+    EXPECT_EQ(second->getListBase(), 0u);
+    EXPECT_TRUE(fed(second.get()).empty());
+}
