@@ -21,6 +21,7 @@ class qvKindRegistry;
 class qvLight;
 class qvMaterialRenderProperty;
 class qvMD2Model;
+class qvMD3Model;
 class qvModel;
 class qvNode;
 class qvObject;
@@ -136,6 +137,7 @@ private:
     void writePrimitive(const qvPrimitive* pPrimitive, qvXMLElement* pElement, const qvQSASceneStructure&);
     void writeModel(const qvModel* pModel, qvXMLElement* pElement, const qvQSASceneStructure&);
     void writeMD2Model(const qvMD2Model* pModel, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writeMD3Model(const qvMD3Model* pModel, qvXMLElement* pElement, const qvQSASceneStructure&);
     void writeLight(const qvLight* pLight, qvXMLElement* pElement, const qvQSASceneStructure&);
     void writePointLight(const qvPointLight* pLight, qvXMLElement* pElement, const qvQSASceneStructure&);
     void writeSpotLight(const qvSpotLight* pLight, qvXMLElement* pElement, const qvQSASceneStructure&);

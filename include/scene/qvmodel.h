@@ -32,7 +32,8 @@ public:
     const qvDCList<qvMeshSkin>& getSkins() const { return m_Skins; }
     unsigned getNumberOfSkins() const { return m_Skins.getNumberOfElements(); }
     // Appends a copy of the skin; the model takes over the references the
-    // skin holds on its textures.
+    // skin holds on its textures (and gives them back when it cannot keep
+    // the copy).
     void addSkin(const qvMeshSkin& skin);
     // The name of skin i; an index at or past the end names the last skin,
     // and a model without skins answers an empty name.

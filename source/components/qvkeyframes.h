@@ -27,12 +27,41 @@ inline int clampFrame(int f, int count)
     return f < 0 ? 0 : (f >= count ? count - 1 : f);
 }
 
+// Fits a run of count frames from first into a mesh of frames frames: the
+// first frame inside, at least one frame and at most those left from there;
+// no frames at all for a mesh without frames. Files may name any run.
+inline void clampRun(int& first, int& count, int frames)
+{
+    if (frames <= 0)
+    {
+        first = 0;
+        count = 0;
+        return;
+    }
+    first = clampFrame(first, frames);
+    const int left = frames - first;
+    count = count < 1 ? 1 : (count > left ? left : count);
+}
+
 // A time step of dt seconds in milliseconds; a negative step, or one that is
 // not a number, is no time at all.
 inline float milliseconds(float dt)
 {
     const float ms = dt * 1000.0f;
     return ms > 0 ? ms : 0.0f;
+}
+
+// The start of a playback state's reset: no blend, the reset flag set, the
+// key-frame and blend times given, and no time elapsed in any pair.
+template <class State> void restart(State& s, float frameTime, float blendTime)
+{
+    s.m_bBlending = false;
+    s.m_bReset = true;
+    s.m_fFrameTime = frameTime;
+    s.m_fBlendTime = blendTime;
+    s.m_fElapsed = 0;
+    s.m_fTargetElapsed = 0;
+    s.m_fBlendElapsed = 0;
 }
 
 // Moves a frame pair on by the whole key frames that elapsed holds, within

@@ -128,11 +128,6 @@ const uint8_t* lump(qvByteReader& reader, size_t size)
     return p;
 }
 
-uint16_t uint16At(const uint8_t* p)
-{
-    return uint16_t(p[0] | p[1] << 8);
-}
-
 // Scales, translates and turns count packed vertices of one frame into out:
 // the file's axes (x, y, z) become the system's (y, z, x).
 void decodeVertices(const uint8_t* packed, size_t count, const float* scale, const float* translate, qvVec3f* out)
@@ -172,8 +167,8 @@ Md2Content decode(qvByteReader& reader)
     const uint8_t* p = lump(reader, content.texCoords.size() * kTexCoordRecord);
     for (qvVec2f& st : content.texCoords)
     {
-        st.x = float(int16_t(uint16At(p))) / width;
-        st.y = 1.0f - float(int16_t(uint16At(p + 2))) / height;
+        st.x = float(int16_t(qvLittleEndian::uint16At(p))) / width;
+        st.y = 1.0f - float(int16_t(qvLittleEndian::uint16At(p + 2))) / height;
         p += kTexCoordRecord;
     }
 
@@ -185,8 +180,8 @@ Md2Content decode(qvByteReader& reader)
         qvMD2Triangle& triangle = content.triangles[i];
         for (int corner = 0; corner < 3; ++corner)
         {
-            triangle.m_nVertex[corner] = uint16At(p + 2 * corner);
-            triangle.m_nTexCoord[corner] = uint16At(p + 6 + 2 * corner);
+            triangle.m_nVertex[corner] = qvLittleEndian::uint16At(p + 2 * corner);
+            triangle.m_nTexCoord[corner] = qvLittleEndian::uint16At(p + 6 + 2 * corner);
             if (triangle.m_nVertex[corner] >= h.vertexCount)
                 fail(kLoadPrefix, "Corrupt IDP2 file: triangle " + std::to_string(i) + " names vertex " +
                                       std::to_string(triangle.m_nVertex[corner]) + " of " +

@@ -27,6 +27,7 @@
 #include "scene/qvlight.h"
 #include "scene/qvmaterialrenderproperty.h"
 #include "scene/qvmd2model.h"
+#include "scene/qvmd3model.h"
 #include "scene/qvpointlight.h"
 #include "scene/qvprimitive.h"
 #include "scene/qvrenderproperty.h"
@@ -532,6 +533,10 @@ void qvQSALoader::readModel(const qvXMLElement* pElement, qvModel* pModel)
 }
 
 void qvQSALoader::readMD2Model(const qvXMLElement*, qvMD2Model*)
+{
+}
+
+void qvQSALoader::readMD3Model(const qvXMLElement*, qvMD3Model*)
 {
 }
 

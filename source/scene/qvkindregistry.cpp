@@ -11,6 +11,7 @@
 #include "scene/qvgroup.h"
 #include "scene/qvmaterialrenderproperty.h"
 #include "scene/qvmd2model.h"
+#include "scene/qvmd3model.h"
 #include "scene/qvpointlight.h"
 #include "scene/qvquads.h"
 #include "scene/qvquadstripset.h"
@@ -137,6 +138,9 @@ const qvKindRegistry::Table& qvKindRegistry::table()
             row<qvMD2Model>(create<qvMD2Model>,
                             readAscii<&L::readNode, &L::readDrawItem, &L::readModel, &L::readMD2Model>,
                             writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeModel, &S::writeMD2Model>),
+            row<qvMD3Model>(createDrawItem<qvMD3Model, BOUNDINGSPHERE, PASSIVE>,
+                            readAscii<&L::readNode, &L::readDrawItem, &L::readModel, &L::readMD3Model>,
+                            writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeModel, &S::writeMD3Model>),
             row<qvBlendingRenderProperty>(create<qvBlendingRenderProperty>, readAscii<&L::readBlending>,
                                           writeAscii<&S::writeRenderProperty, &S::writeBlending>),
             row<qvMaterialRenderProperty>(create<qvMaterialRenderProperty>, readAscii<&L::readMaterial>,

@@ -65,13 +65,7 @@ void qvMD2Model::updateBoundingBoxSet()
 void qvMD2Model::resetAnimation()
 {
     qvMD2AnimationState& s = m_State;
-    s.m_bBlending = false;
-    s.m_bReset = true;
-    s.m_fFrameTime = kFrameTime;
-    s.m_fBlendTime = kBlendTime;
-    s.m_fElapsed = 0;
-    s.m_fTargetElapsed = 0;
-    s.m_fBlendElapsed = 0;
+    qvKeyFrames::restart(s, kFrameTime, kBlendTime);
     s.m_nCurrentAnimation = 0;
     s.m_nTargetAnimation = 0;
     s.m_nCurrentFrame = 0;

@@ -32,7 +32,16 @@ void qvModel::addMeshFileName(unsigned part, const std::string& file)
 
 void qvModel::addSkin(const qvMeshSkin& skin)
 {
-    m_Skins.pushBack(skin);
+    try
+    {
+        m_Skins.pushBack(skin);
+    }
+    catch (...)
+    {
+        // Nobody else holds the references the skin brought.
+        qvMeshSkin(skin).releaseTextures();
+        throw;
+    }
 }
 
 std::string qvModel::getSkinName(unsigned i) const

@@ -90,6 +90,7 @@ TEST_F(qvSceneObjectFactoryTest, RegistersExactlyTheKindsBuiltUnderTheirCodes)
         {0x1003, "qvSwitch"},
         {0x2202, "qvCustomShape"},
         {0x2401, "qvMD2Model"},
+        {0x2402, "qvMD3Model"},
         {0x201, "qvBlendingRenderProperty"},
         {0x203, "qvMaterialRenderProperty"},
         {0x202, "qvTextureRenderProperty"},
