@@ -137,6 +137,39 @@ struct Md3Builder
     }
 };
 
+// The animation file of the sample players, as their tools write it: CRLF
+// lines, tabs, comments and a "sex" line; the torso's animations start at
+// 90 and the legs' at 153, so the legs' frames are offset by 63.
+inline std::string playerAnimations()
+{
+    return "// animation config file\r\n\r\nsex\tm\r\n\r\n"
+           "// first frame, num frames, looping frames, frames per second\r\n\r\n"
+           "0\t30\t0\t25\t\t// BOTH_DEATH1\r\n29\t1\t0\t25\t\t// BOTH_DEAD1\r\n"
+           "30\t30\t0\t25\t\t// BOTH_DEATH2\r\n59\t1\t0\t25\t\t// BOTH_DEAD2\r\n"
+           "60\t30\t0\t25\t\t// BOTH_DEATH3\r\n89\t1\t0\t25\t\t// BOTH_DEAD3\r\n\r\n"
+           "90\t40\t0\t13\t\t// TORSO_GESTURE\r\n\r\n130\t6\t0\t15\t\t// TORSO_ATTACK\r\n"
+           "136\t6\t0\t15\t\t// TORSO_ATTACK2\r\n\r\n142\t5\t0\t20\t\t// TORSO_DROP\r\n"
+           "147\t4\t0\t20\t\t// TORSO_RAISE\r\n\r\n151\t1\t0\t15\t\t// TORSO_STAND\r\n"
+           "152\t1\t0\t15\t\t// TORSO_STAND2\r\n\r\n153\t8\t8\t20\t\t// LEGS_WALKCR\r\n"
+           "161\t12\t12\t20\t\t// LEGS_WALK\r\n173\t9\t9\t15\t\t// LEGS_RUN\r\n"
+           "182\t10\t10\t18\t\t// LEGS_BACK\r\n185\t10\t10\t15\t\t// LEGS_SWIM\r\n\r\n"
+           "202\t8\t0\t15\t\t// LEGS_JUMP\r\n211\t8\t0\t20\t\t// LEGS_LAND\r\n\r\n"
+           "219\t9\t0\t15\t\t// LEGS_JUMPB\r\n228\t6\t0\t20\t\t// LEGS_LANDB\r\n\r\n"
+           "234\t10\t10\t10\t\t// LEGS_IDLE\r\n244\t10\t10\t10\t\t// LEGS_IDLECR\r\n\r\n"
+           "254\t7\t7\t18\t\t// LEGS_TURN\r\n";
+}
+
+// An animation file of the given lines "first count looping fps", one a
+// line.
+inline std::string animationFile(const std::vector<std::array<int, 4>>& lines)
+{
+    std::string text;
+    for (const auto& line : lines)
+        text += std::to_string(line[0]) + " " + std::to_string(line[1]) + " " + std::to_string(line[2]) + " " +
+                std::to_string(line[3]) + "\n";
+    return text;
+}
+
 // Where surface i of built bytes starts.
 inline size_t surfaceStart(const std::vector<uint8_t>& bytes, size_t i)
 {
