@@ -56,17 +56,6 @@ Md3Builder twoFrameFile()
     return b;
 }
 
-// One triangle of one frame at (x, 0, 0), (0, y, 0), (0, 0, z), in 64ths.
-Surface triangleSurface(const std::string& name, int16_t x, int16_t y, int16_t z)
-{
-    Surface s;
-    s.name = name;
-    s.triangles = {{0, 1, 2}};
-    s.texCoords = {{0, 0}, {1, 0}, {0, 1}};
-    s.vertices = {{x, 0, 0}, {0, y, 0}, {0, 0, z}};
-    return s;
-}
-
 void parseBytes(qvMD3GeoMesh& mesh, const Bytes& bytes)
 {
     mesh.parse(bytes.data(), unsigned(bytes.size()));
@@ -293,7 +282,7 @@ TEST(qvMD3GeoMesh, MalformedFilesFailAndLeaveTheMeshEmptyAndUsable)
 TEST(qvMD3GeoMesh, NamesEndAtTheirFieldAndChainedSurfacesAreRead)
 {
     Md3Builder b = twoFrameFile();
-    b.surfaces.push_back(triangleSurface("second", 16, 16, 16));
+    b.surfaces.push_back(triangleSurface("second", 1, 16, 16, 16));
     b.surfaces[1].frames = 1;
     b.tags[0].name = std::string(64, 'n');
     Bytes bytes = b.bytes();
@@ -351,9 +340,9 @@ TEST(qvMD3GeoMesh, LinkedMeshesDrawAtTheirInterpolatedTags)
     lowerFile.frames = 2;
     lowerFile.tagsPerFrame = 1;
     lowerFile.tags = {{"tag_torso", {0.25f, 0, 0}, identityAxis()}, {"tag_torso", {0, 0.25f, 0}, turnAboutZ(50)}};
-    lowerFile.surfaces.push_back(triangleSurface("legs", 8, 8, 8));
+    lowerFile.surfaces.push_back(triangleSurface("legs", 1, 8, 8, 8));
     Md3Builder upperFile;
-    upperFile.surfaces.push_back(triangleSurface("torso", 32, 16, 16));
+    upperFile.surfaces.push_back(triangleSurface("torso", 1, 32, 16, 16));
     qvMD3GeoMesh lower = meshOf(lowerFile, QV_MD3_LOWER), upper = meshOf(upperFile, QV_MD3_UPPER);
     lower.linkTag("tag_torso", &upper);
 
@@ -413,11 +402,11 @@ TEST(qvMD3GeoMesh, DrawFrameInterpolatesWithinEachSurfacesFrames)
 {
     Md3Builder b;
     b.frames = 3;
-    Surface three = triangleSurface("three", 16, 16, 16);
+    Surface three = triangleSurface("three", 1, 16, 16, 16);
     three.frames = 3;
     three.vertices = {{16, 0, 0}, {0, 16, 0}, {0, 0, 16}, {32, 0, 0}, {0, 32, 0}, {0, 0, 32},
                       {48, 0, 0}, {0, 48, 0}, {0, 0, 48}};
-    b.surfaces = {three, triangleSurface("one", 8, 8, 8)};
+    b.surfaces = {three, triangleSurface("one", 1, 8, 8, 8)};
     qvMD3GeoMesh mesh = meshOf(b);
     struct Case
     {
@@ -457,13 +446,13 @@ TEST(qvMD3GeoMesh, BoxesCoverTheFramesOfTheSurfacesThatHaveThem)
 {
     Md3Builder b;
     b.frames = 6;
-    Surface six = triangleSurface("six", 16, 16, 16);
+    Surface six = triangleSurface("six", 1, 16, 16, 16);
     six.frames = 6;
     six.vertices.clear();
     for (int16_t f = 0; f < 6; ++f)
         for (int i = 0; i < 3; ++i)
             six.vertices.push_back({int16_t(i == 0 ? 64 * (f + 1) : 0), int16_t(i == 1 ? 64 : 0), int16_t(i == 2 ? 64 : 0)});
-    b.surfaces = {six, triangleSurface("one", -128, -128, -128)};
+    b.surfaces = {six, triangleSurface("one", 1, -128, -128, -128)};
     const qvMD3GeoMesh mesh = meshOf(b);
     struct Case
     {
@@ -531,7 +520,7 @@ TEST(qvMD3GeoMesh, CopiesAreDeepAndCarryNoLinks)
 TEST(qvMD3GeoMesh, DumpWritesOneTemplateLinePerSurface)
 {
     Md3Builder b = twoFrameFile();
-    b.surfaces.push_back(triangleSurface("Cube.002", 1, 1, 1));
+    b.surfaces.push_back(triangleSurface("Cube.002", 1, 1, 1, 1));
     const qvMD3GeoMesh mesh = meshOf(b);
     qvTempDir dir("qvmd3mesh");
     const std::string file = dir.path("gun.dump");

@@ -34,78 +34,6 @@ namespace
 {
 const unsigned kNone = qvAnimator::INVALID_ANIMATION_ID;
 
-// One triangle at (x, 0, 0), (0, y, 0), (0, 0, z) in 64ths, in every frame
-// (x grows by 4 a frame).
-Surface triangle(const std::string& name, int frames, int16_t x, int16_t y, int16_t z)
-{
-    Surface s;
-    s.name = name;
-    s.frames = frames;
-    s.triangles = {{0, 1, 2}};
-    s.texCoords = {{0, 0}, {1, 0}, {0, 1}};
-    for (int f = 0; f < frames; ++f)
-        s.vertices.insert(s.vertices.end(), {{int16_t(x + 4 * f), 0, 0}, {0, y, 0}, {0, 0, z}});
-    return s;
-}
-
-// A small player of four frames: the legs carry the torso at "tag_torso",
-// rising a sixteenth a frame; the torso carries the head at "tag_head" and
-// its weapon at "tag_weapon", a quarter ahead in x; the head has one frame.
-Md3Builder lowerFile()
-{
-    Md3Builder b;
-    b.frames = 4;
-    b.tagsPerFrame = 1;
-    for (int f = 0; f < 4; ++f)
-        b.tags.push_back({"tag_torso", {0, 0, 0.25f + 0.0625f * f}, identityAxis()});
-    b.surfaces.push_back(triangle("l_legs", 4, 16, 16, 16));
-    return b;
-}
-
-Md3Builder upperFile()
-{
-    Md3Builder b;
-    b.frames = 4;
-    b.tagsPerFrame = 2;
-    for (int f = 0; f < 4; ++f)
-    {
-        b.tags.push_back({"tag_head", {0, 0, 0.25f}, identityAxis()});
-        b.tags.push_back({"tag_weapon", {0.25f, 0, 0.0625f * f}, identityAxis()});
-    }
-    b.surfaces.push_back(triangle("u_torso", 4, 8, 8, 8));
-    return b;
-}
-
-Md3Builder headFile()
-{
-    Md3Builder b;
-    b.surfaces.push_back(triangle("h_head", 1, 4, 4, 4));
-    return b;
-}
-
-Md3Builder weaponFile()
-{
-    Md3Builder b;
-    b.tagsPerFrame = 1;
-    b.tags.push_back({"tag_barrel", {1, 0, 0}, identityAxis()});
-    b.surfaces.push_back(triangle("gun", 1, 8, 8, 8));
-    return b;
-}
-
-// The animation file of the small player: both parts' animations frame 0;
-// the torso's stand frame 3 alone; the legs' idle frames 1 to 3, their run
-// all four.
-std::string playerAnimations()
-{
-    std::vector<std::array<int, 4>> lines(25, {0, 4, 0, 10});
-    for (int id = 0; id < 6; ++id)
-        lines[size_t(id)] = {0, 1, 0, 10};
-    lines[11] = {3, 1, 0, 10};
-    lines[12] = {2, 1, 0, 10};
-    lines[22] = {1, 3, 0, 10};
-    return animationFile(lines);
-}
-
 std::unique_ptr<qvMD3GeoMesh[]> meshesOf(const std::vector<Md3Builder>& files)
 {
     std::unique_ptr<qvMD3GeoMesh[]> meshes(new qvMD3GeoMesh[files.size()]);
@@ -136,9 +64,9 @@ qvRCPtr<qvMD3Model> modelOf(const std::vector<Md3Builder>& files, const std::str
     return model;
 }
 
-qvRCPtr<qvMD3Model> playerModel(const std::string& animations = playerAnimations())
+qvRCPtr<qvMD3Model> playerModel(const std::string& animations = smallPlayerAnimations())
 {
-    return modelOf({lowerFile(), upperFile(), headFile()}, animations);
+    return modelOf({smallLower(), smallUpper(), smallHead()}, animations);
 }
 
 void expectNear(const qvVec3f& expected, const qvVec3f& actual, float tolerance = 2e-5f)
@@ -257,7 +185,7 @@ TEST_F(qvMD3ModelTest, TheBoxesStandOnTheIdleAndStandAnimationsWholly)
         {"three parts", playerModel(),
          {qvVec3f(0.4375f, 0.25f, 0.25f), qvVec3f(0.3125f, 0.125f, 0.125f), qvVec3f(0.0625f, 0.0625f, 0.0625f)}},
         {"three parts without animations", playerModel(""), {qvVec3f(0.0625f, 0.0625f, 0.0625f)}},
-        {"one mesh: its first frame", modelOf({upperFile()}, ""), {qvVec3f(0.125f, 0.125f, 0.125f)}},
+        {"one mesh: its first frame", modelOf({smallUpper()}, ""), {qvVec3f(0.125f, 0.125f, 0.125f)}},
     };
     for (const Case& c : cases)
     {
@@ -303,12 +231,12 @@ TEST_F(qvMD3ModelTest, BoxesWithoutASizeScaleNothing)
 {
     // Every vertex of the single mesh in one point: a box of no size.
     Md3Builder point;
-    Surface s = triangle("dot", 1, 0, 0, 0);
+    Surface s = triangleSurface("dot", 1, 0, 0, 0);
     s.vertices = {{32, 32, 32}, {32, 32, 32}, {32, 32, 32}};
     point.surfaces.push_back(s);
     // Three parts whose head has no surface and no animations: no box.
     Md3Builder bare;
-    const std::vector<std::vector<Md3Builder>> cases = {{point}, {lowerFile(), upperFile(), bare}};
+    const std::vector<std::vector<Md3Builder>> cases = {{point}, {smallLower(), smallUpper(), bare}};
     for (const std::vector<Md3Builder>& files : cases)
     {
         SCOPED_TRACE(files.size());
@@ -427,7 +355,7 @@ TEST_F(qvMD3ModelTest, LoadFitsTheAnimationsToTheMeshes)
 
 TEST_F(qvMD3ModelTest, DrawsTurnedIntoTheSystemsAxesAtItsPosition)
 {
-    qvRCPtr<qvMD3Model> model = modelOf({weaponFile()}, "");
+    qvRCPtr<qvMD3Model> model = modelOf({smallWeapon()}, "");
     struct Case
     {
         const char* what;
@@ -508,7 +436,7 @@ TEST_F(qvMD3ModelTest, CarriesAnItemAtItsWeaponTag)
 {
     qvRCPtr<qvMD3Model> player = playerModel();
     player->load();
-    qvRCPtr<qvMD3Model> gun = modelOf({weaponFile()}, "");
+    qvRCPtr<qvMD3Model> gun = modelOf({smallWeapon()}, "");
     gun->load();
     player->linkAsBone(gun.get());
     EXPECT_TRUE(gun->isLinkedAsBone());

@@ -170,6 +170,78 @@ inline std::string animationFile(const std::vector<std::array<int, 4>>& lines)
     return text;
 }
 
+// One triangle at (x, 0, 0), (0, y, 0), (0, 0, z) in 64ths, in every frame
+// (x grows by 4 a frame).
+inline Surface triangleSurface(const std::string& name, int frames, int16_t x, int16_t y, int16_t z)
+{
+    Surface s;
+    s.name = name;
+    s.frames = frames;
+    s.triangles = {{0, 1, 2}};
+    s.texCoords = {{0, 0}, {1, 0}, {0, 1}};
+    for (int f = 0; f < frames; ++f)
+        s.vertices.insert(s.vertices.end(), {{int16_t(x + 4 * f), 0, 0}, {0, y, 0}, {0, 0, z}});
+    return s;
+}
+
+// A small player of four frames: the legs carry the torso at "tag_torso",
+// rising a sixteenth a frame; the torso carries the head at "tag_head" and
+// its weapon at "tag_weapon", a quarter ahead in x; the head has one frame.
+inline Md3Builder smallLower()
+{
+    Md3Builder b;
+    b.frames = 4;
+    b.tagsPerFrame = 1;
+    for (int f = 0; f < 4; ++f)
+        b.tags.push_back({"tag_torso", {0, 0, 0.25f + 0.0625f * f}, identityAxis()});
+    b.surfaces.push_back(triangleSurface("l_legs", 4, 16, 16, 16));
+    return b;
+}
+
+inline Md3Builder smallUpper()
+{
+    Md3Builder b;
+    b.frames = 4;
+    b.tagsPerFrame = 2;
+    for (int f = 0; f < 4; ++f)
+    {
+        b.tags.push_back({"tag_head", {0, 0, 0.25f}, identityAxis()});
+        b.tags.push_back({"tag_weapon", {0.25f, 0, 0.0625f * f}, identityAxis()});
+    }
+    b.surfaces.push_back(triangleSurface("u_torso", 4, 8, 8, 8));
+    return b;
+}
+
+inline Md3Builder smallHead()
+{
+    Md3Builder b;
+    b.surfaces.push_back(triangleSurface("h_head", 1, 4, 4, 4));
+    return b;
+}
+
+inline Md3Builder smallWeapon()
+{
+    Md3Builder b;
+    b.tagsPerFrame = 1;
+    b.tags.push_back({"tag_barrel", {1, 0, 0}, identityAxis()});
+    b.surfaces.push_back(triangleSurface("gun", 1, 8, 8, 8));
+    return b;
+}
+
+// The animation file of the small player: both parts' animations frame 0;
+// the torso's stand frame 3 alone; the legs' idle frames 1 to 3, their run
+// all four.
+inline std::string smallPlayerAnimations()
+{
+    std::vector<std::array<int, 4>> lines(25, {0, 4, 0, 10});
+    for (int id = 0; id < 6; ++id)
+        lines[size_t(id)] = {0, 1, 0, 10};
+    lines[11] = {3, 1, 0, 10};
+    lines[12] = {2, 1, 0, 10};
+    lines[22] = {1, 3, 0, 10};
+    return animationFile(lines);
+}
+
 // Where surface i of built bytes starts.
 inline size_t surfaceStart(const std::vector<uint8_t>& bytes, size_t i)
 {
