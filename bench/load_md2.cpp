@@ -12,12 +12,13 @@
 // the same load without the skin and the skin's texture alone. Prints the
 // ratios at the end.
 #include "qvbenchcontext.h"
+#include "qvcputimereporter.h"
+#include "qvmodelbench.h"
 #include "animator/qvanimator.h"
 #include "components/qvmd2mesh.h"
 #include "components/qvmeshskin.h"
 #include "io/qvscenestorage.h"
 #include "scene/qvmd2model.h"
-#include "scene/qvsginit.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,15 +27,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <malloc.h>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
-
-#ifdef QV_BENCH_IRRLICHT
-#include <irrlicht.h>
-#endif
 
 namespace
 {
@@ -73,16 +68,8 @@ float floatAt(const uint8_t* p)
 // translated and turned into one float array.
 size_t decodeFloor(const std::string& file)
 {
-    std::FILE* pFile = std::fopen(file.c_str(), "rb");
-    if (!pFile)
-        return 0;
-    std::fseek(pFile, 0, SEEK_END);
-    const long size = std::ftell(pFile);
-    std::fseek(pFile, 0, SEEK_SET);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    const size_t read = std::fread(bytes.data(), 1, bytes.size(), pFile);
-    std::fclose(pFile);
-    if (read != size_t(size))
+    std::vector<uint8_t> bytes;
+    if (!qvBenchReadFile(file, bytes))
         return 0;
 
     const uint8_t* p = bytes.data();
@@ -200,81 +187,25 @@ void BM_SkinTexture(benchmark::State& state, const char*, const char* skin)
 }
 
 #ifdef QV_BENCH_IRRLICHT
-irr::IrrlichtDevice* g_pDevice = nullptr;
-
 void BM_Irrlicht(benchmark::State& state, const char* file)
 {
     const std::string name = path(file);
-    irr::scene::ISceneManager* pScene = g_pDevice->getSceneManager();
     for (auto _ : state)
-    {
-        irr::scene::IAnimatedMesh* pMesh = pScene->getMesh(name.c_str());
-        if (!pMesh)
+        if (!qvBenchIrrlichtRead(name))
         {
             state.SkipWithError("Irrlicht cannot read the file");
             break;
         }
-        // Out of the cache, so that the next round reads the file again.
-        pScene->getMeshCache()->removeMesh(pMesh);
-    }
 }
 #endif
 
-// Keeps the CPU time per iteration of every benchmark, in microseconds: the
-// median when repetitions are asked for, else the mean of the one run.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[name] = run.GetAdjustedCPUTime();
-            else if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
-                means[name] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double time(const std::string& name) const
-    {
-        const auto median = medians.find(name);
-        if (median != medians.end())
-            return median->second;
-        const auto mean = means.find(name);
-        return mean != means.end() ? mean->second : 0;
-    }
-
-private:
-    std::map<std::string, double> medians;
-    std::map<std::string, double> means;
-};
 }
 
 int main(int argc, char** argv)
 {
-    // Freed memory stays with the allocator: no trimming of the heap's top and
-    // no blocks in mappings of their own, so that no side pays page faults
-    // for the large arrays every round and the others not.
-    mallopt(M_TRIM_THRESHOLD, -1);
-    mallopt(M_MMAP_MAX, 0);
-    // The skins go to OpenGL: an off-screen context of the library's own.
-    if (!qvBenchMakeContext())
+    g_modelDirectory = qvModelBenchSetUp("qvbench_md2");
+    if (g_modelDirectory.empty())
         return 1;
-    // What the loads report vanishes; the loads check their results.
-    initSceneGraph(nullptr);
-    g_modelDirectory = (fs::temp_directory_path() / ("qvbench_md2_" + std::to_string(::getpid()))).string() + "/";
-    fs::create_directories(g_modelDirectory);
-#ifdef QV_BENCH_IRRLICHT
-    g_pDevice = irr::createDevice(irr::video::EDT_NULL);
-    if (!g_pDevice)
-    {
-        std::fprintf(stderr, "no Irrlicht null device\n");
-        return 1;
-    }
-    g_pDevice->getLogger()->setLogLevel(irr::ELL_NONE);
-#endif
     for (size_t i = 0; i < sizeof(kFiles) / sizeof(kFiles[0]); ++i)
     {
         const char* file = kFiles[i];
@@ -296,7 +227,7 @@ int main(int argc, char** argv)
     }
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    qvCpuTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* file : kFiles)
     {
@@ -318,11 +249,6 @@ int main(int argc, char** argv)
             std::printf("%s: mesh / Irrlicht (CPU time) %.2f (target at most 0.5)\n", file, mesh / irrlicht);
 #endif
     }
-#ifdef QV_BENCH_IRRLICHT
-    g_pDevice->drop();
-#endif
-    finishSceneGraph();
-    std::error_code ignored;
-    fs::remove_all(g_modelDirectory, ignored);
+    qvModelBenchTearDown(g_modelDirectory);
     return 0;
 }

@@ -742,9 +742,13 @@ TEST_F(qvMD3LoaderTest, ReportsWhatItCannotReadAsThePartsSay)
         for (unsigned i = 0; i < model->getNumberOfSkins(); ++i)
             skinNames.push_back(model->getSkinName(i));
         EXPECT_EQ(c.skinNames, skinNames);
-        // A model whose meshes could not be read keeps the names it was
-        // given, and is made ready and drawn without a mesh.
-        EXPECT_FALSE(model->getMeshFileNames().isEmpty());
+        // A model whose meshes could not be read keeps the names of the
+        // files it was given, and is made ready and drawn without a mesh.
+        std::vector<std::string> parts, expected;
+        qvMD3Loader::getPartFiles(c.mesh, parts);
+        for (size_t i = 0; i < parts.size(); ++i)
+            expected.push_back(std::to_string(parts.size() == 1 ? 2 : i) + " " + parts[i]);
+        EXPECT_EQ(expected, meshFilesOf(*model));
         model->load();
         qvRenderAction action;
         model->doRender(&action);

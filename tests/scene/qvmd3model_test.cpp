@@ -326,6 +326,25 @@ TEST_F(qvMD3ModelTest, AnyTimeStepKeepsThePartsInTheirAnimation)
     }
 }
 
+// Without an animation file a model stands still in its first frames.
+TEST_F(qvMD3ModelTest, WithoutAnimationsTheModelStandsStill)
+{
+    qvRCPtr<qvMD3Model> model = playerModel("");
+    model->load();
+    for (qvControlAction action : {QV_IDLE, QV_RUN_FORWARD, QV_DIE})
+    {
+        model->getAnimator()->switchControllerAction(action);
+        model->animate(0.5f);
+        for (unsigned part = 0; part < 3; ++part)
+        {
+            const qvMD3PartState& s = model->getAnimationState().part(part);
+            EXPECT_EQ(0, s.m_nCurrentFrame);
+            EXPECT_EQ(0, s.m_nNextFrame);
+            EXPECT_EQ(0.0f, s.m_fElapsed);
+        }
+    }
+}
+
 // Animation files may name frames the meshes do not have: each animation is
 // fitted to the frames of the meshes that play it.
 TEST_F(qvMD3ModelTest, LoadFitsTheAnimationsToTheMeshes)
