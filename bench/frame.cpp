@@ -1,16 +1,24 @@
 // The CPU cost of one frame (applyPhysics + applyRender) of a scene of custom
 // meshes, each under a group with a transform, beside a hand-written loop that
-// issues the same GL calls for the same geometry and transforms. The view
-// port is tiny so that rasterisation does not hide the CPU cost.
+// issues the same GL calls for the same geometry and transforms; and the same
+// for a scene of mixed primitives (cubes, spheres, planes, tubes, terrains)
+// drawn through display lists, beside a loop that calls lists made from the
+// same primitives. The view port is tiny so that rasterisation does not hide
+// the CPU cost.
 #include "render/qvrenderaction.h"
 #include "render/qvrenderstate.h"
+#include "scene/qvcube.h"
 #include "scene/qvcustomshape.h"
 #include "scene/qvgroup.h"
+#include "scene/qvplane.h"
 #include "scene/qvscenemanager.h"
 #include "scene/qvsceneroot.h"
 #include "scene/qvsginit.h"
+#include "scene/qvsphere.h"
+#include "scene/qvterrain.h"
 #include "scene/qvtransform.h"
 #include "scene/qvtriangles.h"
+#include "scene/qvtube.h"
 #include "scene/qvvertexcontainer.h"
 
 #include <GL/osmesa.h>
@@ -22,6 +30,7 @@
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace
@@ -98,20 +107,71 @@ void setView()
     glLoadIdentity();
 }
 
-// The library's scene: world -> N groups with a transform -> one custom mesh each.
+qvShape* customMesh(unsigned)
+{
+    qvTriangles* triangles = new qvTriangles;
+    triangles->setVertexContainer(gridMesh());
+    qvCustomShape* shape = new qvCustomShape;
+    shape->setGeometry(triangles);
+    return shape;
+}
+
+// The five primitive kinds in turn, each about as large as the view.
+qvShape* mixedPrimitive(unsigned i)
+{
+    switch (i % 5)
+    {
+    case 0:
+    {
+        qvCube* cube = new qvCube;
+        cube->setDimension(0.3f, 0.3f, 0.3f);
+        return cube;
+    }
+    case 1:
+    {
+        qvSphere* sphere = new qvSphere;
+        sphere->setRadius(0.2f);
+        return sphere;
+    }
+    case 2:
+    {
+        qvPlane* plane = new qvPlane;
+        plane->setTesselation(3, 3);
+        plane->setSize(qvVec3f(0.4f, 0, 0), qvVec3f(0, 0.4f, 0));
+        plane->load();
+        return plane;
+    }
+    case 3:
+    {
+        qvTube* tube = new qvTube;
+        tube->setRadius(0.05f);
+        tube->setTesselation(8, 8);
+        tube->setControlPoints({qvVec3f(-0.6f, 0, 0), qvVec3f(0, 0.2f, 0), qvVec3f(0.6f, 0, 0)});
+        return tube;
+    }
+    default:
+    {
+        qvTerrain* terrain = new qvTerrain;
+        terrain->setTesselation(7, 7);
+        terrain->setSize(1, 1);
+        terrain->load();
+        return terrain;
+    }
+    }
+}
+
+// The library's scene: world -> N groups with a transform -> one shape each
+// (a custom mesh unless another maker is given).
 struct LibraryScene
 {
-    LibraryScene(unsigned nShapes, bool lists)
+    LibraryScene(unsigned nShapes, bool lists, qvShape* (*make)(unsigned) = customMesh)
     {
         root = qvSgSingletons::getSceneManager().createNewScene();
         qvGroup* world = new qvGroup;
         root->setWorldRoot(world);
         for (unsigned i = 0; i < nShapes; ++i)
         {
-            qvTriangles* triangles = new qvTriangles;
-            triangles->setVertexContainer(gridMesh());
-            qvCustomShape* shape = new qvCustomShape;
-            shape->setGeometry(triangles);
+            qvShape* shape = make(i);
             if (lists)
                 shape->getRenderState().compileShape();
             qvTransform* transform = new qvTransform;
@@ -257,6 +317,36 @@ struct LoopScene
     std::vector<Mesh> meshes;
 };
 
+// The library's scene of mixed primitives.
+struct PrimitiveScene : LibraryScene
+{
+    PrimitiveScene(unsigned nShapes, bool lists) : LibraryScene(nShapes, lists, mixedPrimitive) {}
+};
+
+// The same primitives and transforms, each drawn by hand through a display
+// list made from the primitive's own drawing.
+struct PrimitiveLoop : LoopScene
+{
+    PrimitiveLoop(unsigned nShapes, bool) : LoopScene(0, true)
+    {
+        qvRenderAction action;
+        for (unsigned i = 0; i < nShapes; ++i)
+        {
+            qvShape* shape = mixedPrimitive(i);
+            shape->ref();
+            Mesh mesh;
+            mesh.matrix = placement(i);
+            mesh.list = glGenLists(1);
+            glNewList(mesh.list, GL_COMPILE);
+            shape->drawShape(&action);
+            glEndList();
+            meshes.push_back(mesh);
+            shape->unref();
+        }
+        setView();
+    }
+};
+
 template <class Scene>
 void BM_Frame(benchmark::State& state)
 {
@@ -279,15 +369,16 @@ double threadSeconds()
 // Both in turn, frame by frame and in alternating order, so that they see
 // the same machine; reports this thread's CPU time per frame of each and the
 // ratio library / loop.
-void BM_Ratio(benchmark::State& state)
+template <class Library, class Loop>
+void ratio(benchmark::State& state, const std::string& perShape)
 {
     ensureContext();
     const unsigned n = unsigned(state.range(0));
     const bool lists = state.range(1) != 0;
     double library = 0, loop = 0;
     {
-        LibraryScene libraryScene(n, lists);
-        LoopScene loopScene(n, lists);
+        Library libraryScene(n, lists);
+        Loop loopScene(n, lists);
         bool libraryFirst = true;
         for (auto _ : state)
         {
@@ -328,7 +419,26 @@ void BM_Ratio(benchmark::State& state)
     // The ratio grows as the GL driver gets faster; the library's own time
     // does not depend on it: what a frame costs beyond the same GL calls
     // issued by hand, per shape.
-    state.counters["own_us/shape"] = (library - loop) * 1e6 / double(state.iterations()) / double(n);
+    state.counters["own_us/" + perShape] = (library - loop) * 1e6 / double(state.iterations()) / double(n);
+}
+
+void BM_Ratio(benchmark::State& state)
+{
+    ratio<LibraryScene, LoopScene>(state, "shape");
+}
+
+// The library's own time per primitive, to set beside its own time per
+// custom shape above (the target: no more).
+void BM_PrimitiveRatio(benchmark::State& state)
+{
+    ratio<PrimitiveScene, PrimitiveLoop>(state, "primitive");
+}
+
+void primitiveArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"N", "lists"});
+    b->Args({1000, 1});
+    b->Unit(benchmark::kMillisecond);
 }
 
 void frameArgs(benchmark::internal::Benchmark* b)
@@ -358,5 +468,7 @@ BENCHMARK_TEMPLATE(BM_Frame, LoopScene)->Apply(frameArgs);
 BENCHMARK_TEMPLATE(BM_Frame, LoopScene)->Apply(largeFrameArgs);
 BENCHMARK(BM_Ratio)->Apply(frameArgs)->UseManualTime();
 BENCHMARK(BM_Ratio)->Apply(largeFrameArgs)->UseManualTime();
+BENCHMARK_TEMPLATE(BM_Frame, PrimitiveScene)->Apply(primitiveArgs);
+BENCHMARK(BM_PrimitiveRatio)->Apply(primitiveArgs)->UseManualTime();
 
 BENCHMARK_MAIN();

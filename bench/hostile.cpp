@@ -90,11 +90,18 @@ void BM_ChildAMillionTimes(benchmark::State& state)
 {
     loadAndDestroy(state, sceneFile("million", [] { return qvHostileScenes::repeatedChild(1000000); }));
 }
+// A megabyte of tube control points (about 27,700 of them): the tube is
+// built once, after the last.
+void BM_TubeOfAMegabyte(benchmark::State& state)
+{
+    loadAndDestroy(state, sceneFile("tube", [] { return qvHostileScenes::tubePoints(27700); }));
+}
 BENCHMARK(BM_Ladder16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ladder24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChainFromTheTop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChainFromTheBottom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChildAMillionTimes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TubeOfAMegabyte)->Unit(benchmark::kMillisecond);
 }
 
 int main(int argc, char** argv)

@@ -2,6 +2,7 @@
 #define QVMODELBENCH_H
 
 #include "qvbenchcontext.h"
+#include "qvbenchirrlicht.h"
 #include "scene/qvsginit.h"
 
 #include <cstdint>
@@ -12,10 +13,6 @@
 #include <system_error>
 #include <unistd.h>
 #include <vector>
-
-#ifdef QV_BENCH_IRRLICHT
-#include <irrlicht.h>
-#endif
 
 // What the model load benchmarks share around their runs.
 
@@ -72,10 +69,9 @@ inline std::string qvModelBenchSetUp(const std::string& prefix)
     if (!qvBenchMakeContext())
         return std::string();
 #ifdef QV_BENCH_IRRLICHT
-    qvBenchIrrlicht() = irr::createDevice(irr::video::EDT_NULL);
+    qvBenchIrrlicht() = qvBenchIrrlichtDevice();
     if (!qvBenchIrrlicht())
         return std::string();
-    qvBenchIrrlicht()->getLogger()->setLogLevel(irr::ELL_NONE);
 #endif
     initSceneGraph(nullptr);
     const std::filesystem::path directory =

@@ -47,6 +47,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <strings.h>
 #include <typeinfo>
@@ -74,7 +75,10 @@ public:
     {
         if (!isEnabled())
             return;
-        glPushAttrib(GL_LIGHTING_BIT);
+        // The box sets what it draws with: no texture that something drawn
+        // before it (a model's skin) left bound and enabled.
+        glPushAttrib(GL_LIGHTING_BIT | GL_ENABLE_BIT);
+        glDisable(GL_TEXTURE_2D);
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, m_colour);
         glColor4fv(m_colour);
         const float x = m_size[0] / 2, y = m_size[1] / 2, z = m_size[2] / 2;
@@ -205,8 +209,17 @@ qvMD2Model* standMD2Model(qvSceneRoot* scene, const std::string& file, std::stri
     if (!model)
         return nullptr;
     model->load();
-    // The model's box stands in its mesh's axes, where y is up.
-    standModel(scene, model, model->getBoundingBoxSet()->getAccumulatedBox()->getMinPoint().y, 90.0f, place);
+    // The model's box stands in its mesh's axes, where y is up. A model
+    // without an "idle" or "stand" animation has no box and keeps its own
+    // size: its first frame tells where its feet are.
+    const qvBoundingBox* pBox = model->getBoundingBoxSet()->getAccumulatedBox();
+    float floor = pBox->getMinPoint().y;
+    if (pBox->isEmpty())
+    {
+        const std::unique_ptr<qvBoundingBox> frame(model->getMesh().getBoundingBox(0, 1));
+        floor = frame->isEmpty() ? 0.0f : frame->getMinPoint().y;
+    }
+    standModel(scene, model, floor, 90.0f, place);
     std::printf("model %s: %d frames, %u skin(s)%s%s, %u animations\n", file.c_str(),
         model->getMesh().getNumberOfFrames(), model->getNumberOfSkins(), skin.empty() ? "" : " from ",
         skin.c_str(), model->getAnimator()->getNumberOfAnimation());
@@ -406,17 +419,23 @@ int main(int argc, char** argv)
     // The model runs on the spot a few steps ahead of the player, seen from
     // its side.
     qvMD2Model* model = standMD2Model(scene, modelFile, skinFile, qvVec3f(start.x - 0.3f, start.y + 5.0f, 0.0f));
-    if (model)
-        model->getAnimator()->switchControllerAction(QV_RUN_FORWARD);
-    else
-        std::fprintf(stderr, "cannot load the model %s\n", modelFile.c_str());
     qvModel* weapon = nullptr;
-    qvMD3Model* player = playerDirectory.empty() ? nullptr :
-        standMD3Player(scene, playerDirectory, weaponFile, qvVec3f(start.x + 0.9f, start.y + 5.0f, 0.0f), weapon);
+    qvMD3Model* player = model && !playerDirectory.empty() ?
+        standMD3Player(scene, playerDirectory, weaponFile, qvVec3f(start.x + 0.9f, start.y + 5.0f, 0.0f), weapon) :
+        nullptr;
+    if (!model || (!playerDirectory.empty() && !player))
+    {
+        // The loader told the host why (above).
+        std::fprintf(stderr, "cannot load the model %s\n", model ? playerDirectory.c_str() : modelFile.c_str());
+        finishSceneGraph();
+        qvSgSingletons::getSceneManager().destroyScene(scene);
+        controller->unref();
+        OSMesaDestroyContext(context);
+        return 1;
+    }
+    model->getAnimator()->switchControllerAction(QV_RUN_FORWARD);
     if (player)
         player->getAnimator()->switchControllerAction(QV_FIRE);
-    else if (!playerDirectory.empty())
-        std::fprintf(stderr, "cannot load the MD3 player in %s\n", playerDirectory.c_str());
     // Forward, forward, a turn to the left while strafing right, forward.
     const ScriptStep script[] = {
         {KEY_FORWARD, 0.0f, startPitch},

@@ -12,6 +12,7 @@
 
 class qvBlendingRenderProperty;
 class qvCamera;
+class qvCube;
 class qvCustomShape;
 class qvDirectionalLight;
 class qvDrawItem;
@@ -27,6 +28,7 @@ class qvMD3Model;
 class qvModel;
 class qvNode;
 class qvObject;
+class qvPlane;
 class qvPointLight;
 class qvPrimitive;
 class qvQSAObjectIndex;
@@ -36,10 +38,13 @@ class qvRenderPropertySet;
 class qvSceneObjectFactory;
 class qvSceneRoot;
 class qvShape;
+class qvSphere;
 class qvSpotLight;
 class qvSwitch;
+class qvTerrain;
 class qvTextureRenderProperty;
 class qvTransform;
+class qvTube;
 class qvVertexContainer;
 class qvXMLDocument;
 class qvXMLElement;
@@ -65,6 +70,9 @@ class qvQSALoader : public qvSceneLoader
     friend class qvKindRegistry;
 
 public:
+    // The most control points the reader gives one tube.
+    static const std::size_t kMaxControlPoints = 1000000;
+
     qvQSALoader();
     ~qvQSALoader() override;
 
@@ -118,6 +126,11 @@ private:
     void readDrawItem(const qvXMLElement* pElement, qvDrawItem* pDrawItem);
     void readShape(const qvXMLElement* pElement, qvShape* pShape);
     void readPrimitive(const qvXMLElement* pElement, qvPrimitive* pPrimitive);
+    void readCube(const qvXMLElement* pElement, qvCube* pCube);
+    void readSphere(const qvXMLElement* pElement, qvSphere* pSphere);
+    void readPlane(const qvXMLElement* pElement, qvPlane* pPlane);
+    void readTube(const qvXMLElement* pElement, qvTube* pTube);
+    void readTerrain(const qvXMLElement* pElement, qvTerrain* pTerrain);
     void readCustomShape(const qvXMLElement* pElement, qvCustomShape* pShape);
     void readModel(const qvXMLElement* pElement, qvModel* pModel);
     void readMD2Model(const qvXMLElement* pElement, qvMD2Model* pModel);
@@ -134,6 +147,10 @@ private:
     void readGeometry(const qvXMLElement* pElement, qvGeometry* pGeometry);
     void readVertexContainer(const qvXMLElement* pElement, qvVertexContainer* pContainer);
     void readTransform(const qvXMLElement* pElement, qvTransform* pTransform);
+
+    // Reports a size of the file past its limit (kind 14) for the object of
+    // the element, which is left as it is.
+    void refuse(const qvXMLElement* pElement, const std::string& what);
 
     void linkHierarchyChildren();
     // The objects of the "Camera" element of "Root", in document order.

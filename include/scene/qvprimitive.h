@@ -13,6 +13,14 @@ public:
 
     static qvObjectType getClassType() { return QV_PRIMITIVE; }
 
+    // The most vertices one primitive builds: a tessellation (or a tube's
+    // ring count) that asks for more builds nothing.
+    static const unsigned kMaxVertices = 1u << 21;
+    // The largest stored count in one direction that the scene readers
+    // accept; they refuse larger ones, and counts whose product passes
+    // kMaxVertices, and leave the primitive as it was.
+    static const unsigned kMaxTesselation = 4097;
+
     // The stored counts: one more than the values last given to setTesselation.
     virtual void getTesselation(unsigned& u, unsigned& v) const;
     // Stores u + 1 and v + 1, a 0 counting as 1; rebuilds nothing.

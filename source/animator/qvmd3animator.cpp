@@ -19,8 +19,6 @@
 namespace
 {
 const char* const kLoadPrefix = "Load IDP3 animation : ";
-// Longer lines end the reading.
-const std::size_t kMaxLineLength = 255;
 // Lines of the file that name no animation.
 const char* const kSkippedLines[] = {"//", "sex", "footsteps", "headoffset", "fixedlegs", "fixedtorso"};
 
@@ -150,7 +148,7 @@ void qvMD3Animator::loadAnimation(std::istream& in, const std::string& file)
     // alone, never again to those of an earlier file.
     std::vector<qvMD3Animation*> added;
     std::string line;
-    while (added.size() < kAnimationCount && qvReadTextLine(in, line, kMaxLineLength))
+    while (added.size() < kAnimationCount && qvReadTextLine(in, line))
     {
         if (skipped(line))
             continue;

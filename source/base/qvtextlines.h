@@ -10,10 +10,10 @@
 // The line reading of the small text tables that models come with (the
 // animation and skin files): white space before a line, blank lines
 // included, is skipped, then the line is read up to its line end, which is
-// not kept. Answers false at the end of the text, and for a line longer
-// than maxLength characters, which ends the reading: no line takes more room
-// than the limit, whatever the file holds.
-inline bool qvReadTextLine(std::istream& in, std::string& line, std::size_t maxLength)
+// not kept. Answers false at the end of the text. A line may be as long as
+// the text: a long line is read whole, so that the records after it are
+// never dropped unseen, and takes no more room than the text itself.
+inline bool qvReadTextLine(std::istream& in, std::string& line)
 {
     line.clear();
     qvUtilities::eatwhite(in);
@@ -30,8 +30,6 @@ inline bool qvReadTextLine(std::istream& in, std::string& line, std::size_t maxL
         }
         if (c == '\n')
             return true;
-        if (line.size() == maxLength)
-            return false;
         line.push_back(std::streambuf::traits_type::to_char_type(c));
     }
 }

@@ -13,8 +13,6 @@ namespace
 {
 const char* const kLoadPrefix = "Load skin : ";
 const char* const kTexturePrefix = "Loading skin : ";
-// Longer lines end the reading.
-const std::size_t kMaxLineLength = 1023;
 
 // The line without the carriage return of a CRLF file and without the
 // blanks after its last field.
@@ -39,11 +37,11 @@ void splitFields(const std::string& line, std::vector<std::string>& fields)
     }
 }
 
-// The skin file's own directory: up to and including its last '\', ',' or
-// '/'; empty when it has none.
+// The skin file's own directory: up to and including its last '\' or '/';
+// empty when it has none. A ',' belongs to the file's name.
 std::string skinDirectory(const std::string& skinFile)
 {
-    const std::size_t at = skinFile.find_last_of("\\,/");
+    const std::size_t at = skinFile.find_last_of("\\/");
     return at == std::string::npos ? std::string() : skinFile.substr(0, at + 1);
 }
 
@@ -89,7 +87,7 @@ void qvMeshSkin::load(std::istream& in, const std::string& skinFile)
     std::vector<std::string> fields;
     try
     {
-        while (qvReadTextLine(in, line, kMaxLineLength))
+        while (qvReadTextLine(in, line))
         {
             trimLineEnd(line);
             if (qvStartsWith(line, "//") || qvStartsWith(line, "tag_"))

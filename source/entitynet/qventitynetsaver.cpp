@@ -8,6 +8,7 @@
 #include "entitynet/qventitynetnames.h"
 #include "entitynet/qventitynode.h"
 #include "entitynet/qvplayernode.h"
+#include "io/qvsavetransaction.h"
 #include "io/qvscenestorage.h"
 #include "io/qvxmlsaverutils.h"
 #include "scene/qvdrawitem.h"
@@ -154,6 +155,12 @@ bool qvEntityNetSaver::save(qvEntityNet& net, const std::string& file)
         report("Invalid filename for saving network assembly: " + file);
         return false;
     }
+    // A failed save leaves the network under the names it had.
+    const std::string previousNetFile = net.getNetFileName();
+    const std::string previousShapeFile = net.getShapeFileName();
+    // The shape file joins this save (and this save the scene save it runs
+    // in, if any): the files take their places together, or none does.
+    qvSaveTransaction transaction;
     net.setNetFileName(file);
 
     qvXMLDocument document(file);
@@ -177,14 +184,17 @@ bool qvEntityNetSaver::save(qvEntityNet& net, const std::string& file)
         TemporaryScene scene(shapes.get());
         saved = qvSgSingletons::getSceneStorage().saveScene(scene.get(), shapeFile);
     }
-
-    try
+    if (!saved)
+        transaction.fail(shapeFile, "the network's shapes could not be saved");
+    saved = transaction.writeFile(file, [&document](std::FILE* pFile) {
+        qvXMLFStream().writeDocument(document, pFile);
+        return true;
+    });
+    saved = transaction.commit() && saved;
+    if (!saved)
     {
-        qvXMLFStream().writeDocument(document);
-    }
-    catch (const std::exception&)
-    {
-        return false;
+        net.setNetFileName(previousNetFile);
+        net.setShapeFileName(previousShapeFile);
     }
     return saved;
 }

@@ -23,10 +23,11 @@ const char* const kPartFiles[] = {"lower.md3", "upper.md3", "head.md3"};
 const char* const kPartSkinPrefixes[] = {"lower_", "upper_", "head_"};
 const char* const kAnimationFile = "animation.cfg";
 
-// The name after its last '\', ',' or '/'.
+// The name after its last '\' or '/'; a ',' belongs to the name, as it does
+// in a skin file's own.
 std::string baseName(const std::string& name)
 {
-    const std::size_t at = name.find_last_of("\\,/");
+    const std::size_t at = name.find_last_of("\\/");
     return at == std::string::npos ? name : name.substr(at + 1);
 }
 

@@ -15,12 +15,14 @@
 #include "render/qvtexturestorage.h"
 #include "scene/qvblendingrenderproperty.h"
 #include "scene/qvcamera.h"
+#include "scene/qvcube.h"
 #include "scene/qvcustomshape.h"
 #include "scene/qvdirectionallight.h"
 #include "scene/qvdrawitem.h"
 #include "scene/qvfogrenderproperty.h"
 #include "scene/qvgeometry.h"
 #include "scene/qvgroup.h"
+#include "scene/qvhostmessage.h"
 #include "scene/qvhierarchy.h"
 #include "scene/qvkindregistry.h"
 #include "scene/qvlinkbatch.h"
@@ -28,6 +30,7 @@
 #include "scene/qvmaterialrenderproperty.h"
 #include "scene/qvmd2model.h"
 #include "scene/qvmd3model.h"
+#include "scene/qvplane.h"
 #include "scene/qvpointlight.h"
 #include "scene/qvprimitive.h"
 #include "scene/qvrenderproperty.h"
@@ -35,11 +38,15 @@
 #include "scene/qvsceneobjectfactory.h"
 #include "scene/qvscenemanager.h"
 #include "scene/qvsceneroot.h"
+#include "scene/qvsginterface.h"
 #include "scene/qvshape.h"
+#include "scene/qvsphere.h"
 #include "scene/qvspotlight.h"
 #include "scene/qvswitch.h"
+#include "scene/qvterrain.h"
 #include "scene/qvtexturerenderproperty.h"
 #include "scene/qvtransform.h"
+#include "scene/qvtube.h"
 #include "scene/qvvertexcontainer.h"
 
 #include "qvfilelocator.h"
@@ -49,6 +56,7 @@
 #include "qvxmlnode.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -179,7 +187,17 @@ qvSceneRoot* qvQSALoader::load(const std::string& sstrFileName)
 
     qvSceneRoot* pRoot = qvSgSingletons::getSceneManager().createNewScene();
     pRoot->setFileName(sstrFileName);
-    readRoot(pRoot);
+    try
+    {
+        readRoot(pRoot);
+    }
+    catch (...)
+    {
+        // The exception goes to the caller, which never receives the root:
+        // no half-built scene stays in the manager.
+        qvSgSingletons::getSceneManager().destroyScene(pRoot);
+        throw;
+    }
     return pRoot;
 }
 
@@ -500,14 +518,108 @@ void qvQSALoader::readPrimitive(const qvXMLElement* pElement, qvPrimitive* pPrim
     // A tessellation never set is written as (0, 0) and stays unset.
     if (pCount && s == 0 && t == 0)
         return;
-    // The savers write the stored counts, one more than what was given.
-    pPrimitive->setTesselation(s > 0 ? s - 1 : 0, t > 0 ? t - 1 : 0);
+    if (s > qvPrimitive::kMaxTesselation || t > qvPrimitive::kMaxTesselation
+        || std::uint64_t(s) * t > qvPrimitive::kMaxVertices)
+    {
+        refuse(pElement, "\"TriangleCount\" " + std::to_string(s) + " x " + std::to_string(t)
+                             + " passes the limit of " + std::to_string(qvPrimitive::kMaxTesselation)
+                             + " a direction and " + std::to_string(qvPrimitive::kMaxVertices) + " vertices");
+        return;
+    }
+    // A tube stores its counts as given; the other primitives store one more
+    // than they are given, which the savers write.
+    if (objectAs<qvTube>(pPrimitive))
+        pPrimitive->setTesselation(s, t);
+    else
+        pPrimitive->setTesselation(s > 0 ? s - 1 : 0, t > 0 ? t - 1 : 0);
+}
+
+void qvQSALoader::readCube(const qvXMLElement* pElement, qvCube* pCube)
+{
+    float x = 1.0f;
+    float y = 1.0f;
+    float z = 1.0f;
+    const qvXMLElement* pDimension = firstChild(pElement, "Dimension");
+    readAttribute<float>(pDimension, "Wide", x);
+    readAttribute<float>(pDimension, "Height", y);
+    readAttribute<float>(pDimension, "Depth", z);
+    pCube->setDimension(x, y, z);
+}
+
+void qvQSALoader::readSphere(const qvXMLElement* pElement, qvSphere* pSphere)
+{
+    float radius = 1.0f;
+    readAttribute<float>(pElement, "Radius", radius);
+    pSphere->setRadius(radius);
+}
+
+void qvQSALoader::readPlane(const qvXMLElement* pElement, qvPlane* pPlane)
+{
+    const qvXMLElement* pSize = firstChild(pElement, "Size");
+    pPlane->setSize(readVec3f(pSize, "directionS"), readVec3f(pSize, "directionT"));
+}
+
+void qvQSALoader::readTube(const qvXMLElement* pElement, qvTube* pTube)
+{
+    float radius = 1.0f;
+    readChildValue<float>(pElement, "Radius", radius);
+    std::vector<qvVec3f> points;
+    if (const qvXMLElement* pPoints = firstChild(pElement, "Controlpoints"))
+    {
+        const std::size_t count = pPoints->getChildCount();
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const qvXMLElement* pPoint = asElement(pPoints->getChild(i));
+            if (!pPoint || pPoint->getName() != "Point")
+                continue;
+            if (points.size() == kMaxControlPoints)
+            {
+                refuse(pElement, "more than " + std::to_string(kMaxControlPoints) + " control points");
+                return;
+            }
+            points.push_back(readVec3f(pPoint));
+        }
+    }
+    // The radius first: the one build, after the last point, uses it.
+    pTube->setRadius(radius);
+    pTube->setControlPoints(points);
+}
+
+void qvQSALoader::readTerrain(const qvXMLElement* pElement, qvTerrain* pTerrain)
+{
+    int x = 1;
+    int y = 1;
+    const qvXMLElement* pSize = firstChild(pElement, "Size");
+    readAttribute<int>(pSize, "s", x);
+    readAttribute<int>(pSize, "t", y);
+    pTerrain->setSize(static_cast<unsigned>(x), static_cast<unsigned>(y));
+    std::string map;
+    float min = 0.0f;
+    float max = 1.0f;
+    const qvXMLElement* pMap = firstChild(pElement, "TerrainMap");
+    readValue<std::string>(pMap, map);
+    readAttribute<float>(pMap, "MinimumHeight", min);
+    readAttribute<float>(pMap, "MaximumHeight", max);
+    pTerrain->setTerrainMap(map);
+    pTerrain->scaleHeight(min, max);
+}
+
+void qvQSALoader::refuse(const qvXMLElement* pElement, const std::string& what)
+{
+    qvShowHostMessage("Loader error",
+                      pElement->getName() + " in " + m_strSceneFile + ": " + what + "; the object keeps its defaults",
+                      qvSGInterface::QV_MSG_ERROR);
 }
 
 void qvQSALoader::readCustomShape(const qvXMLElement* pElement, qvCustomShape* pShape)
 {
     if (qvObject* pObject = lookUp(firstChild(pElement, "Geometry")))
         pShape->setGeometry(objectAs<qvGeometry>(pObject));
+    // The shape's own load builds nothing, and nothing else would: as the
+    // shape's owner the loader bounds it, so that a loaded shape takes part
+    // in collisions (an object without a box set takes none, and each test
+    // against it would be reported as a broken precondition).
+    pShape->updateBoundingBoxSet();
 }
 
 void qvQSALoader::readModel(const qvXMLElement* pElement, qvModel* pModel)

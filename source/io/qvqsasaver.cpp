@@ -8,6 +8,7 @@
 #include "io/qvinusescope.h"
 #include "io/qvqsanames.h"
 #include "io/qvqsascenestructure.h"
+#include "io/qvsavetransaction.h"
 #include "io/qvscenestorage.h"
 #include "io/qvxmlsaverutils.h"
 #include "physics/qvcollisionproperty.h"
@@ -15,6 +16,7 @@
 #include "render/qvtextureimage.h"
 #include "scene/qvblendingrenderproperty.h"
 #include "scene/qvcamera.h"
+#include "scene/qvcube.h"
 #include "scene/qvcustomshape.h"
 #include "scene/qvdirectionallight.h"
 #include "scene/qvdrawitem.h"
@@ -28,16 +30,20 @@
 #include "scene/qvmd2model.h"
 #include "scene/qvmd3model.h"
 #include "scene/qvmodel.h"
+#include "scene/qvplane.h"
 #include "scene/qvpointlight.h"
 #include "scene/qvprimitive.h"
 #include "scene/qvrenderproperty.h"
 #include "scene/qvrenderpropertyset.h"
 #include "scene/qvsceneroot.h"
 #include "scene/qvshape.h"
+#include "scene/qvsphere.h"
 #include "scene/qvspotlight.h"
 #include "scene/qvswitch.h"
+#include "scene/qvterrain.h"
 #include "scene/qvtexturerenderproperty.h"
 #include "scene/qvtransform.h"
+#include "scene/qvtube.h"
 #include "scene/qvvertexcontainer.h"
 
 #include "qvmarkup.h"
@@ -174,26 +180,35 @@ bool qvQSASaver::save(qvSceneRoot* pScene, const std::string& sstrFileName)
         return false;
     qvInUseScope inUse(m_bInUse);
 
-    // A save that fails leaves the scene under the name it had, so that the
-    // next save under the new name writes the side files again.
+    // A save that fails leaves the scene and its network under the names
+    // they had, so that the next save under the new name writes the side
+    // files again.
     const std::string previousName = pScene->getFileName();
+    qvEntityNet& net = pScene->getEntityNet();
+    const std::string previousNetFile = net.getNetFileName();
+    const std::string previousShapeFile = net.getShapeFileName();
+    // The side files that the network saver writes join this save: all of
+    // its files take their places together, or none does.
+    qvSaveTransaction transaction;
     qvXMLDocument document(sstrFileName);
     bool complete = buildDocument(pScene, sstrFileName, document);
     if (!document.getTopLevelElement())
-        complete = false;
-    else
     {
-        try
-        {
-            qvXMLFStream().writeDocument(document);
-        }
-        catch (const std::exception&)
-        {
-            complete = false;
-        }
+        transaction.fail(sstrFileName, "no document could be made");
+        complete = false;
     }
+    else
+        complete = transaction.writeFile(sstrFileName, [&document](std::FILE* pFile) {
+            qvXMLFStream().writeDocument(document, pFile);
+            return true;
+        }) && complete;
+    complete = transaction.commit() && complete;
     if (!complete)
+    {
         pScene->setFileName(previousName);
+        net.setNetFileName(previousNetFile);
+        net.setShapeFileName(previousShapeFile);
+    }
     return complete;
 }
 
@@ -517,6 +532,60 @@ void qvQSASaver::writePrimitive(const qvPrimitive* pPrimitive, qvXMLElement* pEl
     qvXMLElement* pCount = qvMarkup::setElement(pElement, "TriangleCount", false);
     writeAttribute<unsigned>(pCount, "s", s);
     writeAttribute<unsigned>(pCount, "t", t);
+}
+
+void qvQSASaver::writeCube(const qvCube* pCube, qvXMLElement* pElement, const qvQSASceneStructure&)
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    pCube->getDimension(x, y, z);
+    qvXMLElement* pDimension = qvMarkup::setElement(pElement, "Dimension", false);
+    writeAttribute<float>(pDimension, "Wide", x);
+    writeAttribute<float>(pDimension, "Height", y);
+    writeAttribute<float>(pDimension, "Depth", z);
+}
+
+void qvQSASaver::writeSphere(const qvSphere* pSphere, qvXMLElement* pElement, const qvQSASceneStructure&)
+{
+    writeAttribute<float>(pElement, "Radius", pSphere->getRadius());
+}
+
+void qvQSASaver::writePlane(const qvPlane* pPlane, qvXMLElement* pElement, const qvQSASceneStructure&)
+{
+    qvVec3f u;
+    qvVec3f v;
+    pPlane->getSize(u, v);
+    qvXMLElement* pSize = qvMarkup::setElement(pElement, "Size", false);
+    writeVec3f(u, "directionS", pSize, false);
+    writeVec3f(v, "directionT", pSize, false);
+}
+
+void qvQSASaver::writeTube(const qvTube* pTube, qvXMLElement* pElement, const qvQSASceneStructure&)
+{
+    qvXMLElement* pPoints = qvMarkup::setElement(pElement, "Controlpoints", false);
+    for (const qvVec3f& point : pTube->getControlPoints())
+        writeVec3f(point, "Point", pPoints, true);
+    writeChildValue<float>(pElement, "Radius", pTube->getRadius());
+}
+
+void qvQSASaver::writeTerrain(const qvTerrain* pTerrain, qvXMLElement* pElement, const qvQSASceneStructure&)
+{
+    unsigned x = 0;
+    unsigned y = 0;
+    pTerrain->getSize(x, y);
+    qvXMLElement* pSize = qvMarkup::setElement(pElement, "Size", false);
+    // Read back as integers, which give the same unsigned sizes.
+    writeAttribute<int>(pSize, "s", static_cast<int>(x));
+    writeAttribute<int>(pSize, "t", static_cast<int>(y));
+    float min = 0.0f;
+    float max = 0.0f;
+    pTerrain->getScaledHeight(min, max);
+    qvXMLElement* pMap = qvMarkup::setElement(pElement, "TerrainMap", false);
+    writeAttribute<float>(pMap, "MinimumHeight", min);
+    writeAttribute<float>(pMap, "MaximumHeight", max);
+    // As the terrain stores it: not made relative to the scene file.
+    writeValue<std::string>(pMap, pTerrain->getTerrainMap());
 }
 
 void qvQSASaver::writeCustomShape(const qvCustomShape* pShape, qvXMLElement* pElement, const qvQSASceneStructure&)

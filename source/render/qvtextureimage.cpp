@@ -12,6 +12,17 @@
 
 namespace
 {
+// Rows of any width, tightly packed, from the first byte: the layout the
+// image library hands its pixels over in.
+void setUnpackStore()
+{
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, 0);
+}
+
 const char kTitle[] = "qvTextureImage";
 const int kErrorKind = 14;
 const GLint kFallbackTextureSize = 256;
@@ -128,6 +139,9 @@ bool qvTextureImage::createImage(const std::string& file, const std::string& loo
         m_nWidth = static_cast<unsigned>(ilGetInteger(IL_IMAGE_WIDTH));
         m_nHeight = static_cast<unsigned>(ilGetInteger(IL_IMAGE_HEIGHT));
         GLuint texture = 0;
+        // The host's pixel store may be anything by now: the image library
+        // set it only once, when it started.
+        setUnpackStore();
         if (type == QV_TEXTURE_MIPMAPPED)
         {
             texture = ilutGLBindMipmaps();
@@ -201,11 +215,7 @@ bool qvTextureImage::createImage(const std::string& path, const std::string& loo
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(m_nMinFilter));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(m_nWrapMode));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(m_nWrapMode));
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SWAP_BYTES, 0);
+    setUnpackStore();
 
     const bool bUploaded = bMipmaps ? ilutGLBuildMipmaps() == IL_TRUE : ilutGLTexImage(0) == IL_TRUE;
     if (bUploaded)

@@ -5,6 +5,7 @@
 #include "render/qvrenderstate.h"
 #include "scene/qvblendingrenderproperty.h"
 #include "scene/qvcamera.h"
+#include "scene/qvcube.h"
 #include "scene/qvcustomshape.h"
 #include "scene/qvdirectionallight.h"
 #include "scene/qvfogrenderproperty.h"
@@ -12,14 +13,18 @@
 #include "scene/qvmaterialrenderproperty.h"
 #include "scene/qvmd2model.h"
 #include "scene/qvmd3model.h"
+#include "scene/qvplane.h"
 #include "scene/qvpointlight.h"
 #include "scene/qvquads.h"
 #include "scene/qvquadstripset.h"
 #include "scene/qvrenderpropertyset.h"
+#include "scene/qvsphere.h"
 #include "scene/qvspotlight.h"
 #include "scene/qvswitch.h"
+#include "scene/qvterrain.h"
 #include "scene/qvtexturerenderproperty.h"
 #include "scene/qvtransform.h"
+#include "scene/qvtube.h"
 #include "scene/qvtrianglefan.h"
 #include "scene/qvtriangles.h"
 #include "scene/qvtrianglestripset.h"
@@ -135,6 +140,21 @@ const qvKindRegistry::Table& qvKindRegistry::table()
             row<qvCustomShape>(createDrawItem<qvCustomShape, BOUNDINGSPHERE, PASSIVE>,
                                readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readCustomShape>,
                                writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writeCustomShape>),
+            row<qvCube>(createDrawItem<qvCube, BOUNDINGBOX, PASSIVE>,
+                    readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readPrimitive, &L::readCube>,
+                    writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writePrimitive, &S::writeCube>),
+            row<qvSphere>(createDrawItem<qvSphere, BOUNDINGBOX, PASSIVE>,
+                    readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readPrimitive, &L::readSphere>,
+                    writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writePrimitive, &S::writeSphere>),
+            row<qvTube>(createDrawItem<qvTube, BOUNDINGBOX, PASSIVE>,
+                    readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readPrimitive, &L::readTube>,
+                    writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writePrimitive, &S::writeTube>),
+            row<qvPlane>(createDrawItem<qvPlane, BOUNDINGBOX, PASSIVE>,
+                    readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readPrimitive, &L::readPlane>,
+                    writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writePrimitive, &S::writePlane>),
+            row<qvTerrain>(createDrawItem<qvTerrain, TERRAINCOLLISIONSET, PASSIVE>,
+                    readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readPrimitive, &L::readTerrain>,
+                    writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writePrimitive, &S::writeTerrain>),
             row<qvMD2Model>(create<qvMD2Model>,
                             readAscii<&L::readNode, &L::readDrawItem, &L::readModel, &L::readMD2Model>,
                             writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeModel, &S::writeMD2Model>),

@@ -12,6 +12,7 @@
 
 class qvBlendingRenderProperty;
 class qvCamera;
+class qvCube;
 class qvCustomShape;
 class qvDirectionalLight;
 class qvDrawItem;
@@ -22,6 +23,7 @@ class qvHierarchy;
 class qvLight;
 class qvMaterialRenderProperty;
 class qvNode;
+class qvPlane;
 class qvPointLight;
 class qvPrimitive;
 class qvQSALoader;
@@ -30,9 +32,12 @@ struct qvQSASceneStructure;
 class qvRenderProperty;
 class qvRenderPropertySet;
 class qvShape;
+class qvSphere;
 class qvSpotLight;
 class qvSwitch;
+class qvTerrain;
 class qvTransform;
+class qvTube;
 class qvVertexContainer;
 class qvXMLElement;
 
@@ -78,7 +83,7 @@ class qvKindRegistry
     {
     };
     // The classes whose membership the rows record, most general first.
-    typedef List<qvNode, qvHierarchy, qvGroup, qvSwitch, qvDrawItem, qvShape, qvPrimitive, qvCustomShape, qvLight,
+    typedef List<qvNode, qvHierarchy, qvGroup, qvSwitch, qvDrawItem, qvShape, qvPrimitive, qvCube, qvSphere, qvTube, qvPlane, qvTerrain, qvCustomShape, qvLight,
                  qvPointLight, qvSpotLight, qvDirectionalLight, qvCamera, qvRenderProperty,
                  qvBlendingRenderProperty, qvMaterialRenderProperty, qvFogRenderProperty, qvRenderPropertySet,
                  qvGeometry, qvTransform, qvVertexContainer>

@@ -149,11 +149,11 @@ TEST_F(qvMD3AnimatorTest, ReadsTheTwentyFiveAnimationsOfAPlayersFile)
     EXPECT_EQ(9, run.m_nLoopingFrames);
     EXPECT_FLOAT_EQ(1000.0f / 15, run.m_fMsPerFrame);
 
-    // Other side lines are passed over as well; reading stops after the
-    // twenty-fifth animation.
+    // Other side lines are passed over as well, however long; reading stops
+    // after the twenty-fifth animation.
     qvMD3Animator other;
-    std::string text = "footsteps boot\nheadoffset 0 0 0\nfixedlegs\nfixedtorso\n  \t\n" +
-                       qvMD3Bytes::animationFile(countingLines(26));
+    std::string text = "footsteps boot\nheadoffset 0 0 0\nfixedlegs\nfixedtorso\n  \t\n// " + std::string(5000, 'x') +
+                       "\n" + qvMD3Bytes::animationFile(countingLines(26));
     EXPECT_EQ("", readText(other, text));
     EXPECT_EQ(25u, other.getNumberOfAnimation());
     // The legs' frames are offset by the first legs' frame less the first
@@ -167,7 +167,6 @@ TEST_F(qvMD3AnimatorTest, AFaultyFileKeepsTheAnimationsReadBeforeIt)
     qvTempDir dir("qvmd3anim");
     const std::string lines24 = qvMD3Bytes::animationFile(countingLines(24));
     std::string badThird = qvMD3Bytes::animationFile(countingLines(2)) + "20 3 0\n" + lines24;
-    std::string longLine = qvMD3Bytes::animationFile(countingLines(5)) + "// " + std::string(253, 'x') + "\n" + lines24;
     struct Case
     {
         const char* what;
@@ -180,7 +179,6 @@ TEST_F(qvMD3AnimatorTest, AFaultyFileKeepsTheAnimationsReadBeforeIt)
         {"a line of three numbers", badThird, "Load IDP3 animation : Error while reading animation file f.cfg", 2},
         {"a word for a number", "0 1 0 20\nzero 1 0 20\n", "Load IDP3 animation : Error while reading animation file f.cfg",
          1},
-        {"a line of 256 characters", longLine, "Load IDP3 animation : Missing animations in file: f.cfg", 5},
         {"nothing", "", "Load IDP3 animation : Missing animations in file: f.cfg", 0},
     };
     for (const Case& c : cases)

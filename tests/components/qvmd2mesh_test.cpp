@@ -347,6 +347,7 @@ TEST(qvMD2Mesh, LoadReportsAMissingNameOrFileAndEmptiesTheMesh)
 
 TEST(qvMD2Mesh, RealFilesLoadWithTheirHeadersCountsAndVertices)
 {
+    QV_SKIP_WITHOUT_TESTDATA("md2");
     struct Case
     {
         const char* file;
@@ -405,6 +406,7 @@ TEST(qvMD2Mesh, RealFilesLoadWithTheirHeadersCountsAndVertices)
 
 TEST(qvMD2Mesh, TheMalformedZeroVertexFileFailsCleanly)
 {
+    QV_SKIP_WITHOUT_TESTDATA("md2");
     const std::string path = qvTestDataPath("md2/malformed_zero_numvertices.md2");
     qvMD2Mesh mesh;
     mesh.load(qvTestDataPath("md2/sydney.md2").c_str());
@@ -655,6 +657,7 @@ TEST(qvMD2Mesh, DumpFailuresNameTheirCause)
 
 TEST(qvMD2Mesh, DumpOfARealFileListsEveryFrame)
 {
+    QV_SKIP_WITHOUT_TESTDATA("md2");
     qvTempDir dir("qvmd2");
     const std::string file = dir.file("sydney.md2");
     fs::copy_file(qvTestDataPath("md2/sydney.md2"), file);

@@ -82,7 +82,7 @@ TEST_F(qvMeshSkinTest, ReadsASurfaceTextureForEveryLine)
         std::string text;
         std::vector<Surface> surfaces; // image names beside the skin
     };
-    const std::string longLine = "h_long," + std::string(1100, 'x') + ".tga\n";
+    const std::string longLine = "// " + std::string(100000, 'x') + "\n";
     const Case cases[] = {
         {"directories of the image are dropped", "h_head,models/players/p/red_h.tga\n", {{"h_head", "red_h.tga"}}},
         {"Windows directories too", "h_head,models\\players\\p\\red_h.tga\n", {{"h_head", "red_h.tga"}}},
@@ -96,8 +96,8 @@ TEST_F(qvMeshSkinTest, ReadsASurfaceTextureForEveryLine)
          {{"h_head", "red_h.tga"}, {"u_torso", "green_u.png"}}},
         {"two lines of one surface", "h_head,red_h.tga\nh_head,green_u.png\n",
          {{"h_head", "red_h.tga"}, {"h_head", "green_u.png"}}},
-        {"a line longer than 1023 characters ends the reading", "h_head,red_h.tga\n" + longLine + "u_torso,green_u.png\n",
-         {{"h_head", "red_h.tga"}}},
+        {"a line of any length is read whole, and the lines after it", "h_head,red_h.tga\n" + longLine +
+         "u_torso,green_u.png\n", {{"h_head", "red_h.tga"}, {"u_torso", "green_u.png"}}},
         {"an empty file", "", {}},
     };
     for (const Case& c : cases)
@@ -125,6 +125,19 @@ TEST_F(qvMeshSkinTest, ReadsASurfaceTextureForEveryLine)
         EXPECT_EQ(0u, skin.getTextureID("h_hea"));
         skin.releaseTextures();
     }
+    EXPECT_TRUE(messages().empty());
+}
+
+// The skin's directory ends at its last '/' or '\': a ',' in the skin
+// file's own name leaves the images where they are.
+TEST_F(qvMeshSkinTest, ACommaInTheSkinFilesNameIsPartOfTheName)
+{
+    qvMeshSkin skin("s");
+    EXPECT_NO_THROW(skin.load(skinFile("head,red.skin", "h_head,red_h.tga\n")));
+    const std::vector<Surface> surfaces = surfacesOf(skin);
+    ASSERT_EQ(1u, surfaces.size());
+    EXPECT_EQ(image("red_h.tga"), surfaces[0].file);
+    skin.releaseTextures();
     EXPECT_TRUE(messages().empty());
 }
 
@@ -225,9 +238,8 @@ TEST_F(qvMeshSkinTest, CopiesShareTheTexturesWithoutReferences)
 
 TEST_F(qvMeshSkinTest, ReadsTheSharedPenguinSkinsWithTheirCRLFLines)
 {
+    QV_SKIP_WITHOUT_TESTDATA("md3/penguin");
     const std::string dirName = qvTestDataPath("md3/penguin/");
-    if (!fs::is_directory(dirName))
-        GTEST_SKIP() << "no test data at " << dirName;
     qvMeshSkin skin("red");
     for (const char* part : {"lower_red.skin", "upper_red.skin", "head_red.skin"})
         skin.load(dirName + part);

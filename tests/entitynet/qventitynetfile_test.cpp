@@ -2,6 +2,8 @@
 #include "entitynet/qventitynetsaver.h"
 
 #include "animator/qvtransformmanipulation.h"
+#include "base/qvassert.h"
+#include "base/qvboundingboxset.h"
 #include "entitynet/qvammonode.h"
 #include "entitynet/qvenemynode.h"
 #include "entitynet/qventityfactory.h"
@@ -40,21 +42,6 @@ using namespace qvSaveTest;
 
 namespace
 {
-// A triangle shape over a unit square, with its box built: the half
-// diagonal of the square is its radius.
-qvCustomShape* squareShape(const std::string& name)
-{
-    qvVertexContainer* pContainer = new qvVertexContainer;
-    fillContainer(pContainer, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {}, {}, {}, {{0, 1, 2, 0, 2, 3}});
-    qvTriangles* pTriangles = new qvTriangles;
-    pTriangles->setVertexContainer(pContainer);
-    qvCustomShape* pShape = new qvCustomShape;
-    pShape->setName(name);
-    pShape->setGeometry(pTriangles);
-    pShape->updateBoundingBoxSet();
-    return pShape;
-}
-
 // Reads "shape files" of the ending "qvboxes": one square shape with the
 // assembly identifier {BOX}, its box built, as a model's would be.
 class BoxShapeLoader : public qvSceneLoader
@@ -424,12 +411,10 @@ TEST_F(qvEntityNetFileTest, TheSceneLoaderPassesTheNetworksExceptionOn)
     qvQSALoader loader;
     EXPECT_THROW(loader.load(m_dir.path("scene.qsa")), qvEntityFactory::UnknownType);
     EXPECT_FALSE(loader.isInUse());
-    // The new root stays with the scene manager, with what was read.
-    ASSERT_EQ(qvSgSingletons::getSceneManager().getSceneCount(), scenes + 1);
-    qvSceneRoot* pRoot = keep(qvSgSingletons::getSceneManager().getScene(scenes));
-    // The enemy and its draw item; the other shapes are gone.
-    EXPECT_EQ(entitiesOf(pRoot->getEntityNet()).size(), 1u);
-    EXPECT_EQ(collisionObjects(), objects + 2);
+    // The caller never receives the new root: it is gone with everything
+    // read into it, and the scene manager lists no half-built scene.
+    EXPECT_EQ(qvSgSingletons::getSceneManager().getSceneCount(), scenes);
+    EXPECT_EQ(collisionObjects(), objects);
 
     m_dir.write("bad.script", networkFile("<qvEnemyNode ShapeAssemblyID=\"{A}\"/>"));
     qvSceneRoot* pGood = keep(loader.load(m_dir.path("scene.qsa")));
@@ -585,6 +570,38 @@ TEST_F(qvEntityNetFileTest, ASceneWithANetworkSavesLoadsAndSavesToTheSameText)
             second.replace(at, 7, "level_");
         EXPECT_EQ(second, numberIdentifiers(m_dir.read(pair[0])));
     }
+    EXPECT_TRUE(messages().empty());
+}
+
+// Loaded shapes are bounded: an interactive player runs its collision tests
+// against the entities' bodies and the world's floor without meeting an
+// object that has no box set (each would be reported as a broken
+// precondition).
+TEST_F(qvEntityNetFileTest, ALoadedSceneRunsItsCollisionsWithoutDiagnostics)
+{
+    qvSceneRoot* pRoot = newScene();
+    pRoot->init();
+    qvGroup* pWorld = new qvGroup;
+    pWorld->addChild(squareShape("floor"));
+    pRoot->setWorldRoot(pWorld);
+    buildNetwork(pRoot->getEntityNet(), true);
+    ASSERT_TRUE(qvSgSingletons::getSceneStorage().saveScene(pRoot, m_dir.path("bounded.qsa")));
+
+    const unsigned failures = qvAssert::failureCount();
+    qvSceneRoot* pLoaded = keep(qvQSALoader().load(m_dir.path("bounded.qsa")));
+    ASSERT_NE(pLoaded, nullptr);
+    qvCustomShape* pShape = dynamic_cast<qvCustomShape*>(pLoaded->getWorldRoot()->getChildren().getHead()->m_Value);
+    ASSERT_NE(pShape, nullptr);
+    ASSERT_NE(pShape->getBoundingBoxSet(), nullptr);
+    EXPECT_EQ(1u, pShape->getBoundingBoxSet()->getNumberOfBoxes());
+    for (qvEntityNode* pEntity : entitiesOf(pLoaded->getEntityNet()))
+        if (qvDrawItem* pItem = pEntity->getDrawItem())
+        {
+            ASSERT_NE(pItem->getBoundingBoxSet(), nullptr);
+        }
+    for (int frame = 0; frame < 10; ++frame)
+        pLoaded->animate(0.02f);
+    EXPECT_EQ(failures, qvAssert::failureCount()) << qvAssert::lastFailure();
     EXPECT_TRUE(messages().empty());
 }
 

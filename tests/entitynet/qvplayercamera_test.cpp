@@ -183,13 +183,23 @@ TEST_F(qvPlayerCameraTest, PlayerDyingWhileTheSceneCameraIsUsedChangesNothing)
     EXPECT_EQ(sceneCamera, root->getSceneCamera());
 }
 
+// A player the host takes out of its network and keeps: the scene looks
+// through the living player's camera until the scene goes, and the player
+// then lives on by itself, its end reaching no scene (the sanitizer build
+// catches a call into the one destroyed).
 TEST_F(qvPlayerCameraTest, PlayerOutlivingItsSceneDoesNotCallBack)
 {
     qvPlayerNode* player = addPlayer();
-    root->usePlayerEntityCamera();
+    ASSERT_TRUE(root->usePlayerEntityCamera());
     player->detach(); // the host keeps it
+    EXPECT_FALSE(root->existsPlayerEntity());
+    EXPECT_EQ(player->getCamera(), root->getActiveCamera());
     qvSgSingletons::getSceneManager().destroyScene(root);
     root = nullptr;
+    ASSERT_NE(nullptr, player->getCamera());
+    player->setEnableInteractive(true);
+    player->animate(0.1f);
+    EXPECT_TRUE(player->getCamera()->isEnabled());
     delete player;
 }
 

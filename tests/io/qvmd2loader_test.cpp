@@ -104,8 +104,6 @@ protected:
         qvSceneGraphTest::TearDown();
     }
 
-    static bool haveTestData() { return fs::is_regular_file(qvTestDataPath("md2/faerie.md2")); }
-
     // The model loaded through the scene storage, held by the test.
     qvMD2Model* load(const std::string& file, const std::vector<std::string>& skins = {})
     {
@@ -176,8 +174,7 @@ protected:
 
 TEST_F(qvMD2LoaderTest, RealPlayersLoadWithAndWithoutTheirSkins)
 {
-    if (!haveTestData())
-        GTEST_SKIP() << "no test data";
+    QV_SKIP_WITHOUT_TESTDATA("md2");
     for (const Player& player : kPlayers)
         for (bool skinned : {true, false})
         {
@@ -223,8 +220,7 @@ TEST_F(qvMD2LoaderTest, RealPlayersLoadWithAndWithoutTheirSkins)
 
 TEST_F(qvMD2LoaderTest, RealPlayersReadTheirAnimationFilesAndPlayThemFrameByFrame)
 {
-    if (!haveTestData())
-        GTEST_SKIP() << "no test data";
+    QV_SKIP_WITHOUT_TESTDATA("md2");
     for (const Player& player : kPlayers)
     {
         SCOPED_TRACE(player.mesh);
@@ -273,8 +269,7 @@ TEST_F(qvMD2LoaderTest, RealPlayersReadTheirAnimationFilesAndPlayThemFrameByFram
 
 TEST_F(qvMD2LoaderTest, RealPlayersDrawWithTheirSkinOn)
 {
-    if (!haveTestData())
-        GTEST_SKIP() << "no test data";
+    QV_SKIP_WITHOUT_TESTDATA("md2");
     for (const Player& player : kPlayers)
     {
         SCOPED_TRACE(player.mesh);
@@ -331,8 +326,7 @@ TEST_F(qvMD2LoaderTest, TheProjectsOwnWalkerRuns)
 
 TEST_F(qvMD2LoaderTest, RealPlayersWriteTheirFrameNames)
 {
-    if (!haveTestData())
-        GTEST_SKIP() << "no test data";
+    QV_SKIP_WITHOUT_TESTDATA("md2");
     for (const Player& player : kPlayers)
     {
         SCOPED_TRACE(player.mesh);
@@ -504,8 +498,7 @@ TEST_F(qvMD2LoaderTest, FillsOnlyMD2ModelsAndRecognisesMD2Files)
 
 TEST_F(qvMD2LoaderTest, AsciiScenesLoadAndDrawTheirModels)
 {
-    if (!haveTestData())
-        GTEST_SKIP() << "no test data";
+    QV_SKIP_WITHOUT_TESTDATA("md2");
     copyPlayer(kPlayers[0], "level/models");
     dir.write("level/models/faerie.cfg", std::string(kPlayerAnimations));
     const std::string scene =

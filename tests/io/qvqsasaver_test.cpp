@@ -15,6 +15,7 @@
 #include "scene/qvfogrenderproperty.h"
 #include "scene/qvgroup.h"
 #include "scene/qvhierarchy.h"
+#include "scene/qvkindregistry.h"
 #include "scene/qvmaterialrenderproperty.h"
 #include "scene/qvpointlight.h"
 #include "scene/qvquads.h"
@@ -419,6 +420,80 @@ TEST_F(qvQSASaverTest, EveryKindSavesLoadsAndSavesToTheSameText)
     EXPECT_EQ(countOf(first, "Path=\"" + grid + "\""), 1u);
 }
 
+// Every kind the kind registry reads and writes, each made as the factory
+// makes it and reached from a scene the way a file reaches it, saves, loads
+// and saves to the same text: a kind whose row lacks a writer or a reader,
+// or whose reader does not give back what its writer wrote, fails here.
+TEST_F(qvQSASaverTest, EveryKindOfTheRegistrySavesLoadsAndSavesToTheSameText)
+{
+    for (const qvObjectKind* pKind = qvKindRegistry::begin(); pKind != qvKindRegistry::end(); ++pKind)
+    {
+        const std::string& name = qvKindRegistry::nameOf(*pKind);
+        SCOPED_TRACE(name);
+        // Made for the renderer's own use only, and never in a file.
+        if (pKind->type == QV_RENDER_STATE)
+        {
+            EXPECT_EQ(nullptr, pKind->readAscii);
+            EXPECT_EQ(nullptr, pKind->writeAscii);
+            continue;
+        }
+        ASSERT_NE(nullptr, pKind->readAscii);
+        ASSERT_NE(nullptr, pKind->writeAscii);
+
+        // A loaded scene always has a camera: so has this one.
+        qvSceneRoot* pRoot = newScene();
+        pRoot->init();
+        qvGroup* pWorld = new qvGroup;
+        pRoot->setWorldRoot(pWorld);
+        qvObject* pObject = pKind->create();
+        pObject->setName("the " + name);
+        // A directional light's position is its direction once a file has
+        // set it; a new one starts at the origin, lit along +Z.
+        if (qvDirectionalLight* pLight = dynamic_cast<qvDirectionalLight*>(pObject))
+            pLight->setDirection(pLight->getDirection());
+        const auto has = [pKind](qvObjectKind::ClassMask bit) { return (pKind->classes & bit) != 0; };
+        // Objects that only something else refers to hang on a carrier.
+        qvCustomShape* pCarrier = meshShape<qvTriangles>("carrier", quadContainer());
+        if (has(qvKindRegistry::classBit<qvCamera>()))
+            pRoot->setSceneCamera(static_cast<qvCamera*>(pObject));
+        else if (has(qvKindRegistry::classBit<qvNode>()))
+            pWorld->addChild(static_cast<qvNode*>(pObject));
+        else if (has(qvKindRegistry::classBit<qvRenderProperty>()))
+        {
+            qvRenderPropertySet* pSet = new qvRenderPropertySet;
+            pSet->addRenderProperty(static_cast<qvRenderProperty*>(pObject));
+            pCarrier->setRenderPropertySet(pSet);
+        }
+        else if (has(qvKindRegistry::classBit<qvRenderPropertySet>()))
+            pCarrier->setRenderPropertySet(static_cast<qvRenderPropertySet*>(pObject));
+        else if (has(qvKindRegistry::classBit<qvGeometry>()))
+        {
+            qvGeometry* pGeometry = static_cast<qvGeometry*>(pObject);
+            pGeometry->setVertexContainer(quadContainer());
+            pCarrier->setGeometry(pGeometry);
+        }
+        else if (has(qvKindRegistry::classBit<qvVertexContainer>()))
+            static_cast<qvCustomShape*>(pCarrier)->getGeometry()->setVertexContainer(
+                static_cast<qvVertexContainer*>(pObject));
+        else if (has(qvKindRegistry::classBit<qvTransform>()))
+        {
+            qvGroup* pGroup = new qvGroup;
+            pGroup->setTransform(static_cast<qvTransform*>(pObject));
+            pWorld->addChild(pGroup);
+        }
+        else
+            FAIL() << "no place in a scene for this kind";
+        pWorld->addChild(pCarrier);
+
+        std::string first;
+        std::string second;
+        saveTwice(pRoot, first, second);
+        EXPECT_EQ(1u, countOf(first, "<" + name + " Name=\"the " + name + "\""));
+        EXPECT_EQ(numberIdentifiers(first), numberIdentifiers(second));
+    }
+    EXPECT_TRUE(messages().empty());
+}
+
 // The names of the enumerations, those outside them included.
 TEST_F(qvQSASaverTest, EnumerationValuesAreWrittenByName)
 {
@@ -667,8 +742,8 @@ TEST_F(qvQSASaverTest, TheNetworkIsWrittenBesideTheSceneWhenItsNameChanges)
     EXPECT_TRUE(messages().empty());
 }
 
-// Files that cannot be written make save answer false, with the saver free
-// for the next save and no scene left behind.
+// Files that cannot be written make save answer false, with nothing of the
+// save written, the saver free for the next save and no scene left behind.
 TEST_F(qvQSASaverTest, FilesThatCannotBeWrittenFailTheSave)
 {
     qvSceneRoot* pRoot = newScene();
@@ -683,19 +758,20 @@ TEST_F(qvQSASaverTest, FilesThatCannotBeWrittenFailTheSave)
     EXPECT_FALSE(saver.isInUse());
     EXPECT_EQ(qvSgSingletons::getSceneManager().getSceneCount(), scenes);
 
-    // The network file: a directory stands in its place. The scene file is
-    // written all the same.
+    // The network file: a directory stands in its place. Neither the scene
+    // file nor the shape file is written.
     fs::create_directories(m_dir.path("net/level_Network.script"));
     EXPECT_FALSE(saver.save(pRoot, m_dir.file("net/level.qsa")));
     EXPECT_FALSE(saver.isInUse());
-    EXPECT_TRUE(fs::exists(m_dir.path("net/level.qsa")));
-    EXPECT_TRUE(fs::exists(m_dir.path("net/level_NetShapes.qsa")));
+    EXPECT_FALSE(fs::exists(m_dir.path("net/level.qsa")));
+    EXPECT_FALSE(fs::exists(m_dir.path("net/level_NetShapes.qsa")));
     EXPECT_EQ(qvSgSingletons::getSceneManager().getSceneCount(), scenes);
 
     // The shape file: the same.
     fs::create_directories(m_dir.path("shapes/level_NetShapes.qsa"));
     EXPECT_FALSE(saver.save(pRoot, m_dir.file("shapes/level.qsa")));
-    EXPECT_TRUE(fs::exists(m_dir.path("shapes/level_Network.script")));
+    EXPECT_FALSE(fs::exists(m_dir.path("shapes/level_Network.script")));
+    EXPECT_FALSE(fs::exists(m_dir.path("shapes/level.qsa")));
     EXPECT_EQ(qvSgSingletons::getSceneManager().getSceneCount(), scenes);
 
     // The scene keeps the name it had before a failed save: saved again

@@ -4,7 +4,9 @@
 #include "math/qvmatrix4f.h"
 #include "math/qvvec2f.h"
 #include "math/qvvec3f.h"
+#include "scene/qvcustomshape.h"
 #include "scene/qvscenemanager.h"
+#include "scene/qvtriangles.h"
 #include "scene/qvvertexcontainer.h"
 #include "support/qvtestsupport.h"
 
@@ -125,6 +127,21 @@ inline void fillContainer(qvVertexContainer* pContainer, const std::vector<qvVec
         }
         ++i;
     }
+}
+
+// A triangle shape over a unit square, with its box built: the half
+// diagonal of the square is its radius.
+inline qvCustomShape* squareShape(const std::string& name)
+{
+    qvVertexContainer* pContainer = new qvVertexContainer;
+    fillContainer(pContainer, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {}, {}, {}, {{0, 1, 2, 0, 2, 3}});
+    qvTriangles* pTriangles = new qvTriangles;
+    pTriangles->setVertexContainer(pContainer);
+    qvCustomShape* pShape = new qvCustomShape;
+    pShape->setName(name);
+    pShape->setGeometry(pTriangles);
+    pShape->updateBoundingBoxSet();
+    return pShape;
 }
 }
 

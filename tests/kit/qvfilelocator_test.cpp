@@ -232,8 +232,7 @@ TEST(qvFileLocatorListTest, ListsInNameOrderWhateverOrderTheDirectoryKeeps)
 
 TEST(qvFileLocatorDataTest, FindsTheTexturesAndSkinsOfRealAssets)
 {
-    if (!fs::is_directory(qvTestDataPath("3ds")))
-        GTEST_SKIP() << "no test data at " << qvTestDataPath("");
+    QV_SKIP_WITHOUT_TESTDATA("3ds");
     // The 3DS files name their texture "TEST.PNG"; the file is test.png.
     qvFileLocator locator;
     locator.addFilePath(qvTestDataPath("3ds/test1.3ds"));

@@ -287,6 +287,9 @@ TEST_F(qvTGALoaderTest, GrabsTheFrameBufferBottomUpAsA32BitImage)
     EXPECT_EQ(qvTGALoader::getSavedImages(), number + 2);
 }
 
+// The two tests below limit the address space, which the sanitizer's own
+// reservations exceed: under it they are skipped, and need no helper.
+#if !defined(__SANITIZE_ADDRESS__)
 namespace
 {
 // Loads the file with 256 MiB of address space left to the process; exits
@@ -313,6 +316,7 @@ void loadUnderMemoryLimit(const std::string& file, int status, const Bytes& firs
     std::exit(expected ? 0 : 1);
 }
 }
+#endif
 
 // Whatever follows the pixels is never read: a small image at the head of a
 // huge (sparse) file loads at once and within little memory.

@@ -439,3 +439,34 @@ TEST_F(qvMD2ModelTest, PlaysTheAnimationOfItsEntitysAction)
     EXPECT_EQ(8, s.m_nNextFrame);
     qvCollisionObjectManager::instance().setEnable(true);
 }
+
+// Without an animation named "idle" or "stand" a model has no box to be
+// scaled by: it keeps the size its file gives and is drawn at it (scaling by
+// the empty box would send every vertex to the origin). With a stand box of
+// radius sqrt(2) the same square is drawn 1 / sqrt(2) as wide.
+TEST_F(qvMD2ModelTest, AModelWithoutIdleOrStandDrawsAtItsOwnSize)
+{
+    auto litWidth = [this](const char* animations) {
+        qvRCPtr<qvMD2Model> model = modelOf(facingSquare(2), animations);
+        model->setSkin(0);
+        model->load();
+        viewModel(model.get());
+        glColor3f(1, 1, 1);
+        qvDrawSceneFrame(root, false);
+        qvSgSingletons::getSceneManager().destroyScene(root);
+        root = nullptr;
+        int lit = 0;
+        for (int x = 0; x < qvTestGL::width(); ++x)
+        {
+            unsigned char rgba[4];
+            qvTestGL::readPixel(x, qvTestGL::height() / 2, rgba);
+            lit += rgba[0] == 255 && rgba[1] == 255 && rgba[2] == 255;
+        }
+        return lit;
+    };
+    const int own = litWidth("0 2 10 run\n");
+    const int scaled = litWidth("0 2 10 stand\n");
+    ASSERT_GT(scaled, 0);
+    // Within a pixel at either edge.
+    EXPECT_NEAR(std::sqrt(2.0f), float(own) / float(scaled), 0.1f);
+}

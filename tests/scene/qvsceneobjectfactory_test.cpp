@@ -2,6 +2,7 @@
 
 #include "physics/qvcollisionproperty.h"
 #include "scene/qvdrawitem.h"
+#include "scene/qvkindregistry.h"
 #include "support/qvtestsupport.h"
 
 #include <algorithm>
@@ -27,14 +28,6 @@ void dispose(qvObject* pObject)
     pObject->unref();
 }
 
-// Every kind the factory makes; its product carries the type it was made for.
-const qvObjectType kRegistered[] = {
-    QV_CAMERA, QV_GROUP, QV_SWITCH, QV_CUSTOM_SHAPE, QV_BLENDING_RENDER_PROPERTY,
-    QV_MATERIAL_RENDER_PROPERTY, QV_TEXTURE_RENDER_PROPERTY, QV_FOG_RENDER_PROPERTY, QV_RENDER_PROPERTY_SET, QV_RENDER_STATE,
-    QV_TRIANGLE_FAN, QV_TRIANGLES, QV_TRIANGLE_STRIP_SET, QV_QUADS, QV_QUAD_STRIP_SET, QV_TRANSFORM,
-    QV_VERTEX_CONTAINER, QV_POINT_LIGHT, QV_SPOT_LIGHT, QV_DIRECTIONAL_LIGHT,
-};
-
 // Base and abstract classes, the scene root, entity kinds, and the kinds
 // that have no class yet.
 const qvObjectType kUnregistered[] = {
@@ -44,11 +37,15 @@ const qvObjectType kUnregistered[] = {
 };
 }
 
+// Every kind of the kind registry; the factory's product carries the type it
+// was made for.
 TEST_F(qvSceneObjectFactoryTest, CreatesEachRegisteredKindWithItsType)
 {
     qvSceneObjectFactory factory;
-    for (qvObjectType type : kRegistered)
+    ASSERT_NE(qvKindRegistry::begin(), qvKindRegistry::end());
+    for (const qvObjectKind* pKind = qvKindRegistry::begin(); pKind != qvKindRegistry::end(); ++pKind)
     {
+        const qvObjectType type = pKind->type;
         SCOPED_TRACE(getStringByObjectType(type));
         qvObject* pObject = factory.CreateObject(type);
         ASSERT_NE(pObject, nullptr);
@@ -89,6 +86,11 @@ TEST_F(qvSceneObjectFactoryTest, RegistersExactlyTheKindsBuiltUnderTheirCodes)
         {0x1002, "qvGroup"},
         {0x1003, "qvSwitch"},
         {0x2202, "qvCustomShape"},
+        {0x2304, "qvCube"},
+        {0x2301, "qvSphere"},
+        {0x2306, "qvTube"},
+        {0x2303, "qvPlane"},
+        {0x2305, "qvTerrain"},
         {0x2401, "qvMD2Model"},
         {0x2402, "qvMD3Model"},
         {0x201, "qvBlendingRenderProperty"},
@@ -134,6 +136,29 @@ TEST_F(qvSceneObjectFactoryTest, CustomShapeIsPassiveBoundingSphere)
     EXPECT_EQ(pItem->getDetectionType(), BOUNDINGSPHERE);
     EXPECT_EQ(pItem->getDetectionState(), PASSIVE);
     dispose(pObject);
+}
+
+TEST_F(qvSceneObjectFactoryTest, PrimitivesArePassiveWithTheirCollisionTypes)
+{
+    const struct
+    {
+        qvObjectType type;
+        CollisionType collision;
+    } kCases[] = {
+        {QV_CUBE, BOUNDINGBOX}, {QV_SPHERE, BOUNDINGBOX}, {QV_TUBE, BOUNDINGBOX},
+        {QV_PLANE, BOUNDINGBOX}, {QV_TERRAIN, TERRAINCOLLISIONSET},
+    };
+    qvSceneObjectFactory factory;
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(getStringByObjectType(c.type));
+        qvObject* pObject = factory.CreateObject(c.type);
+        qvDrawItem* pItem = dynamic_cast<qvDrawItem*>(pObject);
+        ASSERT_NE(pItem, nullptr);
+        EXPECT_EQ(pItem->getDetectionType(), c.collision);
+        EXPECT_EQ(pItem->getDetectionState(), PASSIVE);
+        dispose(pObject);
+    }
 }
 
 TEST_F(qvSceneObjectFactoryTest, FactoriesAreIndependent)

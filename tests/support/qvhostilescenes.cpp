@@ -1,18 +1,20 @@
 #include "support/qvhostilescenes.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace
 {
-std::string scene(const std::string& hierarchy, const std::string& world)
+std::string scene(const std::string& hierarchy, const std::string& world, const std::string& shapes = "")
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<qvSceneRoot>"
            "<Header><Version>###quorvantaASCIISceneFile###1.0b</Version></Header>"
            "<VextexContainers><qvVertexContainer OID=\"1\"><Vertices Count=\"3\">{0,0,0}{1,0,0}{0,1,0}</Vertices>"
            "<IndexVecs Count=\"1\">{Size: 3;0,1,2}</IndexVecs></qvVertexContainer></VextexContainers>"
            "<Geometries><qvTriangles OID=\"2\"><VertexContainer OID=\"1\"/></qvTriangles></Geometries>"
-           "<Shapes><qvCustomShape OID=\"3\" Enable=\"true\"><Geometry OID=\"2\"/></qvCustomShape></Shapes>"
+           "<Shapes><qvCustomShape OID=\"3\" Enable=\"true\"><Geometry OID=\"2\"/></qvCustomShape>" + shapes + "</Shapes>"
            "<Hierarchy>" + hierarchy + "</Hierarchy>"
            "<Root><Camera/><World>" + world + "</World></Root></qvSceneRoot>\n";
 }
@@ -66,5 +68,20 @@ std::string repeatedChild(unsigned times)
     for (unsigned i = 0; i < times; ++i)
         children += entry;
     return scene(group(10, children), "<SceneObject OID=\"10\"/>");
+}
+
+std::string tubePoints(unsigned points)
+{
+    std::string tube = "<qvTube OID=\"4\" Enable=\"true\"><TriangleCount s=\"8\" t=\"1\"/><Controlpoints>";
+    tube.reserve(tube.size() + std::size_t(points) * 48);
+    char point[96];
+    for (unsigned i = 0; i < points; ++i)
+    {
+        std::snprintf(point, sizeof(point), "<Point X=\"%.2f\" Y=\"%.4f\" Z=\"0\"/>", i * 0.01,
+                      0.05 * std::sin(i * 0.1));
+        tube += point;
+    }
+    tube += "</Controlpoints><Radius>0.1</Radius></qvTube>";
+    return scene("", "<SceneObject OID=\"3\"/><SceneObject OID=\"4\"/>", tube);
 }
 }

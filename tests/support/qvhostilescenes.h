@@ -16,6 +16,9 @@ std::string ladder(unsigned levels);
 std::string chain(unsigned groups, bool topDown);
 // One group that names the shape as its child that many times.
 std::string repeatedChild(unsigned times);
+// The shape and, beside it in the world, one tube (OID 4) through that many
+// control points, a hundredth of a unit apart along a gentle wave.
+std::string tubePoints(unsigned points);
 }
 
 #endif

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 namespace
@@ -39,6 +40,9 @@ public:
             std::abort();
         }
         makeCurrent();
+        // The state every test starts from: the context's own defaults.
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     }
     void TearDown() override
     {
@@ -46,6 +50,48 @@ public:
         glFinish();
         OSMesaDestroyContext(g_context);
         g_context = nullptr;
+    }
+};
+
+// Every test starts from the context's default state, whatever the tests
+// before it left set (texturing, a bound texture, the pixel store, lights,
+// fog, matrices), so that no test depends on the order tests run in.
+class GLStateReset : public ::testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        if (!g_context)
+            return;
+        if (qvTestGL::width() != qvTestGL::kWidth || qvTestGL::height() != qvTestGL::kHeight)
+            qvTestGL::resize(qvTestGL::kWidth, qvTestGL::kHeight);
+        GLint mode = GL_RENDER;
+        glGetIntegerv(GL_RENDER_MODE, &mode);
+        if (mode != GL_RENDER)
+            glRenderMode(GL_RENDER);
+        glGetError();
+        // The defaults saved at the start lie at the bottom of each stack.
+        GLint depth = 0;
+        glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+        for (; depth > 0; --depth)
+            glPopAttrib();
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depth);
+        for (; depth > 0; --depth)
+            glPopClientAttrib();
+        glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+        for (GLenum matrix : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW})
+        {
+            const GLenum stack = matrix == GL_TEXTURE      ? GL_TEXTURE_STACK_DEPTH
+                                 : matrix == GL_PROJECTION ? GL_PROJECTION_STACK_DEPTH
+                                                           : GL_MODELVIEW_STACK_DEPTH;
+            glMatrixMode(matrix);
+            glGetIntegerv(stack, &depth);
+            for (; depth > 1; --depth)
+                glPopMatrix();
+            glLoadIdentity();
+        }
+        glGetError();
     }
 };
 }
@@ -123,6 +169,12 @@ std::string qvTestDataPath(const std::string& relative)
     return std::string(QV_TESTDATA_DIR) + "/" + relative;
 }
 
+bool qvHasTestData(const std::string& relative)
+{
+    std::error_code error;
+    return std::filesystem::exists(qvTestDataPath(relative), error);
+}
+
 std::string qvSourcePath(const std::string& relative)
 {
     return std::string(QV_SOURCE_DIR) + "/" + relative;
@@ -132,5 +184,6 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new GLEnvironment);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new GLStateReset);
     return RUN_ALL_TESTS();
 }

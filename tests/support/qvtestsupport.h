@@ -63,6 +63,14 @@ protected:
 
 // Path of a file under ../shared/testdata.
 std::string qvTestDataPath(const std::string& relative);
+// Whether that file or folder of the shared sample files is there: a clone
+// of the repository alone has none of them.
+bool qvHasTestData(const std::string& relative);
+// Skips the running test, saying so, when the shared sample file or folder
+// it reads is not there.
+#define QV_SKIP_WITHOUT_TESTDATA(relative)                                                                     \
+    if (!qvHasTestData(relative))                                                                              \
+    GTEST_SKIP() << "no shared test data at " << qvTestDataPath(relative)
 // Path of a file in the repository.
 std::string qvSourcePath(const std::string& relative);
 

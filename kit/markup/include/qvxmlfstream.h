@@ -2,6 +2,7 @@
 #define QVXMLFSTREAM_H
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 class qvXMLDocument;
@@ -26,6 +27,10 @@ public:
     // indented with tabs. Throws when the file cannot be created or written.
     void writeDocument(const qvXMLDocument& document);
     void writeDocument(const qvXMLDocument* pDocument);
+    // The same into a file the caller opened and closes (flushed, not
+    // closed); throws when a write fails, with errno as the failing call
+    // left it.
+    void writeDocument(const qvXMLDocument& document, std::FILE* pFile);
 
     // The whole text of a file, for readers that take a document piece by
     // piece; throws as readDocument does when it cannot be read.

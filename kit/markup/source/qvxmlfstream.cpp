@@ -440,21 +440,27 @@ void qvXMLFStream::writeDocument(const qvXMLDocument& document)
     std::FILE* pFile = fileName.empty() ? nullptr : std::fopen(fileName.c_str(), "wb");
     if (!pFile)
         throw qvXMLException("XML document " + describe(fileName) + " cannot be created");
-    Output output(pFile);
     try
     {
-        serialise(document, output);
+        writeDocument(document, pFile);
     }
     catch (...)
     {
         std::fclose(pFile);
         throw;
     }
-    bool ok = !output.failed();
-    ok = std::fflush(pFile) == 0 && ok;
-    ok = std::fclose(pFile) == 0 && ok;
-    if (!ok)
+    if (std::fclose(pFile) != 0)
         throw qvXMLException("XML document " + describe(fileName) + " cannot be written");
+}
+
+void qvXMLFStream::writeDocument(const qvXMLDocument& document, std::FILE* pFile)
+{
+    if (!pFile)
+        throw qvXMLException("No file given to write the XML document " + describe(document.getFileName()) + " to");
+    Output output(pFile);
+    serialise(document, output);
+    if (output.failed() || std::fflush(pFile) != 0)
+        throw qvXMLException("XML document " + describe(document.getFileName()) + " cannot be written");
 }
 
 void qvXMLFStream::writeDocument(const qvXMLDocument* pDocument)
