@@ -3,9 +3,9 @@
 // every vertex of every surface into one float array, without any checks.
 // Both read the files inside the timing. Beside the three mesh reads, the
 // whole model load through the scene storage without its skin textures
-// (meshes, animation file, skin files parsed, the images they name being
-// absent, boxes and the model's set-up with its scaling), the same with the
-// skin textures, and the skin textures apart (the three skin files of the
+// (meshes, animation file, skin files read and applied, without the lines
+// that name images, boxes and the model's set-up with its scaling), the same
+// with the skin textures, and the skin textures apart (the three skin files of the
 // skin that loads, each image decoded and uploaded with its mipmaps into an
 // off-screen context). When Irrlicht's development files were found, its
 // MD3 loader (on its null device) reads the same three files too. Prints
@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -112,8 +113,9 @@ void BM_MeshLoad(benchmark::State& state, const char* player)
     }
 }
 
-// The player copied into the bench's directory, with its images or without
-// them; answers its directory.
+// The player copied into the bench's directory; answers its directory.
+// Without images, its skin files keep their lines but those that name an
+// image: the skins are read and applied, and no texture is made.
 std::string preparePlayer(const char* player, bool images)
 {
     const std::string directory = g_directory + player + (images ? "_images/" : "_bare/");
@@ -121,8 +123,17 @@ std::string preparePlayer(const char* player, bool images)
     for (const fs::directory_entry& entry : fs::directory_iterator(samplePath(player, "")))
     {
         const std::string name = entry.path().filename().string();
-        if (images || entry.path().extension() != ".tga")
+        const std::string ending = entry.path().extension().string();
+        if (images || (ending != ".tga" && ending != ".skin"))
             fs::copy_file(entry.path(), directory + name, fs::copy_options::overwrite_existing);
+        else if (ending == ".skin")
+        {
+            std::ifstream in(entry.path());
+            std::ofstream out(directory + name);
+            for (std::string line; std::getline(in, line);)
+                if (line.compare(0, 4, "tag_") == 0)
+                    out << line << '\n';
+        }
     }
     return directory;
 }
@@ -135,8 +146,7 @@ void loadModels(benchmark::State& state, const char* player, bool images)
     for (auto _ : state)
     {
         qvModel* pModel = qvSgSingletons::getSceneStorage().loadModel(mesh, skins);
-        if (!pModel || pModel->getNumberOfSkins() != (images ? 1u : 0u) ||
-            pModel->getAnimator()->getNumberOfAnimation() != 25)
+        if (!pModel || pModel->getNumberOfSkins() == 0 || pModel->getAnimator()->getNumberOfAnimation() != 25)
         {
             state.SkipWithError("cannot load the model");
             break;

@@ -203,9 +203,11 @@ void qvMD3Loader::loadPartSkins(const qvDCList<std::string>& skins, const std::s
     const std::string head = kPartSkinPrefixes[QV_MD3_HEAD];
     for (const qvDCListNode<std::string>* pNode = candidates.getHead(); pNode; pNode = pNode->getNext())
     {
-        std::string located;
-        if (!qvBKSingletons::getFileLocator().locateFile(pNode->m_Value, located))
-            located = directory + pNode->m_Value;
+        // A given name is looked up; one found beside the mesh is there
+        // already (looking it up would search the working directory first).
+        std::string located = directory + pNode->m_Value;
+        if (!searched)
+            qvBKSingletons::getFileLocator().locateFile(pNode->m_Value, located);
         // The name the three files share: what follows "head_" in a file
         // found beside the mesh, a given name as it stands. It names the
         // skin, so that a scene saved with it finds the three files again.
