@@ -12,7 +12,7 @@
 // the same load without the skin and the skin's texture alone. Prints the
 // ratios at the end.
 #include "qvbenchcontext.h"
-#include "qvcputimereporter.h"
+#include "qvbenchsides.h"
 #include "qvmodelbench.h"
 #include "animator/qvanimator.h"
 #include "components/qvmd2mesh.h"
@@ -227,7 +227,7 @@ int main(int argc, char** argv)
     }
 
     benchmark::Initialize(&argc, argv);
-    qvCpuTimeReporter reporter;
+    qvTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* file : kFiles)
     {

@@ -11,7 +11,7 @@
 // MD3 loader (on its null device) reads the same three files too. Prints
 // the ratios at the end.
 #include "qvbenchcontext.h"
-#include "qvcputimereporter.h"
+#include "qvbenchsides.h"
 #include "qvmodelbench.h"
 #include "animator/qvanimator.h"
 #include "components/qvmd3geomesh.h"
@@ -233,7 +233,7 @@ int main(int argc, char** argv)
     }
 
     benchmark::Initialize(&argc, argv);
-    qvCpuTimeReporter reporter;
+    qvTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const Player& player : kPlayers)
     {

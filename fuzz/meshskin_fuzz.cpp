@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the mesh skin reader as a .skin file beside a
 // few images (two that load, one that does not). A load that fails must
-// leave the skin as it was; every texture a skin holds is held once and
-// goes when the skin gives it back. Nothing may crash, read or write out
-// of bounds, or leak.
+// leave the skin as it was; surfaces that name one image share one texture,
+// held once for each of them, which goes when the skin gives it back.
+// Nothing may crash, read or write out of bounds, or leak.
 #include "components/qvmeshskin.h"
 #include "render/qvtextureimage.h"
 #include "render/qvtexturestorage.h"
@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -74,11 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(skin.getNumberOfTextures() == 0, "a failed load gives back what it took");
     }
     std::vector<std::string> files;
+    std::map<const qvTextureImage*, unsigned> surfaces;
+    for (const qvDCListNode<qvMeshSkin::SurfaceTexture>* pNode = skin.getTextures().getHead(); pNode;
+         pNode = pNode->getNext())
+        ++surfaces[pNode->m_Value.m_First];
     for (const qvDCListNode<qvMeshSkin::SurfaceTexture>* pNode = skin.getTextures().getHead(); pNode;
          pNode = pNode->getNext())
     {
         const qvTextureImage* pImage = pNode->m_Value.m_First;
-        check(pImage->getRefCount() == 1, "a skin holds each texture once");
+        check(pImage->getRefCount() == surfaces[pImage], "a skin holds each texture once for each surface");
         check(pImage->getTexture() != 0, "a skin holds only textures that loaded");
         check(skin.getTextureID(pNode->m_Value.m_Second) != 0, "every surface finds a texture");
         files.push_back(pImage->getTextureFileName());

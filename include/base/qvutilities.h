@@ -9,10 +9,15 @@ namespace qvUtilities
 // Reads the image file (found through the file locator) as a height map:
 // scaled to width x height and turned to one grey byte a pixel
 // (0.3 R + 0.59 G + 0.11 B, truncated), rows in the order the image library
-// delivers them. Every image the library reads serves: true colour in any
-// channel order, grey, palette, with alpha or 16 bits a channel. data is
-// null when nothing could be read (an empty name, a file not found or not
-// readable, a scale that does not give width x height, no memory); else it
+// delivers them. TGA, BMP, PNG, JPEG and PCX files serve, true colour in any
+// channel order, grey, palette, with alpha or 16 bits a channel, of at most
+// 8192 pixels a side and 128 MB decoded; width and height keep the same
+// limits. A file that declares more, or what its format does not have, is
+// refused before it is decoded and reported to the host (title "Height
+// map", kind 14); a file of another kind is not read, without a message,
+// as one the image library cannot read. data is null when nothing could be
+// read (an empty name or grid, a file not found, refused or not readable, a
+// scale that does not give width x height, no memory); else it
 // holds width * height bytes that the caller releases with free. The
 // B-spline scaling filter stays selected in the image library. Call it
 // after the library's start-up, which initialises the image library.

@@ -10,11 +10,13 @@
 class qvTextureImage;
 
 // One named set of textures for a model, each bound to the name of a mesh
-// surface. A skin holds one reference on each texture it added; copies share
-// the textures without adding references, so whoever keeps the last copy
-// (the model that owns it) gives them back with releaseTextures. Skins come
-// from the model loaders: one image each for MD2 models, .skin text files
-// that map surfaces to images for MD3 models.
+// surface. A skin holds one reference for each surface it bound (surfaces
+// that name one image share one texture, which the texture storage lists
+// under the image's file name, and hold it once each); copies share the
+// textures without adding references, so whoever keeps the last copy (the
+// model that owns it) gives them back with releaseTextures. Skins come from
+// the model loaders: one image each for MD2 models, .skin text files that
+// map surfaces to images for MD3 models.
 class qvMeshSkin
 {
 public:
@@ -42,9 +44,10 @@ public:
     // The same from an open text stream read as the file named skinFile.
     void load(std::istream& in, const std::string& skinFile);
 
-    // Loads the image (mipmapped, listed in the texture storage under the
-    // file name) and binds it to the surface; throws std::runtime_error
-    // when it cannot be loaded.
+    // Binds the image listed in the texture storage under the file name to
+    // the surface, or else loads it (mipmapped, listed under the file name)
+    // so that every later surface of that name shares it; throws
+    // std::runtime_error when it cannot be loaded.
     void addTexture(const std::string& textureFile, const std::string& surfaceName);
 
     // The OpenGL texture of the first texture, 0 without textures.

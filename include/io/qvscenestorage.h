@@ -20,8 +20,11 @@ template <class T> struct CreateUsingNew;
 // It keeps model loaders, scene loaders and scene savers keyed by the
 // lower-cased file ending and picks one by the text after the last '.' of a
 // file name. The storage owns every object registered with it and deletes it
-// when it is replaced or when the storage goes (at library unload). The only
-// instance is reached through qvSgSingletons::getSceneStorage.
+// when it is replaced or when the storage goes (at library unload). Each
+// load of a scene or model is one scope of the file locator's directory
+// listings: names that do not match their files' case (missing ones among
+// them) read each directory once a load. The only instance is reached
+// through qvSgSingletons::getSceneStorage.
 class qvSceneStorage
 {
 public:

@@ -23,7 +23,10 @@ unsigned nextPowerOfTwo(unsigned x);
 bool isValidTextureParameter(unsigned v);
 
 // One OpenGL texture made from an image file. createImage finds the file
-// through the file locator, loads it with the image library, uploads it to
+// through the file locator, loads it with the image library (TGA, BMP, PNG,
+// JPEG and PCX files whose header declares no more than the context's
+// largest texture side and 128 MB decoded; anything else is refused with
+// "Could not load file: " before it is decoded), uploads it to
 // the current OpenGL context and lists the image in the texture storage
 // under its look-up name, so that later users of the name share it.
 // Reference counted: texture properties, skins and particle systems hold it;
@@ -77,8 +80,8 @@ private:
     // The file's located path into the file name; the name as given stays
     // there when the file is not found.
     bool locate(const std::string& file);
-    // The image library's image is loaded from the file name; reports a
-    // failure.
+    // The image library's image is loaded from the file name, through the
+    // checks every image file passes; reports a failure.
     bool load();
     void report(const std::string& text) const;
 

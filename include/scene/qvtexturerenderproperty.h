@@ -63,6 +63,10 @@ public:
     const TextureUnit* getTextureUnitTable() const { return m_pUnits; }
     // The number of texture units the context had at construction.
     unsigned getNumberOfTextureUnits() const { return m_nUnits; }
+    // The number of texture units a property made now has: the current
+    // context's, none without a context. Readers refuse the units beyond
+    // it before they make anything for them.
+    static unsigned getContextTextureUnits();
 
     // Binds every active unit's texture (and its environment mode), with
     // 2-D texturing on; leaves the last unit bound active.

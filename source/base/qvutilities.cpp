@@ -1,12 +1,21 @@
 #include "base/qvutilities.h"
 
 #include "base/qvgreylevel.h"
+#include "render/qvimagefile.h"
 #include "render/qvimagelibrary.h"
+#include "scene/qvhostmessage.h"
 
 #include "qvfilelocator.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
+
+namespace
+{
+const char kTitle[] = "Height map";
+const int kErrorKind = 14;
+}
 
 namespace qvUtilities
 {
@@ -20,7 +29,23 @@ void readHighMapData(const std::string& fileName, unsigned int width, unsigned i
     std::string path;
     if (!qvBKSingletons::getFileLocator().locateFile(fileName, path))
         return;
-    if (ilLoadImage(path.c_str()) != IL_TRUE)
+    // The grid the image is scaled to is an image too, which the image
+    // library makes: it keeps the same limits. An empty grid reads nothing.
+    const qvImageFile::Limits limits = qvImageFile::heightMapLimits();
+    std::string message;
+    if (width == 0 || height == 0)
+        return;
+    if (!qvImageFile::fits(width, height, uint64_t(width) * height * 3, limits, message))
+    {
+        qvShowHostMessage(kTitle, "Could not scale " + path + " to " + message, kErrorKind);
+        return;
+    }
+    // A file refused for what it is or declares is reported; one that the
+    // image library cannot decode gives no height map, as a missing one.
+    const qvImageFile::Result result = qvImageFile::load(path, limits, message);
+    if (result == qvImageFile::QV_IMAGE_REFUSED)
+        qvShowHostMessage(kTitle, message, kErrorKind);
+    if (result != qvImageFile::QV_IMAGE_LOADED)
         return;
     // The library delivers 24-bit files as B, G, R and grey or palette images
     // with fewer bytes a pixel: weigh R, G and B bytes only.
@@ -32,12 +57,10 @@ void readHighMapData(const std::string& fileName, unsigned int width, unsigned i
 
     ILinfo info;
     iluGetImageInfo(&info);
-    if (info.Width != width || info.Height != height || info.Bpp != 3 || info.Format != IL_RGB ||
-        info.Type != IL_UNSIGNED_BYTE || !info.Data)
+    if (!qvImageFile::isBoundImageWhole(width, height) || info.Bpp != 3 || info.Format != IL_RGB ||
+        info.Type != IL_UNSIGNED_BYTE)
         return;
     const size_t pixels = static_cast<size_t>(width) * height;
-    if (info.SizeOfData < pixels * 3)
-        return;
     unsigned char* grey = static_cast<unsigned char*>(std::malloc(pixels));
     if (!grey)
         return;

@@ -2,6 +2,7 @@
 
 #include "base/qvtextlines.h"
 #include "render/qvtextureimage.h"
+#include "render/qvtexturestorage.h"
 
 #include "qvrcptr.h"
 
@@ -120,9 +121,15 @@ void qvMeshSkin::load(std::istream& in, const std::string& skinFile)
 
 void qvMeshSkin::addTexture(const std::string& textureFile, const std::string& surfaceName)
 {
-    qvRCPtr<qvTextureImage> image(new qvTextureImage);
-    if (!image->createImage(textureFile, textureFile, QV_TEXTURE_MIPMAPPED))
-        throw std::runtime_error(std::string(kTexturePrefix) + "Couldn't load skin texture: " + textureFile);
+    // Surfaces that name one image, in one skin or in several, share its
+    // texture: a skin of many lines must not make one texture a line.
+    qvRCPtr<qvTextureImage> image(qvTextureStorage::instance().find(textureFile));
+    if (!image)
+    {
+        image.reset(new qvTextureImage);
+        if (!image->createImage(textureFile, textureFile, QV_TEXTURE_MIPMAPPED))
+            throw std::runtime_error(std::string(kTexturePrefix) + "Couldn't load skin texture: " + textureFile);
+    }
     m_Textures.pushBack(SurfaceTexture(image.get(), surfaceName));
     // The list's entry holds a reference of its own.
     image->ref();

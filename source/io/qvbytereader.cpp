@@ -3,9 +3,18 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
+// Where the host stores numbers as the files do, arrays are copied whole.
+const bool kLittleEndianHost = [] {
+    const uint16_t probe = 1;
+    uint8_t first;
+    std::memcpy(&first, &probe, 1);
+    return first == 1;
+}();
+
 // Reads the unsigned value of the same width and reinterprets it (two's complement).
 template <typename Signed, typename Unsigned>
 bool readSigned(qvByteReader& reader, bool (qvByteReader::*read)(Unsigned&), Signed& out)
@@ -38,7 +47,7 @@ void qvByteReader::assign(const void* data, size_t size)
 
 bool qvByteReader::loadFile(const std::string& fileName, size_t maxBytes)
 {
-    std::vector<uint8_t>().swap(m_data);
+    decltype(m_data)().swap(m_data);
     m_position = 0;
     m_failed = true;
     std::FILE* pFile = fileName.empty() ? nullptr : std::fopen(fileName.c_str(), "rb");
@@ -73,7 +82,7 @@ bool qvByteReader::loadFile(const std::string& fileName, size_t maxBytes)
     catch (...)
     {
         std::fclose(pFile);
-        std::vector<uint8_t>().swap(m_data);
+        decltype(m_data)().swap(m_data);
         throw;
     }
     std::fclose(pFile);
@@ -140,6 +149,27 @@ bool qvByteReader::readInt32(int32_t& out)
     return readSigned(*this, &qvByteReader::readUInt32, out);
 }
 
+bool qvByteReader::readUInt16BigEndian(uint16_t& out)
+{
+    if (!take(2))
+        return false;
+    const uint8_t* p = &m_data[m_position];
+    out = static_cast<uint16_t>((p[0] << 8) | p[1]);
+    m_position += 2;
+    return true;
+}
+
+bool qvByteReader::readUInt32BigEndian(uint32_t& out)
+{
+    if (!take(4))
+        return false;
+    const uint8_t* p = &m_data[m_position];
+    out = (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+          (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
+    m_position += 4;
+    return true;
+}
+
 bool qvByteReader::readFloat(float& out)
 {
     static_assert(sizeof(float) == 4, "files hold 32-bit floats");
@@ -169,6 +199,60 @@ bool qvByteReader::readString(std::string& out, size_t length)
     out.assign(pBegin, pZero ? static_cast<const char*>(pZero) - pBegin : length);
     m_position += length;
     return true;
+}
+
+bool qvByteReader::readZeroTerminated(std::string& out, size_t limit, size_t maxKept)
+{
+    if (m_failed)
+        return false;
+    const size_t searched = std::min(limit, remaining());
+    const char* pBegin = reinterpret_cast<const char*>(m_data.data()) + m_position;
+    const void* pZero = searched > 0 ? std::memchr(pBegin, 0, searched) : nullptr;
+    const size_t length = pZero ? static_cast<size_t>(static_cast<const char*>(pZero) - pBegin) : limit;
+    const size_t consumed = pZero ? length + 1 : limit;
+    if (!take(consumed))
+        return false;
+    out.assign(pBegin, std::min(length, maxKept));
+    m_position += consumed;
+    return true;
+}
+
+template <class T> bool qvByteReader::readArray(T* destination, size_t count)
+{
+    typedef std::conditional_t<sizeof(T) == 2, uint16_t, uint32_t> Bits;
+    static_assert(sizeof(T) == sizeof(Bits), "values of 16 or 32 bits");
+    // Compared by count, so that count * sizeof(T) cannot overflow.
+    if (m_failed || count > remaining() / sizeof(T))
+    {
+        m_failed = true;
+        return false;
+    }
+    if (count == 0)
+        return true;
+    const uint8_t* p = &m_data[m_position];
+    if (kLittleEndianHost)
+        std::memcpy(destination, p, count * sizeof(T));
+    else
+        for (size_t i = 0; i < count; ++i, p += sizeof(T))
+        {
+            Bits bits = 0;
+            for (size_t b = 0; b < sizeof(T); ++b)
+                bits = static_cast<Bits>(bits | (static_cast<Bits>(p[b]) << (8 * b)));
+            std::memcpy(destination + i, &bits, sizeof(T));
+        }
+    m_position += count * sizeof(T);
+    return true;
+}
+
+bool qvByteReader::readFloatArray(float* destination, size_t count)
+{
+    static_assert(sizeof(float) == 4, "files hold 32-bit floats");
+    return readArray(destination, count);
+}
+
+bool qvByteReader::readUInt16Array(uint16_t* destination, size_t count)
+{
+    return readArray(destination, count);
 }
 
 bool qvByteReader::skip(size_t size)

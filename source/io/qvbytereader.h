@@ -4,7 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Bounded reading of little-endian binary data held in memory: a copy of a
@@ -35,6 +38,9 @@ public:
     bool readInt16(int16_t& out);
     bool readUInt32(uint32_t& out);
     bool readInt32(int32_t& out);
+    // Big-endian, as the formats of other tools store them (PNG, JPEG).
+    bool readUInt16BigEndian(uint16_t& out);
+    bool readUInt32BigEndian(uint32_t& out);
     // IEEE-754 single precision, little-endian.
     bool readFloat(float& out);
     // Copies size bytes into destination.
@@ -42,6 +48,15 @@ public:
     // Reads a fixed-length field of length bytes; the string ends at the
     // first zero byte inside the field (the whole field is consumed).
     bool readString(std::string& out, size_t length);
+    // Reads a zero-terminated string from the next limit bytes at most:
+    // through its zero byte, or all limit bytes when none of them is zero.
+    // out gets the text before the zero, cut to maxKept characters; the
+    // bytes past them are consumed all the same. Fails when the bytes it
+    // would consume are not all there.
+    bool readZeroTerminated(std::string& out, size_t limit, size_t maxKept = SIZE_MAX);
+    // Arrays of count little-endian values, decoded in one pass.
+    bool readFloatArray(float* destination, size_t count);
+    bool readUInt16Array(uint16_t* destination, size_t count);
     // Moves forward over size bytes.
     bool skip(size_t size);
     // Moves to an absolute position (at most size()).
@@ -63,8 +78,27 @@ public:
 private:
     // Checks that count bytes can be taken; sets the failure flag if not.
     bool take(size_t count);
+    // count little-endian values of T's width.
+    template <class T> bool readArray(T* destination, size_t count);
 
-    std::vector<uint8_t> m_data;
+    // Bytes a file is read into are not zeroed first: every one of them is
+    // written by the read or cut off after it.
+    template <class T> struct Uninitialized : std::allocator<T>
+    {
+        template <class U> struct rebind
+        {
+            typedef Uninitialized<U> other;
+        };
+        Uninitialized() = default;
+        template <class U> Uninitialized(const Uninitialized<U>&) noexcept {}
+        template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+        template <class U, class... Args> void construct(U* p, Args&&... args)
+        {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+
+    std::vector<uint8_t, Uninitialized<uint8_t>> m_data;
     size_t m_position = 0;
     bool m_failed = false;
 };

@@ -262,7 +262,7 @@ void qvQSALoader::readDocument(const std::string& fileName)
     qvBKSingletons::getFileLocator().addFilePath(m_strSceneFile);
 
     m_Text = qvXMLFStream().readText(fileName);
-    if (!m_pOutline->scan(m_Text, fileName))
+    if (!m_pOutline->scan(m_Text, fileName, qvTextureRenderProperty::getContextTextureUnits()))
         throw std::runtime_error("No top level element available.");
     // Texts in another encoding than UTF-8 are read under the document's
     // own declaration, piece by piece as a whole.
@@ -748,10 +748,10 @@ void qvQSALoader::readTexture(const qvXMLElement* pElement, qvTextureRenderPrope
         const qvXMLElement* pUnit = pElement->getChild(i);
         if (pUnit->getName() != "TextureUnit")
             continue;
+        // A unit this context does not have is left out, image and all (the
+        // outline has left out those of the document's text already).
         unsigned unit = 0;
-        readAttribute<unsigned>(pUnit, "Unit", unit);
-        // A unit this context does not have is left out, image and all.
-        if (unit >= pTexture->getNumberOfTextureUnits())
+        if (!qvQSAOutline::textureUnitOf(pUnit->findAttribute("Unit"), pTexture->getNumberOfTextureUnits(), unit))
             continue;
 
         std::string name;

@@ -4,6 +4,11 @@
 
 #include "scene/qvhierarchy.h"
 #include "scene/qvkindregistry.h"
+#include "scene/qvtexturerenderproperty.h"
+
+#include "qvxmlconverter.h"
+
+#include <cstring>
 
 namespace
 {
@@ -20,6 +25,25 @@ bool isHierarchy(std::string_view name)
     const qvObjectKind* pKind = qvKindRegistry::findByName(name);
     return pKind && (pKind->classes & qvKindRegistry::classBit<qvHierarchy>());
 }
+
+bool isTextureProperty(std::string_view name)
+{
+    const qvObjectKind* pKind = qvKindRegistry::findByName(name);
+    return pKind && (pKind->classes & qvKindRegistry::classBit<qvTextureRenderProperty>());
+}
+
+bool isBlank(std::string_view text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+}
+
+bool qvQSAOutline::textureUnitOf(const char* text, unsigned units, unsigned& unit)
+{
+    unit = 0;
+    if (text && *text && !qvXMLConverter::stringToValue(text, std::strlen(text), unit))
+        return false;
+    return unit < units;
 }
 
 void qvQSAOutline::clear()
@@ -35,14 +59,18 @@ void qvQSAOutline::clear()
     m_pPiece = nullptr;
     m_bListOpen = false;
     m_bListSeen = false;
+    m_bInTextureProperty = false;
+    m_bInRefusedUnit = false;
+    m_Gaps.clear();
     m_Texts.clear();
     m_Starts.clear();
 }
 
-bool qvQSAOutline::scan(std::string_view text, const std::string& fileName)
+bool qvQSAOutline::scan(std::string_view text, const std::string& fileName, unsigned textureUnits)
 {
     clear();
     m_text = text;
+    m_nTextureUnits = textureUnits;
     const bool hasTop = qvXMLScanner::scan(text, *this, fileName);
     m_text = std::string_view();
     return hasTop;
@@ -50,13 +78,16 @@ bool qvQSAOutline::scan(std::string_view text, const std::string& fileName)
 
 void qvQSAOutline::appendText(std::string_view text, const Piece& piece, std::string& out) const
 {
-    if (!piece.cut)
-    {
-        out.append(text.substr(piece.begin, piece.end - piece.begin));
-        return;
-    }
-    out.append(text.substr(piece.begin, piece.cutBegin - piece.begin));
-    out.append(text.substr(piece.cutEnd, piece.end - piece.cutEnd));
+    std::size_t at = piece.begin;
+    auto leaveOut = [&](std::size_t begin, std::size_t end) {
+        out.append(text.substr(at, begin - at));
+        at = end;
+    };
+    if (piece.cut)
+        leaveOut(piece.cutBegin, piece.cutEnd);
+    for (std::size_t i = piece.firstGap; i < piece.firstGap + piece.gapCount; ++i)
+        leaveOut(m_Gaps[i].first, m_Gaps[i].second);
+    out.append(text.substr(at, piece.end - at));
 }
 
 void qvQSAOutline::addIdentifier(std::string_view oid)
@@ -104,6 +135,7 @@ void qvQSAOutline::startElement(const qvXMLScanner::Element& element)
             m_pPiece = isHierarchy(element.name) ? &m_Objects[m_current].back() : nullptr;
             m_bListSeen = false;
             m_entryName = "Child";
+            m_bInTextureProperty = isTextureProperty(element.name);
         }
         break;
     case 3:
@@ -111,6 +143,8 @@ void qvQSAOutline::startElement(const qvXMLScanner::Element& element)
             takeEntry(element);
         else if (m_pPiece && !m_bListSeen && element.name == "Children")
             openList(element);
+        else if (m_bInTextureProperty && element.name == "TextureUnit")
+            startTextureUnit(element);
         break;
     case 4:
         if (m_current != ROOT && m_current != SECTION_COUNT && element.name == m_entryName)
@@ -141,8 +175,37 @@ void qvQSAOutline::takeEntry(const qvXMLScanner::Element& element)
         addIdentifier(oid);
 }
 
+void qvQSAOutline::startTextureUnit(const qvXMLScanner::Element& element)
+{
+    std::string text;
+    const bool named =
+        qvXMLScanner::attribute(m_text.substr(element.begin, element.contentBegin - element.begin), "Unit", text);
+    unsigned unit = 0;
+    if (textureUnitOf(named ? text.c_str() : nullptr, m_nTextureUnits, unit))
+        return;
+    m_bInRefusedUnit = true;
+    m_nRefusedBegin = element.begin;
+}
+
+void qvQSAOutline::endRefusedUnit(const qvXMLScanner::Element& element)
+{
+    m_bInRefusedUnit = false;
+    Piece& piece = m_Objects[m_current].back();
+    if (piece.gapCount > 0 && isBlank(m_text.substr(m_Gaps.back().second, m_nRefusedBegin - m_Gaps.back().second)))
+    {
+        m_Gaps.back().second = element.end;
+        return;
+    }
+    if (piece.gapCount == 0)
+        piece.firstGap = m_Gaps.size();
+    m_Gaps.emplace_back(m_nRefusedBegin, element.end);
+    ++piece.gapCount;
+}
+
 void qvQSAOutline::endElement(const qvXMLScanner::Element& element)
 {
+    if (m_bInRefusedUnit && element.depth == 3)
+        endRefusedUnit(element);
     const bool listEnds = m_bListOpen && element.depth == (m_current == ROOT ? 2u : 3u);
     if (listEnds)
     {
@@ -161,5 +224,6 @@ void qvQSAOutline::endElement(const qvXMLScanner::Element& element)
     {
         m_Objects[m_current].back().end = element.end;
         m_pPiece = nullptr;
+        m_bInTextureProperty = false;
     }
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Where the parts of an ASCII scene document stand in its text, taken in one
@@ -14,8 +15,11 @@
 // that the long lists name (the "Child" entries of a hierarchy's "Children",
 // the entries of the root's "World"), which are taken out of the objects'
 // text and kept here as plain texts. A section or list element counts in
-// its first occurrence only, as the loader reads it. The outline keeps
-// offsets, not the text.
+// its first occurrence only, as the loader reads it. The "TextureUnit"
+// elements of a texture property that name a unit beyond the texture units
+// the scan is given are left out of the property's text as the scan meets
+// them, so that nothing is ever made for them, not even their elements.
+// The outline keeps offsets, not the text.
 class qvQSAOutline : private qvXMLScanner::Handler
 {
 public:
@@ -54,11 +58,22 @@ public:
         // What the cut content named, and how many elements it held.
         Identifiers entries;
         std::size_t elements = 0;
+        // The refused texture units left out of a texture property's text:
+        // a run of the outline's gaps (a piece has a cut or gaps, never both).
+        std::size_t firstGap = 0;
+        std::size_t gapCount = 0;
     };
 
-    // Scans the text. Throws the scanner's qvXMLException for a malformed
-    // document; false when it has no element.
-    bool scan(std::string_view text, const std::string& fileName);
+    // The texture unit that a "TextureUnit" element's "Unit" text names
+    // (an absent or empty text names unit 0), when a texture property of
+    // that many units has it; false for a unit beyond them and for a text
+    // that is no unit number at all.
+    static bool textureUnitOf(const char* text, unsigned units, unsigned& unit);
+
+    // Scans the text for a loader whose texture properties have
+    // textureUnits units. Throws the scanner's qvXMLException for a
+    // malformed document; false when it has no element.
+    bool scan(std::string_view text, const std::string& fileName, unsigned textureUnits);
     void clear();
 
     bool hasSection(Section section) const { return m_bPresent[section]; }
@@ -67,7 +82,7 @@ public:
     // The root element (when hasSection(ROOT)).
     const Piece& root() const { return m_Root; }
 
-    // The text of a piece with its cut content left out.
+    // The text of a piece with its cut content and its gaps left out.
     void appendText(std::string_view text, const Piece& piece, std::string& out) const;
 
     // Adds an identifier to the store, for lists read from elements.
@@ -83,6 +98,12 @@ private:
     void openList(const qvXMLScanner::Element& element);
     // An entry of the open list: its "OID" goes to the store.
     void takeEntry(const qvXMLScanner::Element& element);
+    // A "TextureUnit" of the current texture property begins: one its
+    // property cannot have is to be left out.
+    void startTextureUnit(const qvXMLScanner::Element& element);
+    // The refused texture unit ends: its text becomes a gap, or joins the
+    // gap before it when only blanks stand between them.
+    void endRefusedUnit(const qvXMLScanner::Element& element);
 
     std::string_view m_text;
     bool m_bPresent[SECTION_COUNT] = {};
@@ -94,6 +115,15 @@ private:
     Piece* m_pPiece = nullptr;
     bool m_bListOpen = false;
     bool m_bListSeen = false;
+    // The texture units a property has; whether the scan is in a texture
+    // property, and in a unit of it that is refused.
+    unsigned m_nTextureUnits = 0;
+    bool m_bInTextureProperty = false;
+    bool m_bInRefusedUnit = false;
+    // Where the refused unit begins.
+    std::size_t m_nRefusedBegin = 0;
+    // The left-out ranges [first, second) of the text, in document order.
+    std::vector<std::pair<std::size_t, std::size_t>> m_Gaps;
     std::string_view m_entryName;
     // The identifiers, each followed by a zero byte.
     std::string m_Texts;

@@ -4,6 +4,8 @@
 #include "io/qvsceneloader.h"
 #include "io/qvscenesaver.h"
 
+#include "qvfilelocator.h"
+
 #include <loki/Singleton.h>
 
 #include <memory>
@@ -148,6 +150,7 @@ qvSceneRoot* qvSceneStorage::loadScene(const std::string& fileName)
         return nullptr;
     std::unique_ptr<qvSceneLoader> fresh;
     qvSceneLoader* pLoader = pickInstance(found->second, fresh);
+    qvFileLocator::ListingScope listings;
     return pLoader ? pLoader->load(fileName) : nullptr;
 }
 
@@ -158,6 +161,7 @@ qvNode* qvSceneStorage::attachScene(const std::string& fileName)
         return nullptr;
     std::unique_ptr<qvSceneLoader> fresh;
     qvSceneLoader* pLoader = pickInstance(found->second, fresh);
+    qvFileLocator::ListingScope listings;
     return pLoader ? pLoader->attach(fileName) : nullptr;
 }
 
@@ -166,6 +170,7 @@ qvModel* qvSceneStorage::loadModel(const std::string& fileName, const qvDCList<s
     auto found = m_modelLoaders.find(getFileEnding(fileName));
     if (found == m_modelLoaders.end() || !found->second)
         return nullptr;
+    qvFileLocator::ListingScope listings;
     return found->second->loadModel(fileName, skins);
 }
 
@@ -174,6 +179,7 @@ bool qvSceneStorage::loadModel(qvModel* pModel, const std::string& fileName, con
     auto found = m_modelLoaders.find(getFileEnding(fileName));
     if (found == m_modelLoaders.end() || !found->second)
         return false;
+    qvFileLocator::ListingScope listings;
     return found->second->loadModel(pModel, fileName, skins);
 }
 

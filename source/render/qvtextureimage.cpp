@@ -1,5 +1,6 @@
 #include "render/qvtextureimage.h"
 
+#include "render/qvimagefile.h"
 #include "render/qvimagelibrary.h"
 #include "render/qvtexturestorage.h"
 #include "scene/qvhostmessage.h"
@@ -107,9 +108,10 @@ bool qvTextureImage::load()
 {
     // ILUT must know the context before it uploads anything.
     qvTextureStorage::instance().bindRenderer();
-    if (ilLoadImage(m_strFileName.c_str()) == IL_TRUE)
+    std::string message;
+    if (qvImageFile::load(m_strFileName, qvImageFile::textureLimits(), message) == qvImageFile::QV_IMAGE_LOADED)
         return true;
-    report("Could not load file: " + m_strFileName);
+    report(message);
     return false;
 }
 

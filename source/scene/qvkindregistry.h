@@ -36,6 +36,7 @@ class qvSphere;
 class qvSpotLight;
 class qvSwitch;
 class qvTerrain;
+class qvTextureRenderProperty;
 class qvTransform;
 class qvTube;
 class qvVertexContainer;
@@ -85,7 +86,8 @@ class qvKindRegistry
     // The classes whose membership the rows record, most general first.
     typedef List<qvNode, qvHierarchy, qvGroup, qvSwitch, qvDrawItem, qvShape, qvPrimitive, qvCube, qvSphere, qvTube, qvPlane, qvTerrain, qvCustomShape, qvLight,
                  qvPointLight, qvSpotLight, qvDirectionalLight, qvCamera, qvRenderProperty,
-                 qvBlendingRenderProperty, qvMaterialRenderProperty, qvFogRenderProperty, qvRenderPropertySet,
+                 qvBlendingRenderProperty, qvMaterialRenderProperty, qvFogRenderProperty, qvTextureRenderProperty,
+                 qvRenderPropertySet,
                  qvGeometry, qvTransform, qvVertexContainer>
         Classes;
 

@@ -1,6 +1,7 @@
 #include "scene/qvsginit.h"
 
 #include "base/qvclassidgenerator.h"
+#include "io/qv3dsloader.h"
 #include "io/qvmd2loader.h"
 #include "io/qvmd3loader.h"
 #include "io/qvqsaloader.h"
@@ -38,6 +39,7 @@ void initSceneGraph(qvSGInterface* pInterface)
     storage.addModelLoader("MD2", new qvMD2Loader);
     storage.addModelLoader("MD3", new qvMD3Loader);
     storage.addSceneLoader("QSA", new qvQSALoader);
+    storage.addSceneLoader("3ds", new qv3DSLoader);
     storage.addSceneSaver("QSA", new qvQSASaver);
 
     initLightPool();

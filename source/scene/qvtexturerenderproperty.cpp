@@ -29,7 +29,7 @@ qvTextureRenderProperty::qvTextureRenderProperty() : m_pUnits(nullptr), m_nUnits
     setObjectType(QV_TEXTURE_RENDER_PROPERTY);
     if (qvGL::hasGLContext())
     {
-        m_nUnits = qvGL::getMaxTextureUnits();
+        m_nUnits = getContextTextureUnits();
         if (m_nUnits > 0)
         {
             m_pUnits = new TextureUnit[m_nUnits];
@@ -38,6 +38,11 @@ qvTextureRenderProperty::qvTextureRenderProperty() : m_pUnits(nullptr), m_nUnits
         }
         m_ActiveUnits.init(m_nUnits);
     }
+}
+
+unsigned qvTextureRenderProperty::getContextTextureUnits()
+{
+    return qvGL::hasGLContext() ? qvGL::getMaxTextureUnits() : 0u;
 }
 
 qvTextureRenderProperty::~qvTextureRenderProperty()

@@ -272,3 +272,40 @@ TEST_F(qvMeshSkinTest, ReadsFromAStreamAsFromTheNamedFile)
     EXPECT_EQ(image("red_h.tga"), surfacesOf(skin)[0].file);
     skin.releaseTextures();
 }
+
+// A skin of many lines naming one image makes one texture, which every
+// surface of every skin naming that image shares through the texture
+// storage, held once for each surface and given back with the last one.
+TEST_F(qvMeshSkinTest, SurfacesThatNameOneImageShareItsTexture)
+{
+    std::string text;
+    for (int i = 0; i < 500; ++i)
+        text += "s" + std::to_string(i) + (i % 2 ? ",models/players/p/red_h.tga\n" : ",red_h.tga\n");
+    qvMeshSkin many("many");
+    many.load(skinFile("many.skin", text));
+    ASSERT_EQ(500u, many.getNumberOfTextures());
+    qvTextureImage* pRed = qvTextureStorage::instance().find(image("red_h.tga"));
+    ASSERT_NE(nullptr, pRed);
+    for (const qvDCListNode<qvMeshSkin::SurfaceTexture>* pNode = many.getTextures().getHead(); pNode;
+         pNode = pNode->getNext())
+        ASSERT_EQ(pRed, pNode->m_Value.m_First);
+    EXPECT_EQ(500u, pRed->getRefCount());
+
+    // Another skin, and a surface added by hand, take the same texture.
+    qvMeshSkin other("other");
+    other.load(skinFile("other.skin", "h_head,red_h.tga\nu_torso,green_u.png\n"));
+    other.addTexture(image("red_h.tga"), "l_legs");
+    EXPECT_EQ(pRed->getTexture(), other.getTextureID("h_head"));
+    EXPECT_EQ(pRed->getTexture(), other.getTextureID("l_legs"));
+    EXPECT_NE(pRed->getTexture(), other.getTextureID("u_torso"));
+    EXPECT_EQ(502u, pRed->getRefCount());
+
+    const unsigned texture = pRed->getTexture();
+    many.releaseTextures();
+    EXPECT_EQ(2u, pRed->getRefCount());
+    EXPECT_TRUE(glIsTexture(texture));
+    other.releaseTextures();
+    EXPECT_EQ(nullptr, qvTextureStorage::instance().find(image("red_h.tga")));
+    EXPECT_FALSE(glIsTexture(texture));
+    EXPECT_TRUE(messages().empty());
+}

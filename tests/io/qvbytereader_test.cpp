@@ -77,6 +77,12 @@ TEST(qvByteReader, AShortReadFailsWithoutMovingAndTheFailureSticks)
         {"bytes", [](qvByteReader& r) { unsigned char b[3]; return r.readBytes(b, 3); }},
         {"string", [](qvByteReader& r) { std::string s; return r.readString(s, 3); }},
         {"huge skip", [](qvByteReader& r) { return r.skip(static_cast<size_t>(-1)); }},
+        {"float array", [](qvByteReader& r) { float f[1]; return r.readFloatArray(f, 1); }},
+        {"uint16 array", [](qvByteReader& r) { uint16_t u[2]; return r.readUInt16Array(u, 2); }},
+        // A count whose byte size overflows must fail, not wrap around.
+        {"huge float array", [](qvByteReader& r) { float f[1]; return r.readFloatArray(f, SIZE_MAX / 2); }},
+        {"huge uint16 array", [](qvByteReader& r) { uint16_t u[1]; return r.readUInt16Array(u, SIZE_MAX / 2 + 2); }},
+        {"unterminated string", [](qvByteReader& r) { std::string s; return r.readZeroTerminated(s, 3); }},
     };
     for (const Case& c : cases)
     {
@@ -91,6 +97,52 @@ TEST(qvByteReader, AShortReadFailsWithoutMovingAndTheFailureSticks)
     EXPECT_TRUE(movable.atEnd());
     EXPECT_TRUE(movable.hasRemaining(0));
     EXPECT_FALSE(movable.hasRemaining(1));
+}
+
+TEST(qvByteReader, ReadsArraysAndZeroTerminatedStrings)
+{
+    const unsigned char bytes[] = {0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0, 0x34, 0x12, 0xFF, 0xFF,
+                                   'a', 'b', 'c', 0, 'x', 'y', 'z', 'w', 'v', 0, 'q'};
+    qvByteReader reader(bytes, sizeof bytes);
+    float floats[2] = {};
+    uint16_t shorts[2] = {};
+    ASSERT_TRUE(reader.readFloatArray(floats, 2));
+    ASSERT_TRUE(reader.readUInt16Array(shorts, 2));
+    EXPECT_EQ(floats[0], 1.0f);
+    EXPECT_EQ(floats[1], -2.0f);
+    EXPECT_EQ(shorts[0], 0x1234);
+    EXPECT_EQ(shorts[1], 0xFFFF);
+    EXPECT_TRUE(reader.readFloatArray(nullptr, 0));
+
+    struct Case
+    {
+        const char* what;
+        size_t limit;
+        size_t maxKept;
+        const char* text;
+        size_t consumed;
+    };
+    const Case cases[] = {
+        {"through its zero", 10, SIZE_MAX, "abc", 4},
+        {"cut to what is kept, consumed whole", 10, 2, "ab", 4},
+        {"no zero within the limit: the limit", 3, SIZE_MAX, "abc", 3},
+        {"empty field", 0, SIZE_MAX, "", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        qvByteReader strings(bytes + 12, sizeof bytes - 12);
+        std::string text = "old";
+        ASSERT_TRUE(strings.readZeroTerminated(text, c.limit, c.maxKept));
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(strings.tell(), c.consumed);
+    }
+    // A zero among the bytes left is enough, whatever the limit.
+    qvByteReader tail(bytes + 16, sizeof bytes - 16);
+    std::string text;
+    EXPECT_TRUE(tail.readZeroTerminated(text, 1000));
+    EXPECT_EQ(text, "xyzwv");
+    EXPECT_EQ(tail.remaining(), 1u);
 }
 
 TEST(qvByteReader, LoadsAWholeFile)
@@ -113,4 +165,20 @@ TEST(qvByteReader, LoadsAWholeFile)
     reader.assign(nullptr, 10);
     EXPECT_EQ(reader.size(), 0u);
     EXPECT_TRUE(reader.good());
+}
+
+TEST(qvByteReader, BigEndianReadsForOtherToolsFormats)
+{
+    const unsigned char bytes[] = {0x12, 0x34, 0x89, 0xAB, 0xCD, 0xEF, 0x01};
+    qvByteReader reader(bytes, sizeof bytes);
+    uint16_t u16 = 0;
+    uint32_t u32 = 0;
+    EXPECT_TRUE(reader.readUInt16BigEndian(u16));
+    EXPECT_TRUE(reader.readUInt32BigEndian(u32));
+    EXPECT_EQ(u16, 0x1234);
+    EXPECT_EQ(u32, 0x89ABCDEFu);
+    // One byte left: a short read fails and changes nothing.
+    EXPECT_FALSE(reader.readUInt16BigEndian(u16));
+    EXPECT_EQ(u16, 0x1234);
+    EXPECT_TRUE(reader.failed());
 }

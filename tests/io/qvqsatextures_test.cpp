@@ -2,6 +2,7 @@
 // their images found beside the scene and shared by look-up name, and drawn.
 #include "io/qvqsaloader.h"
 
+#include "io/qvscenestorage.h"
 #include "io/qvscenetestframe.h"
 #include "render/qvrenderaction.h"
 #include "render/qvtexturestorage.h"
@@ -191,6 +192,97 @@ TEST_F(qvQSATexturesTest, UnitsTheContextDoesNotHaveAreLeftOut)
     EXPECT_EQ(qvTextureStorage::instance().find("farther"), nullptr);
     EXPECT_EQ(qvTextureStorage::instance().getNumberOfImages(), storedImages + 1);
     EXPECT_TRUE(messages().empty());
+}
+
+// A unit the context cannot have is refused before anything is made for it:
+// no image, no file looked for, no message, whatever its elements hold and
+// however many there are; the units the context has stay in file order.
+TEST_F(qvQSATexturesTest, UnitsBeyondTheContextAreRefusedBeforeAnythingIsMade)
+{
+    const std::string beyond = std::to_string(units());
+    std::string many;
+    for (unsigned i = 0; i < 20000; ++i)
+        many += "\n  " + unit(units() + i, "far" + std::to_string(i), "textures/rg.png");
+    const struct
+    {
+        const char* what;
+        std::string content;
+        std::vector<unsigned> active;
+    } kCases[] = {
+        {"numbers beyond the units", unit(units(), "far", "textures/rg.png") + unit(1, "shade", "textures/shade.png"),
+         {1}},
+        {"a number beyond 32 bits is no unit 0",
+         "<TextureUnit Unit=\"4294967296\"><File Name=\"far\" Path=\"textures/rg.png\"/><Attributes/></TextureUnit>" +
+             unit(1, "shade", "textures/shade.png"),
+         {1}},
+        {"texts that are no unit",
+         "<TextureUnit Unit=\"-1\"><File Name=\"far\" Path=\"textures/rg.png\"/></TextureUnit>"
+         "<TextureUnit Unit=\"first\"><File Name=\"far\" Path=\"textures/rg.png\"/></TextureUnit>" +
+             unit(1, "shade", "textures/shade.png"),
+         {1}},
+        {"an absent or empty unit is unit 0",
+         "<TextureUnit Unit=\"\"><File Name=\"rg\" Path=\"textures/rg.png\"/><Attributes/></TextureUnit>", {0}},
+        {"refused units between and around those kept, with their repeat factors",
+         many + unit(1, "shade", "textures/shade.png") + many + unit(0, "rg", "textures/rg.png") + many +
+             "<Properties><TexRepeat s=\"2\" t=\"3\"/></Properties>" + many,
+         {0, 1}},
+        {"a refused unit with an element of another name inside", "<TextureUnit Unit=\"" + beyond +
+             "\"><TextureUnit Unit=\"0\"/><File Name=\"far\" Path=\"textures/rg.png\"/></TextureUnit>",
+         {}},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.what);
+        m_messages.clear();
+        const unsigned storedImages = qvTextureStorage::instance().getNumberOfImages();
+        qvSceneRoot* pRoot = load(c.content);
+        ASSERT_NE(pRoot, nullptr);
+        qvTextureRenderProperty* pTexture = textureOf(pRoot);
+        ASSERT_NE(pTexture, nullptr);
+        EXPECT_EQ(activeUnits(pTexture), c.active);
+        EXPECT_EQ(qvTextureStorage::instance().find("far"), nullptr);
+        EXPECT_EQ(qvTextureStorage::instance().getNumberOfImages(), storedImages + c.active.size());
+        for (unsigned u : c.active)
+            EXPECT_NE(pTexture->getTextureImage(u)->getTexture(), 0u);
+        EXPECT_TRUE(messages().empty());
+        qvSgSingletons::getSceneManager().destroyScene(pRoot);
+        loaded.pop_back();
+    }
+    float s = 0, t = 0;
+    ASSERT_NE(textureOf(load(many + "<Properties><TexRepeat s=\"2\" t=\"3\"/></Properties>")), nullptr);
+    textureOf(loaded.back())->getTexRepeatFactor(s, t);
+    EXPECT_EQ(s, 2.0f);
+    EXPECT_EQ(t, 3.0f);
+}
+
+// Images that are missing, or named in another case than their files, are
+// looked for in listings read once a load: a file added afterwards is found
+// by the next load.
+TEST_F(qvQSATexturesTest, MissingImagesAreFoundByALaterLoad)
+{
+    // Each unit keeps the last image the file gives it.
+    std::string content = unit(0, "rg", "TEXTURES/RG.PNG");
+    for (int i = 0; i < 200; ++i)
+        content += "<TextureUnit Unit=\"1\"><File Name=\"lost" + std::to_string(i) + "\" Path=\"Textures/Lost" +
+                   std::to_string(i) + ".png\"/></TextureUnit>";
+    content += unit(1, "late", "textures/Late.PNG");
+    const std::string file = dir.file("level/wall.qsa");
+    std::ofstream(file) << wallScene(content);
+    for (bool added : {false, true})
+    {
+        SCOPED_TRACE(added);
+        if (added)
+        {
+            ASSERT_TRUE(qvWriteImage(dir.file("level/textures/late.png"), 1, 1, 3, {0, 0, 255}));
+        }
+        qvSceneRoot* pRoot = qvSgSingletons::getSceneStorage().loadScene(file);
+        ASSERT_NE(pRoot, nullptr);
+        loaded.push_back(pRoot);
+        EXPECT_NE(qvTextureStorage::instance().find("rg"), nullptr);
+        EXPECT_EQ(qvTextureStorage::instance().find("late") != nullptr, added);
+        EXPECT_EQ(qvTextureStorage::instance().find("lost0"), nullptr);
+        EXPECT_TRUE(messages().empty());
+    }
 }
 
 TEST_F(qvQSATexturesTest, ANameAlreadyListedReusesItsImage)

@@ -180,6 +180,35 @@ TEST(qvFileLocatorPathTest, RelativePathToTheBaseFilesDirectory)
     EXPECT_EQ("tex/a.png", file);
 }
 
+// Within a listing scope a directory is listed once for every case-blind
+// match in it: a file added meanwhile is found under its name as written
+// only, and by any case once the outermost scope has ended.
+TEST_F(qvFileLocatorTest, ListingsLastForTheOutermostScope)
+{
+    qvFileLocator locator;
+    std::string found;
+    {
+        qvFileLocator::ListingScope load;
+        EXPECT_EQ(qvFileLocator::resolveCase(path("scene/TEXTURES/TEST.PNG")), path("scene/textures/test.png"));
+        EXPECT_FALSE(locator.locateFile(path("scene/textures/Late.png"), found));
+        touch("scene/textures/late.png");
+        {
+            qvFileLocator::ListingScope nested;
+            EXPECT_TRUE(locator.locateFile(path("scene/textures/late.png"), found));
+            EXPECT_FALSE(locator.locateFile(path("scene/textures/Late.png"), found));
+        }
+        EXPECT_FALSE(locator.locateFile(path("scene/textures/LATE.PNG"), found));
+    }
+    EXPECT_TRUE(locator.locateFile(path("scene/textures/LATE.PNG"), found));
+    EXPECT_TRUE(sameFile(found, path("scene/textures/late.png")));
+
+    // Without a scope every match reads the directory as it is.
+    fs::remove(path("scene/textures/late.png"));
+    EXPECT_FALSE(locator.locateFile(path("scene/textures/LATE.PNG"), found));
+    touch("scene/textures/late.png");
+    EXPECT_TRUE(locator.locateFile(path("scene/textures/Late.Png"), found));
+}
+
 TEST_F(qvFileLocatorTest, FindsFilesByExtensionAndKind)
 {
     struct Case

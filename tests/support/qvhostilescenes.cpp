@@ -70,6 +70,50 @@ std::string repeatedChild(unsigned times)
     return scene(group(10, children), "<SceneObject OID=\"10\"/>");
 }
 
+std::string textureUnits(unsigned units)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<qvSceneRoot>"
+                       "<Header><Version>###quorvantaASCIISceneFile###1.0b</Version></Header>"
+                       "<RenderProperties><qvTextureRenderProperty Name=\"Units\" OID=\"1\">";
+    text.reserve(size_t(units) * 200);
+    for (unsigned i = 0; i < units; ++i)
+    {
+        const std::string n = std::to_string(i);
+        text += "\n\t<TextureUnit Unit=\"" + n + "\"><File Name=\"t" + n + "\" Path=\"textures/t" + n +
+                ".tga\"/><Attributes MagFilter=\"GL_LINEAR\" MinFilter=\"GL_LINEAR_MIPMAP_LINEAR\" "
+                "TexEnv=\"GL_MODULATE\" Wrap=\"GL_REPEAT\"/></TextureUnit>";
+    }
+    return text + "<Properties><TexRepeat s=\"1\" t=\"1\"/></Properties></qvTextureRenderProperty>"
+                  "</RenderProperties><Root><Camera/><World/></Root></qvSceneRoot>\n";
+}
+
+std::string missingImages(unsigned count)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<qvSceneRoot>"
+                       "<Header><Version>###quorvantaASCIISceneFile###1.0b</Version></Header><RenderProperties>";
+    for (unsigned i = 0; i < count; ++i)
+    {
+        const std::string n = std::to_string(i);
+        text += "\n\t<qvTextureRenderProperty OID=\"" + std::to_string(i + 1) +
+                "\"><TextureUnit Unit=\"0\"><File Name=\"missing" + n + "\" Path=\"Textures/Missing" + n +
+                ".TGA\"/><Attributes MagFilter=\"GL_LINEAR\" MinFilter=\"GL_LINEAR\" TexEnv=\"GL_MODULATE\" "
+                "Wrap=\"GL_REPEAT\"/></TextureUnit></qvTextureRenderProperty>";
+    }
+    return text + "</RenderProperties><Root><Camera/><World/></Root></qvSceneRoot>\n";
+}
+
+std::string skinLines(unsigned lines, const std::string& image)
+{
+    std::string text;
+    char surface[32];
+    for (unsigned i = 0; i < lines; ++i)
+    {
+        std::snprintf(surface, sizeof surface, "s%05u,", i);
+        text += surface + image + "\n";
+    }
+    return text;
+}
+
 std::string tubePoints(unsigned points)
 {
     std::string tube = "<qvTube OID=\"4\" Enable=\"true\"><TriangleCount s=\"8\" t=\"1\"/><Controlpoints>";

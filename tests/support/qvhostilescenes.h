@@ -16,6 +16,16 @@ std::string ladder(unsigned levels);
 std::string chain(unsigned groups, bool topDown);
 // One group that names the shape as its child that many times.
 std::string repeatedChild(unsigned times);
+// One texture property that lists that many units, as the saver writes
+// them, each naming its own image in textures/: the first few are units a
+// context has, the rest are not.
+std::string textureUnits(unsigned units);
+// That many texture properties of one unit each, naming images that are
+// not there, in upper case ("Textures/Missing7.TGA"), so that each is
+// looked for without regard to case beside the scene.
+std::string missingImages(unsigned count);
+// A skin file of that many surface lines, each naming the image.
+std::string skinLines(unsigned lines, const std::string& image);
 // The shape and, beside it in the world, one tube (OID 4) through that many
 // control points, a hundredth of a unit apart along a gentle wave.
 std::string tubePoints(unsigned points);

@@ -24,6 +24,25 @@ public:
         QV_FM_NORMAL = 0x80     // plain files
     };
 
+    // Keeps the directory listings that the case-blind matching reads while
+    // it lives, so that a load which looks up many names that do not match
+    // as written (missing files among them) reads each directory once, not
+    // once a name. Scopes nest; the listings go when the outermost one
+    // ends, so a file added to a directory afterwards is found by the next
+    // load. Within a scope a listing is not read again, and a directory met
+    // on the way to a name is asked for once: a file added then is found
+    // only under its name as written, and a directory removed then still
+    // counts on the way. The scene storage opens one for each scene or
+    // model it loads.
+    class ListingScope
+    {
+    public:
+        ListingScope();
+        ~ListingScope();
+        ListingScope(const ListingScope&) = delete;
+        ListingScope& operator=(const ListingScope&) = delete;
+    };
+
     qvFileLocator();
     ~qvFileLocator();
 

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -54,23 +56,68 @@ std::string join(const std::string& dir, const std::string& name)
     return dir + "/" + name;
 }
 
+// The entries of a directory by their lower-case names, each with the first
+// of its names in name order.
+typedef std::unordered_map<std::string, std::string> Listing;
+
+// The listings read while a listing scope is open, by directory as the
+// matching names it; the entries met on the way to a name that were there;
+// the depth of the open scopes.
+std::unordered_map<std::string, Listing> g_listings;
+std::unordered_set<std::string> g_existing;
+unsigned g_nListingScopes = 0;
+
+// Whether the entry of a path on the way to a name exists; while a listing
+// scope is open, an entry once seen counts as there for the rest of it, so
+// that the directories above many names are asked for once.
+bool existsOnTheWay(const std::string& name)
+{
+    if (g_nListingScopes == 0)
+        return exists(name);
+    if (g_existing.count(name))
+        return true;
+    if (!exists(name))
+        return false;
+    g_existing.insert(name);
+    return true;
+}
+
+// Reads the entries of dir into listing (nothing when it cannot be read).
+void readListing(const std::string& dir, Listing& listing)
+{
+    std::error_code error;
+    fs::directory_iterator it(fs::path(dir.empty() ? "." : dir), error);
+    if (error)
+        return;
+    for (const fs::directory_entry& entry : it)
+    {
+        const std::string candidate = entry.path().filename().string();
+        std::string& best = listing[lowerCase(candidate)];
+        if (best.empty() || candidate < best)
+            best = candidate;
+    }
+}
+
 // The entry of dir whose name equals name without regard to case; the first
 // in name order when there are several. Empty when there is none.
 std::string findWithoutCase(const std::string& dir, const std::string& name)
 {
-    const std::string wanted = lowerCase(name);
-    std::string best;
-    std::error_code error;
-    fs::directory_iterator it(fs::path(dir.empty() ? "." : dir), error);
-    if (error)
-        return std::string();
-    for (const fs::directory_entry& entry : it)
+    Listing once;
+    Listing* pListing = &once;
+    if (g_nListingScopes > 0)
     {
-        const std::string candidate = entry.path().filename().string();
-        if (lowerCase(candidate) == wanted && (best.empty() || candidate < best))
-            best = candidate;
+        auto found = g_listings.find(dir);
+        if (found == g_listings.end())
+        {
+            found = g_listings.emplace(dir, Listing()).first;
+            readListing(dir, found->second);
+        }
+        pListing = &found->second;
     }
-    return best;
+    else
+        readListing(dir, once);
+    auto match = pListing->find(lowerCase(name));
+    return match == pListing->end() ? std::string() : match->second;
 }
 
 // The absolute, normalised form of a directory, ending in '/'.
@@ -85,6 +132,20 @@ std::string absoluteDirectory(const std::string& dir)
         result += '/';
     return result;
 }
+}
+
+qvFileLocator::ListingScope::ListingScope()
+{
+    ++g_nListingScopes;
+}
+
+qvFileLocator::ListingScope::~ListingScope()
+{
+    if (--g_nListingScopes == 0)
+    {
+        g_listings.clear();
+        g_existing.clear();
+    }
 }
 
 qvFileLocator::qvFileLocator()
@@ -115,7 +176,7 @@ std::string qvFileLocator::resolveCase(const std::string& name)
         if (component.empty())
             continue;
         std::string next = join(current, component);
-        if (component != "." && component != ".." && !exists(next))
+        if (component != "." && component != ".." && !existsOnTheWay(next))
         {
             const std::string match = findWithoutCase(current, component);
             if (match.empty())
