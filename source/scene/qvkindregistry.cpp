@@ -13,6 +13,7 @@
 #include "scene/qvgroup.h"
 #include "scene/qvmaterialrenderproperty.h"
 #include "scene/qvmd2model.h"
+#include "scene/qvmd3model.h"
 #include "scene/qvplane.h"
 #include "scene/qvpointlight.h"
 #include "scene/qvpointspritesparticles.h"
@@ -168,6 +169,9 @@ const qvKindRegistry::Table& qvKindRegistry::table()
             row<qvMD2Model>(create<qvMD2Model>,
                             readAscii<&L::readNode, &L::readDrawItem, &L::readModel, &L::readMD2Model>,
                             writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeModel, &S::writeMD2Model>),
+            row<qvMD3Model>(createDrawItem<qvMD3Model, BOUNDINGSPHERE, PASSIVE>,
+                            readAscii<&L::readNode, &L::readDrawItem, &L::readModel, &L::readMD3Model>,
+                            writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeModel, &S::writeMD3Model>),
             row<qvPointSpritesParticles>(create<qvPointSpritesParticles>,
                                          readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readParticles>,
                                          writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape,
