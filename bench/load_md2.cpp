@@ -12,14 +12,13 @@
 // the same load without the skin and the skin's texture alone. Prints the
 // ratios at the end.
 #include "qvbenchcontext.h"
-#include "qvbenchirrlicht.h"
 #include "qvbenchsides.h"
+#include "qvmodelbench.h"
 #include "animator/qvanimator.h"
 #include "components/qvmd2mesh.h"
 #include "components/qvmeshskin.h"
 #include "io/qvscenestorage.h"
 #include "scene/qvmd2model.h"
-#include "scene/qvsginit.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,12 +27,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <malloc.h>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
-
 
 namespace
 {
@@ -72,16 +68,8 @@ float floatAt(const uint8_t* p)
 // translated and turned into one float array.
 size_t decodeFloor(const std::string& file)
 {
-    std::FILE* pFile = std::fopen(file.c_str(), "rb");
-    if (!pFile)
-        return 0;
-    std::fseek(pFile, 0, SEEK_END);
-    const long size = std::ftell(pFile);
-    std::fseek(pFile, 0, SEEK_SET);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    const size_t read = std::fread(bytes.data(), 1, bytes.size(), pFile);
-    std::fclose(pFile);
-    if (read != size_t(size))
+    std::vector<uint8_t> bytes;
+    if (!qvBenchReadFile(file, bytes))
         return 0;
 
     const uint8_t* p = bytes.data();
@@ -199,23 +187,15 @@ void BM_SkinTexture(benchmark::State& state, const char*, const char* skin)
 }
 
 #ifdef QV_BENCH_IRRLICHT
-irr::IrrlichtDevice* g_pDevice = nullptr;
-
 void BM_Irrlicht(benchmark::State& state, const char* file)
 {
     const std::string name = path(file);
-    irr::scene::ISceneManager* pScene = g_pDevice->getSceneManager();
     for (auto _ : state)
-    {
-        irr::scene::IAnimatedMesh* pMesh = pScene->getMesh(name.c_str());
-        if (!pMesh)
+        if (!qvBenchIrrlichtRead(name))
         {
             state.SkipWithError("Irrlicht cannot read the file");
             break;
         }
-        // Out of the cache, so that the next round reads the file again.
-        pScene->getMeshCache()->removeMesh(pMesh);
-    }
 }
 #endif
 
@@ -223,23 +203,9 @@ void BM_Irrlicht(benchmark::State& state, const char* file)
 
 int main(int argc, char** argv)
 {
-    // Freed memory stays with the allocator: no trimming of the heap's top and
-    // no blocks in mappings of their own, so that no side pays page faults
-    // for the large arrays every round and the others not.
-    mallopt(M_TRIM_THRESHOLD, -1);
-    mallopt(M_MMAP_MAX, 0);
-    // The skins go to OpenGL: an off-screen context of the library's own.
-    if (!qvBenchMakeContext())
+    g_modelDirectory = qvModelBenchSetUp("qvbench_md2");
+    if (g_modelDirectory.empty())
         return 1;
-    // What the loads report vanishes; the loads check their results.
-    initSceneGraph(nullptr);
-    g_modelDirectory = (fs::temp_directory_path() / ("qvbench_md2_" + std::to_string(::getpid()))).string() + "/";
-    fs::create_directories(g_modelDirectory);
-#ifdef QV_BENCH_IRRLICHT
-    g_pDevice = qvBenchIrrlichtDevice();
-    if (!g_pDevice)
-        return 1;
-#endif
     for (size_t i = 0; i < sizeof(kFiles) / sizeof(kFiles[0]); ++i)
     {
         const char* file = kFiles[i];
@@ -283,11 +249,6 @@ int main(int argc, char** argv)
             std::printf("%s: mesh / Irrlicht (CPU time) %.2f (target at most 0.5)\n", file, mesh / irrlicht);
 #endif
     }
-#ifdef QV_BENCH_IRRLICHT
-    g_pDevice->drop();
-#endif
-    finishSceneGraph();
-    std::error_code ignored;
-    fs::remove_all(g_modelDirectory, ignored);
+    qvModelBenchTearDown(g_modelDirectory);
     return 0;
 }

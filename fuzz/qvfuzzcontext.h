@@ -25,4 +25,19 @@ inline void qvFuzzMakeContext(int size)
     }
 }
 
+// Runs draw's GL calls compiled into a display list that is deleted again.
+// Drawn in render mode under moved matrices (a model's parts at their tags),
+// Mesa keeps vertex buffers from one input to the next, which sets off
+// libFuzzer's leak check on most inputs and slows the run some forty times;
+// compiled, the same calls leave nothing behind, and the library's own
+// drawing code runs all the same.
+template <class Draw> void qvFuzzCompile(Draw draw)
+{
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    draw();
+    glEndList();
+    glDeleteLists(list, 1);
+}
+
 #endif

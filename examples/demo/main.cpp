@@ -7,7 +7,11 @@
 // loads an animated MD2 model with its skin and animation file through the
 // scene storage (the project's own walker, made by scripts/md2model, unless
 // a .md2 file is named, optionally followed by its skin image) and stands it
-// in front of the player, running. It draws a few frames through a render
+// in front of the player, running. When a directory of an MD3 player is
+// named (lower.md3, upper.md3 and head.md3 with their skins and animation
+// file), optionally followed by a weapon's .md3 file (else the first one in
+// a "weapons" directory beside the player's), the player stands beside it,
+// firing while it walks, the weapon in its hand. It draws a few frames through a render
 // action with the camera's axis cross, steering the player by scripted key
 // and mouse events as a game would, and writes the last frame as a TGA file
 // (the library's screen grab) and as a PNG file; then it lets the model run
@@ -27,6 +31,7 @@
 #include "scene/qvcamera.h"
 #include "scene/qvgroup.h"
 #include "scene/qvmd2model.h"
+#include "scene/qvmd3model.h"
 #include "scene/qvpointlight.h"
 #include "scene/qvscenemanager.h"
 #include "scene/qvsceneroot.h"
@@ -41,6 +46,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <strings.h>
@@ -174,10 +180,25 @@ std::string skinBeside(const std::string& model)
     return std::string();
 }
 
+// Stands a model made ready on the floor at place, turned by degrees about
+// z, in a group of its own added to the world; floor is the lowest point of
+// its box. The world holds the model.
+void standModel(qvSceneRoot* scene, qvModel* model, float floor, float degrees, const qvVec3f& place)
+{
+    qvMatrix4f matrix = qvIdentityMatrix4f;
+    matrix.rotate(degrees, qvVec3f(0.0f, 0.0f, 1.0f));
+    matrix.translate(qvVec3f(place.x, place.y, place.z - floor));
+    qvTransform* transform = new qvTransform;
+    transform->setMatrix(matrix);
+    qvGroup* group = new qvGroup;
+    group->setTransform(transform);
+    group->addChild(model);
+    scene->getWorldRoot()->addChild(group);
+}
+
 // Loads the model with its skin (the loader's own default when none is
-// found), makes it ready and stands it on the floor at place, facing -X,
-// in a group of its own added to the world. The world holds the model.
-qvMD2Model* standModel(qvSceneRoot* scene, const std::string& file, std::string skin, const qvVec3f& place)
+// found), makes it ready and stands it on the floor at place, facing -X.
+qvMD2Model* standMD2Model(qvSceneRoot* scene, const std::string& file, std::string skin, const qvVec3f& place)
 {
     if (skin.empty())
         skin = skinBeside(file);
@@ -198,18 +219,56 @@ qvMD2Model* standModel(qvSceneRoot* scene, const std::string& file, std::string 
         const std::unique_ptr<qvBoundingBox> frame(model->getMesh().getBoundingBox(0, 1));
         floor = frame->isEmpty() ? 0.0f : frame->getMinPoint().y;
     }
-    qvMatrix4f matrix = qvIdentityMatrix4f;
-    matrix.rotate(90.0f, qvVec3f(0.0f, 0.0f, 1.0f));
-    matrix.translate(qvVec3f(place.x, place.y, place.z - floor));
-    qvTransform* transform = new qvTransform;
-    transform->setMatrix(matrix);
-    qvGroup* group = new qvGroup;
-    group->setTransform(transform);
-    group->addChild(model);
-    scene->getWorldRoot()->addChild(group);
+    standModel(scene, model, floor, 90.0f, place);
     std::printf("model %s: %d frames, %u skin(s)%s%s, %u animations\n", file.c_str(),
         model->getMesh().getNumberOfFrames(), model->getNumberOfSkins(), skin.empty() ? "" : " from ",
         skin.c_str(), model->getAnimator()->getNumberOfAnimation());
+    return model;
+}
+
+// Loads an MD3 player from its directory and stands it at place, facing
+// -Y; the weapon (when it loads) is linked to it, drawn at its weapon tag.
+// Answers the player; weapon holds the weapon, which no scene holds.
+qvMD3Model* standMD3Player(qvSceneRoot* scene, const std::string& directory, std::string weaponFile,
+                           const qvVec3f& place, qvModel*& weapon)
+{
+    namespace fs = std::filesystem;
+    qvSceneStorage& storage = qvSgSingletons::getSceneStorage();
+    qvMD3Model* model = dynamic_cast<qvMD3Model*>(storage.loadModel((fs::path(directory) / "lower.md3").string(),
+                                                                    qvDCList<std::string>()));
+    if (!model)
+        return nullptr;
+    model->load();
+    // MD3 meshes stand with z up.
+    standModel(scene, model, model->getBoundingBoxSet()->getAccumulatedBox()->getMinPoint().z, 180.0f, place);
+    fs::path playerPath = fs::path(directory).lexically_normal();
+    if (playerPath.filename().empty())
+        playerPath = playerPath.parent_path();
+    const fs::path weapons = playerPath.parent_path() / "weapons";
+    std::error_code error;
+    if (weaponFile.empty() && fs::is_directory(weapons, error))
+        for (const fs::directory_entry& entry : fs::directory_iterator(weapons, error))
+            if (entry.path().extension() == ".md3" && (weaponFile.empty() || entry.path().string() < weaponFile))
+                weaponFile = entry.path().string();
+    // Weapons ship without skin files: the loader writes a template beside
+    // one, so it is read from a copy in the working directory.
+    if (!weaponFile.empty())
+    {
+        fs::create_directories("weapon", error);
+        const fs::path copy = fs::path("weapon") / fs::path(weaponFile).filename();
+        fs::copy_file(weaponFile, copy, fs::copy_options::overwrite_existing, error);
+        weaponFile = copy.string();
+    }
+    weapon = weaponFile.empty() ? nullptr : storage.loadModel(weaponFile, qvDCList<std::string>());
+    if (weapon)
+    {
+        weapon->ref();
+        weapon->load();
+        model->linkAsBone(weapon);
+    }
+    std::printf("MD3 player %s: %u skin(s), %u animations, weapon %s\n", directory.c_str(),
+        model->getNumberOfSkins(), model->getAnimator()->getNumberOfAnimation(),
+        weapon ? weaponFile.c_str() : "none");
     return model;
 }
 
@@ -292,9 +351,9 @@ qvSceneRoot* builtScene()
 
 int main(int argc, char** argv)
 {
-    // [scene.qsa | --built] [model.md2 [skin image]]
+    // [scene.qsa | --built] [model.md2 [skin image]] [player directory [weapon.md3]]
     bool built = false;
-    std::string sceneFile, modelFile, skinFile;
+    std::string sceneFile, modelFile, skinFile, playerDirectory, weaponFile;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -302,6 +361,10 @@ int main(int argc, char** argv)
             built = true;
         else if (endsWith(arg, ".md2"))
             modelFile = arg;
+        else if (std::filesystem::is_directory(arg))
+            playerDirectory = arg;
+        else if (endsWith(arg, ".md3"))
+            weaponFile = arg;
         else if (!modelFile.empty() && skinFile.empty())
             skinFile = arg;
         else
@@ -355,11 +418,15 @@ int main(int argc, char** argv)
     qvManualInputController* controller = addPlayer(scene, start, 0.0f, startPitch);
     // The model runs on the spot a few steps ahead of the player, seen from
     // its side.
-    qvMD2Model* model = standModel(scene, modelFile, skinFile, qvVec3f(start.x - 0.3f, start.y + 5.0f, 0.0f));
-    if (!model)
+    qvMD2Model* model = standMD2Model(scene, modelFile, skinFile, qvVec3f(start.x - 0.3f, start.y + 5.0f, 0.0f));
+    qvModel* weapon = nullptr;
+    qvMD3Model* player = model && !playerDirectory.empty() ?
+        standMD3Player(scene, playerDirectory, weaponFile, qvVec3f(start.x + 0.9f, start.y + 5.0f, 0.0f), weapon) :
+        nullptr;
+    if (!model || (!playerDirectory.empty() && !player))
     {
         // The loader told the host why (above).
-        std::fprintf(stderr, "cannot load the model %s\n", modelFile.c_str());
+        std::fprintf(stderr, "cannot load the model %s\n", model ? playerDirectory.c_str() : modelFile.c_str());
         finishSceneGraph();
         qvSgSingletons::getSceneManager().destroyScene(scene);
         controller->unref();
@@ -367,6 +434,8 @@ int main(int argc, char** argv)
         return 1;
     }
     model->getAnimator()->switchControllerAction(QV_RUN_FORWARD);
+    if (player)
+        player->getAnimator()->switchControllerAction(QV_FIRE);
     // Forward, forward, a turn to the left while strafing right, forward.
     const ScriptStep script[] = {
         {KEY_FORWARD, 0.0f, startPitch},
@@ -433,6 +502,12 @@ int main(int argc, char** argv)
             glFinish();
             const qvMD2AnimationState& s = model->getAnimationState();
             std::printf("model at %.1f s: frames %d to %d\n", 0.1 * (picture + 1), s.m_nCurrentFrame, s.m_nNextFrame);
+            if (player)
+            {
+                const qvMD3AnimationState& block = player->getAnimationState();
+                std::printf("MD3 player at %.1f s: legs frame %d, torso frame %d\n", 0.1 * (picture + 1),
+                    block.part(QV_MD3_LOWER).m_nCurrentFrame, block.part(QV_MD3_UPPER).m_nCurrentFrame);
+            }
             const std::string name = "qvdemo_model_" + std::to_string(picture) + ".png";
             ok = writePng(name.c_str(), width, height) && ok;
         }
@@ -441,6 +516,8 @@ int main(int argc, char** argv)
 
     finishSceneGraph();
     qvSgSingletons::getSceneManager().destroyScene(scene);
+    if (weapon)
+        weapon->unref();
     controller->unref();
     std::printf("scene graph finished\n");
 

@@ -1,6 +1,7 @@
 #ifndef QVMODELLOADER_H
 #define QVMODELLOADER_H
 
+#include <exception>
 #include <string>
 
 class qvModel;
@@ -19,6 +20,32 @@ public:
     // A new model read from the files, owned by the caller; null on failure.
     virtual qvModel* loadModel(const std::string& fileName, const qvDCList<std::string>& skins) = 0;
     virtual bool isReadable(const std::string& fileName) = 0;
+
+protected:
+    // The new model pModel (that nobody holds yet) filled by the form of
+    // loadModel that fills a given model, and handed over without a
+    // reference, as every new scene object is; null when it cannot be
+    // filled, and the model then goes with the reference held meanwhile.
+    qvModel* fillNewModel(qvModel* pModel, const std::string& fileName, const qvDCList<std::string>& skins);
+
+    // Runs a step of a load whose failure costs only a warning: the text of
+    // the std::exception it raises is added to warning with a line end.
+    template <class Step> static void gatherWarning(std::string& warning, Step step)
+    {
+        try
+        {
+            step();
+        }
+        catch (const std::exception& error)
+        {
+            warning += std::string(error.what()) + "\n";
+        }
+    }
+    // The model's animator reads the animation file; its failures are thrown.
+    static void loadAnimation(qvModel* pModel, const std::string& file);
+    // Shows the host the warning gathered ("Loader warning", kind 9), when
+    // there is one.
+    static void showWarning(const std::string& warning);
 };
 
 #endif

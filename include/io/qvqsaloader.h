@@ -25,6 +25,7 @@ class qvKindRegistry;
 class qvLight;
 class qvMaterialRenderProperty;
 class qvMD2Model;
+class qvMD3Model;
 class qvModel;
 class qvNode;
 class qvObject;
@@ -139,6 +140,7 @@ private:
     void readParticles(const qvXMLElement* pElement, qvPointSpritesParticles* pParticles);
     void readModel(const qvXMLElement* pElement, qvModel* pModel);
     void readMD2Model(const qvXMLElement* pElement, qvMD2Model* pModel);
+    void readMD3Model(const qvXMLElement* pElement, qvMD3Model* pModel);
     void readLight(const qvXMLElement* pElement, qvLight* pLight);
     void readPointLight(const qvXMLElement* pElement, qvPointLight* pLight);
     void readSpotLight(const qvXMLElement* pElement, qvSpotLight* pLight);

@@ -23,6 +23,7 @@ class qvKindRegistry;
 class qvLight;
 class qvMaterialRenderProperty;
 class qvMD2Model;
+class qvMD3Model;
 class qvModel;
 class qvNode;
 class qvObject;
@@ -153,6 +154,7 @@ private:
                         const qvQSASceneStructure&);
     void writeModel(const qvModel* pModel, qvXMLElement* pElement, const qvQSASceneStructure&);
     void writeMD2Model(const qvMD2Model* pModel, qvXMLElement* pElement, const qvQSASceneStructure&);
+    void writeMD3Model(const qvMD3Model* pModel, qvXMLElement* pElement, const qvQSASceneStructure&);
     void writeLight(const qvLight* pLight, qvXMLElement* pElement, const qvQSASceneStructure&);
     void writePointLight(const qvPointLight* pLight, qvXMLElement* pElement, const qvQSASceneStructure&);
     void writeSpotLight(const qvSpotLight* pLight, qvXMLElement* pElement, const qvQSASceneStructure&);

@@ -8,6 +8,7 @@
 
 #include <string>
 
+class qvMatrix4f;
 class qvRenderAction;
 
 // Base of the animated models: a draw item that knows the mesh files it was
@@ -31,7 +32,8 @@ public:
     const qvDCList<qvMeshSkin>& getSkins() const { return m_Skins; }
     unsigned getNumberOfSkins() const { return m_Skins.getNumberOfElements(); }
     // Appends a copy of the skin; the model takes over the references the
-    // skin holds on its textures.
+    // skin holds on its textures (and gives them back when it cannot keep
+    // the copy).
     void addSkin(const qvMeshSkin& skin);
     // The name of skin i; an index at or past the end names the last skin,
     // and a model without skins answers an empty name.
@@ -51,6 +53,31 @@ protected:
     // under a white material. Answers whether 2-D texturing was on before
     // (false when render properties are disabled).
     bool prepareRender(qvRenderAction* action);
+
+    // A model's drawing from set-up to clean-up: prepareRender when made, and
+    // the 2-D texture bound then remembered; when it goes, that texture is
+    // bound again (what is drawn after the model with texturing on must not
+    // take the skin's texels) and 2-D texturing is switched off when it was
+    // off before.
+    class RenderScope
+    {
+    public:
+        RenderScope(qvModel& model, qvRenderAction* action);
+        ~RenderScope();
+        RenderScope(const RenderScope&) = delete;
+        RenderScope& operator=(const RenderScope&) = delete;
+
+    private:
+        bool m_bTextured;
+        int m_nBound;
+    };
+
+    // The scale that gives the accumulated box of the collision property's
+    // box set the radius 1, as load() applies it to the mesh. False, and no
+    // scale, for a box that would send every vertex to the origin or to
+    // infinity: an empty one, one that is a point, or one whose radius or
+    // its inverse is not finite.
+    bool getUnitScale(qvMatrix4f& scale) const;
 
     qvDCList<MeshFile> m_MeshFileNames;
     qvDCList<qvMeshSkin> m_Skins;

@@ -2,12 +2,11 @@
 
 #include "animator/qvanimationmanipulation.h"
 #include "base/qvtextlines.h"
+#include "base/qvtextnumbers.h"
 #include "scene/qvmd2model.h"
 
 #include <GL/gl.h>
 
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -48,38 +47,14 @@ const std::vector<ActionNames>& actionNames()
     return s_names;
 }
 
-// A whole number as the C library's "%d" reads it (leading white space, a
-// sign, decimal digits), held to the range of an int. False when none starts
-// at text; end is left after it.
-bool readInt(const char* text, const char*& end, int& value)
-{
-    char* stop = nullptr;
-    const long read = std::strtol(text, &stop, 10);
-    if (stop == text)
-        return false;
-    value = read > INT_MAX ? INT_MAX : (read < INT_MIN ? INT_MIN : int(read));
-    end = stop;
-    return true;
-}
-
-bool readFloat(const char* text, const char*& end, float& value)
-{
-    char* stop = nullptr;
-    value = std::strtof(text, &stop);
-    if (stop == text)
-        return false;
-    end = stop;
-    return true;
-}
-
 // "first count fps name": the three numbers, then the first word after them
 // (empty when there is none), cut to the record's 51 characters.
 bool parseAnimation(const std::string& line, qvMD2Animation& record)
 {
     const char* at = line.c_str();
     float framesPerSecond = 0;
-    if (!readInt(at, at, record.m_nFirstFrame) || !readInt(at, at, record.m_nFrameCount) ||
-        !readFloat(at, at, framesPerSecond))
+    if (!qvReadTextInt(at, record.m_nFirstFrame) || !qvReadTextInt(at, record.m_nFrameCount) ||
+        !qvReadTextFloat(at, framesPerSecond))
         return false;
     record.m_fMsPerFrame = 1000.0f / framesPerSecond;
     while (*at == ' ' || *at == '\t' || *at == '\r' || *at == '\v' || *at == '\f')

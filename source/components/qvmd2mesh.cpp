@@ -1,10 +1,12 @@
 #include "components/qvmd2mesh.h"
 
 #include "base/qvboundingbox.h"
+#include "components/qvkeyframes.h"
 #include "io/qvbytereader.h"
 #include "io/qvscenestorage.h"
 #include "math/qvmath.h"
 #include "math/qvmatrix4f.h"
+#include "math/qvtransformpoints.h"
 
 #include <GL/gl.h>
 
@@ -126,11 +128,6 @@ const uint8_t* lump(qvByteReader& reader, size_t size)
     return p;
 }
 
-uint16_t uint16At(const uint8_t* p)
-{
-    return uint16_t(p[0] | p[1] << 8);
-}
-
 // Scales, translates and turns count packed vertices of one frame into out:
 // the file's axes (x, y, z) become the system's (y, z, x).
 void decodeVertices(const uint8_t* packed, size_t count, const float* scale, const float* translate, qvVec3f* out)
@@ -170,8 +167,8 @@ Md2Content decode(qvByteReader& reader)
     const uint8_t* p = lump(reader, content.texCoords.size() * kTexCoordRecord);
     for (qvVec2f& st : content.texCoords)
     {
-        st.x = float(int16_t(uint16At(p))) / width;
-        st.y = 1.0f - float(int16_t(uint16At(p + 2))) / height;
+        st.x = float(int16_t(qvLittleEndian::uint16At(p))) / width;
+        st.y = 1.0f - float(int16_t(qvLittleEndian::uint16At(p + 2))) / height;
         p += kTexCoordRecord;
     }
 
@@ -183,8 +180,8 @@ Md2Content decode(qvByteReader& reader)
         qvMD2Triangle& triangle = content.triangles[i];
         for (int corner = 0; corner < 3; ++corner)
         {
-            triangle.m_nVertex[corner] = uint16At(p + 2 * corner);
-            triangle.m_nTexCoord[corner] = uint16At(p + 6 + 2 * corner);
+            triangle.m_nVertex[corner] = qvLittleEndian::uint16At(p + 2 * corner);
+            triangle.m_nTexCoord[corner] = qvLittleEndian::uint16At(p + 6 + 2 * corner);
             if (triangle.m_nVertex[corner] >= h.vertexCount)
                 fail(kLoadPrefix, "Corrupt IDP2 file: triangle " + std::to_string(i) + " names vertex " +
                                       std::to_string(triangle.m_nVertex[corner]) + " of " +
@@ -211,18 +208,6 @@ Md2Content decode(qvByteReader& reader)
         decodeVertices(lump(reader, vertexCount * kVertexRecord), vertexCount, scale, translate, pOut);
     }
     return content;
-}
-
-// The pose ratio num / den clamped to 0..1; 0 while den is 0 (or the
-// quotient is not a number).
-float ratio(float num, float den)
-{
-    if (den == 0)
-        return 0;
-    const float r = num / den;
-    if (!(r > 0))
-        return 0;
-    return r > 1 ? 1 : r;
 }
 }
 
@@ -313,18 +298,17 @@ void qvMD2Mesh::drawFrame(const qvMD2AnimationState& state) const
         return;
     // Frames outside the mesh (a one-frame mesh's "next" frame 1, a state
     // left from another model) are taken as the nearest frame there is.
-    const int last = m_nFrameCount - 1;
     auto frame = [&](int f) {
-        return m_vertices.data() + size_t(f < 0 ? 0 : (f > last ? last : f)) * size_t(m_nVertexCount);
+        return m_vertices.data() + size_t(qvKeyFrames::clampFrame(f, m_nFrameCount)) * size_t(m_nVertexCount);
     };
     const qvVec3f* a = frame(state.m_nCurrentFrame);
     const qvVec3f* b = frame(state.m_nNextFrame);
-    const float r = ratio(state.m_fElapsed, state.m_fFrameTime);
+    const float r = qvKeyFrames::ratio(state.m_fElapsed, state.m_fFrameTime);
     const bool blend = state.m_bBlending;
     const qvVec3f* c = blend ? frame(state.m_nTargetFrame) : nullptr;
     const qvVec3f* d = blend ? frame(state.m_nTargetNextFrame) : nullptr;
-    const float r2 = blend ? ratio(state.m_fTargetElapsed, state.m_fFrameTime) : 0;
-    const float rb = blend ? ratio(state.m_fBlendElapsed, state.m_fBlendTime) : 0;
+    const float r2 = blend ? qvKeyFrames::ratio(state.m_fTargetElapsed, state.m_fFrameTime) : 0;
+    const float rb = blend ? qvKeyFrames::ratio(state.m_fBlendElapsed, state.m_fBlendTime) : 0;
 
     glBegin(GL_TRIANGLES);
     for (const qvMD2Triangle& triangle : m_triangles)
@@ -365,33 +349,7 @@ qvBoundingBox* qvMD2Mesh::getBoundingBox(unsigned first, unsigned end) const
 
 void qvMD2Mesh::transform(const qvMatrix4f& m)
 {
-    // qvMatrix4f::transformPoint's arithmetic, with the matrix read once for
-    // every vertex of every frame.
-    const float* a = m.getMatrix();
-    // A uniform scale (what a model's load applies) multiplies every
-    // coordinate alike, which vectorises. For finite coordinates this is the
-    // arithmetic below exactly.
-    if (a[0] == a[5] && a[0] == a[10] && a[1] == 0 && a[2] == 0 && a[4] == 0 && a[6] == 0 && a[8] == 0 &&
-        a[9] == 0 && a[12] == 0 && a[13] == 0 && a[14] == 0)
-    {
-        const float scale = a[0];
-        for (qvVec3f& v : m_vertices)
-        {
-            v.x *= scale;
-            v.y *= scale;
-            v.z *= scale;
-        }
-        return;
-    }
-    const float m0 = a[0], m1 = a[1], m2 = a[2], m4 = a[4], m5 = a[5], m6 = a[6];
-    const float m8 = a[8], m9 = a[9], m10 = a[10], m12 = a[12], m13 = a[13], m14 = a[14];
-    for (qvVec3f& v : m_vertices)
-    {
-        const float x = v.x, y = v.y, z = v.z;
-        v.x = m0 * x + m4 * y + m8 * z + m12;
-        v.y = m1 * x + m5 * y + m9 * z + m13;
-        v.z = m2 * x + m6 * y + m10 * z + m14;
-    }
+    qvTransformPoints(m, m_vertices.data(), m_vertices.size());
 }
 
 unsigned qvMD2Mesh::getHeaderSize()

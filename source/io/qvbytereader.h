@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -144,5 +145,33 @@ private:
     qvByteReader& m_reader;
     size_t m_previousEnd;
 };
+
+// Little-endian values at p, for decoding in place a block that a reader has
+// checked is there as a whole.
+namespace qvLittleEndian
+{
+inline uint16_t uint16At(const uint8_t* p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+inline int16_t int16At(const uint8_t* p)
+{
+    return int16_t(uint16At(p));
+}
+
+inline int32_t int32At(const uint8_t* p)
+{
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+inline float floatAt(const uint8_t* p)
+{
+    const uint32_t bits = uint32_t(int32At(p));
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+}
 
 #endif

@@ -1,6 +1,5 @@
 #include "io/qvmd2loader.h"
 
-#include "animator/qvanimator.h"
 #include "base/qvassert.h"
 #include "components/qvmd2mesh.h"
 #include "components/qvmeshskin.h"
@@ -11,7 +10,6 @@
 #include "scene/qvsginterface.h"
 
 #include "qvfilelocator.h"
-#include "qvrcptr.h"
 
 #include <stdexcept>
 
@@ -65,45 +63,21 @@ bool qvMD2Loader::loadModel(qvModel* pModel, const std::string& fileName, const 
     // directories hold.
     const std::string base = qvSceneStorage::getFileStem(located);
     std::string warning;
-    try
-    {
+    gatherWarning(warning, [&] {
         if (skins.isEmpty())
             loadSkin(base + ".pcx", pMD2Model);
         for (const qvDCListNode<std::string>* pNode = skins.getHead(); pNode; pNode = pNode->getNext())
             loadSkin(pNode->m_Value, pMD2Model);
         pMD2Model->setSkin(0);
-    }
-    catch (const std::exception& error)
-    {
-        warning += std::string(error.what()) + "\n";
-    }
-    try
-    {
-        qvAnimator* pModelAnimator = pMD2Model->getAnimator();
-        QV_ASSERT(pModelAnimator != NULL);
-        if (pModelAnimator)
-            pModelAnimator->loadAnimation(base + ".cfg");
-    }
-    catch (const std::exception& error)
-    {
-        warning += std::string(error.what()) + "\n";
-    }
-    if (!warning.empty())
-        qvShowHostMessage("Loader warning", warning, qvSGInterface::QV_MSG_WARNING);
+    });
+    gatherWarning(warning, [&] { loadAnimation(pMD2Model, base + ".cfg"); });
+    showWarning(warning);
     return true;
 }
 
 qvModel* qvMD2Loader::loadModel(const std::string& fileName, const qvDCList<std::string>& skins)
 {
-    // Held while it is filled; handed over without a reference, as every
-    // new scene object is. A model that cannot be filled goes with the
-    // reference, as every scene object goes.
-    qvRCPtr<qvMD2Model> model(new qvMD2Model);
-    if (!loadModel(model.get(), fileName, skins))
-        return nullptr;
-    qvMD2Model* pModel = model.release();
-    pModel->unrefNoDelete();
-    return pModel;
+    return fillNewModel(new qvMD2Model, fileName, skins);
 }
 
 void qvMD2Loader::loadSkin(const std::string& textureFile, qvMD2Model* pMD2Model)
@@ -129,13 +103,5 @@ void qvMD2Loader::loadSkin(const std::string& textureFile, qvMD2Model* pMD2Model
         return;
     }
     skin.setName(located);
-    try
-    {
-        pMD2Model->addSkin(skin);
-    }
-    catch (...)
-    {
-        skin.releaseTextures();
-        throw;
-    }
+    pMD2Model->addSkin(skin);
 }

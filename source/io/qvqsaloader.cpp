@@ -30,6 +30,7 @@
 #include "scene/qvlight.h"
 #include "scene/qvmaterialrenderproperty.h"
 #include "scene/qvmd2model.h"
+#include "scene/qvmd3model.h"
 #include "scene/qvplane.h"
 #include "scene/qvpointlight.h"
 #include "scene/qvpointspritesparticles.h"
@@ -807,6 +808,10 @@ void qvQSALoader::readModel(const qvXMLElement* pElement, qvModel* pModel)
 }
 
 void qvQSALoader::readMD2Model(const qvXMLElement*, qvMD2Model*)
+{
+}
+
+void qvQSALoader::readMD3Model(const qvXMLElement*, qvMD3Model*)
 {
 }
 

@@ -30,6 +30,7 @@
 #include "scene/qvlight.h"
 #include "scene/qvmaterialrenderproperty.h"
 #include "scene/qvmd2model.h"
+#include "scene/qvmd3model.h"
 #include "scene/qvmodel.h"
 #include "scene/qvplane.h"
 #include "scene/qvpointlight.h"
@@ -700,6 +701,10 @@ void qvQSASaver::writeModel(const qvModel* pModel, qvXMLElement* pElement, const
 }
 
 void qvQSASaver::writeMD2Model(const qvMD2Model*, qvXMLElement*, const qvQSASceneStructure&)
+{
+}
+
+void qvQSASaver::writeMD3Model(const qvMD3Model*, qvXMLElement*, const qvQSASceneStructure&)
 {
 }
 

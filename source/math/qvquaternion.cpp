@@ -2,6 +2,7 @@
 
 #include "math/qvmatrix3f.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -24,10 +25,17 @@ void qvQuaternion::set(float x_, float y_, float z_, float w_)
 
 void qvQuaternion::set(const qvMatrix3f& m)
 {
-    const float trace = m.get(0, 0) + m.get(1, 1) + m.get(2, 2) + 1.0f;
-    if (trace > 0.0f)
+    // The branch is the one whose divisor is largest: the trace's unless a
+    // diagonal element exceeds it. Near a half turn the trace's square root
+    // tends to 0 and its quotients return rounding noise; real model tags
+    // lie within 1e-7 of such turns. Where the two are equal but for
+    // rounding (a quarter turn), both are exact and the trace is kept.
+    const float d0 = m.get(0, 0), d1 = m.get(1, 1), d2 = m.get(2, 2);
+    const float trace = d0 + d1 + d2;
+    const float kRounding = 1e-6f;
+    if (trace + kRounding >= std::max(d0, std::max(d1, d2)))
     {
-        w = std::sqrt(trace) * 0.5f;
+        w = std::sqrt(trace + 1.0f) * 0.5f;
         const float f = 0.25f / w;
         x = (m.get(1, 2) - m.get(2, 1)) * f;
         y = (m.get(2, 0) - m.get(0, 2)) * f;
@@ -35,12 +43,12 @@ void qvQuaternion::set(const qvMatrix3f& m)
         return;
     }
 
-    // A half turn: build from the largest diagonal element.
+    // Built from the largest diagonal element.
     int i;
-    if (m.get(0, 0) > m.get(1, 1))
-        i = m.get(0, 0) > m.get(2, 2) ? 0 : 2;
+    if (d0 > d1)
+        i = d0 > d2 ? 0 : 2;
     else
-        i = m.get(1, 1) > m.get(2, 2) ? 1 : 2;
+        i = d1 > d2 ? 1 : 2;
     static const int kNext[3] = {1, 2, 0};
     const int j = kNext[i];
     const int k = kNext[j];

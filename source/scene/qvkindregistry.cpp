@@ -16,6 +16,7 @@
 #include "scene/qvgroup.h"
 #include "scene/qvmaterialrenderproperty.h"
 #include "scene/qvmd2model.h"
+#include "scene/qvmd3model.h"
 #include "scene/qvplane.h"
 #include "scene/qvpointlight.h"
 #include "scene/qvpointspritesparticles.h"
@@ -262,6 +263,11 @@ const qvKindRegistry::Table& qvKindRegistry::table()
                                 readBinary<&BL::readNode, &BL::readDrawItem, &BL::readShape, &BL::readQuadricShape>,
                                 writeBinary<&BS::writeNode, &BS::writeDrawItem, &BS::writeShape,
                                             &BS::writeQuadricShape>),
+            row<qvMD3Model>(createDrawItem<qvMD3Model, BOUNDINGSPHERE, PASSIVE>,
+                            readAscii<&L::readNode, &L::readDrawItem, &L::readModel, &L::readMD3Model>,
+                            writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeModel, &S::writeMD3Model>,
+                            visit<&W::visitMD3Model>, readBinary<&BL::readNode, &BL::readDrawItem, &BL::readModel>,
+                            writeBinary<&BS::writeNode, &BS::writeDrawItem, &BS::writeModel>),
             row<qvPointSpritesParticles>(create<qvPointSpritesParticles>,
                                          readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readParticles>,
                                          writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape,

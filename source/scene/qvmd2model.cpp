@@ -3,37 +3,10 @@
 #include "animator/qvmd2animator.h"
 #include "base/qvboundingbox.h"
 #include "base/qvboundingboxset.h"
+#include "components/qvkeyframes.h"
 #include "math/qvmatrix4f.h"
 
 #include <GL/gl.h>
-
-#include <cmath>
-#include <cstdint>
-
-namespace
-{
-// Moves a frame pair on by the whole key frames that elapsed holds, within
-// the animation's frames: elapsed keeps the rest. The frame arithmetic is
-// unsigned 32-bit, so any frames a state holds wrap into the animation.
-void advancePair(float& elapsed, float frameTime, int& frame, int& next, const qvMD2Animation& animation)
-{
-    if (!(frameTime > 0) || !(elapsed >= frameTime))
-        return;
-    const float steps = elapsed / frameTime;
-    const uint32_t n = steps >= 4294967295.0f ? 4294967295u : uint32_t(steps);
-    elapsed -= float(n) * frameTime;
-    // Only a time beyond any frame count leaves no sensible rest.
-    if (!(elapsed >= 0 && elapsed < frameTime))
-        elapsed = 0;
-    if (animation.m_nFrameCount == 0)
-        return;
-    const uint32_t first = uint32_t(animation.m_nFirstFrame);
-    const uint32_t count = uint32_t(animation.m_nFrameCount);
-    const uint32_t current = first + (uint32_t(frame) + n - first) % count;
-    frame = int(current);
-    next = int(first + (current + 1u - first) % count);
-}
-}
 
 qvMD2Model::qvMD2Model() : qvModel(BOUNDINGSPHERE, PASSIVE), m_nTexture(0)
 {
@@ -62,16 +35,9 @@ void qvMD2Model::load()
     resetAnimation();
     updateBoundingBoxSet();
 
-    // Scaled to radius 1 only by a box that has a size: an empty, flat-point
-    // or non-finite box would send every vertex to the origin or to infinity.
-    const qvBoundingBox* pBox = m_pBoundingBoxSet->getAccumulatedBox();
-    const float radius = pBox && !pBox->isEmpty() ? pBox->getRadius() : 0.0f;
-    if (std::isfinite(radius) && radius > 0 && std::isfinite(1.0f / radius))
-    {
-        qvMatrix4f scale = qvIdentityMatrix4f;
-        scale.uniformScale(1.0f / radius);
+    qvMatrix4f scale;
+    if (getUnitScale(scale))
         m_Mesh.transform(scale);
-    }
     updateBoundingBoxSet();
 }
 
@@ -99,13 +65,7 @@ void qvMD2Model::updateBoundingBoxSet()
 void qvMD2Model::resetAnimation()
 {
     qvMD2AnimationState& s = m_State;
-    s.m_bBlending = false;
-    s.m_bReset = true;
-    s.m_fFrameTime = kFrameTime;
-    s.m_fBlendTime = kBlendTime;
-    s.m_fElapsed = 0;
-    s.m_fTargetElapsed = 0;
-    s.m_fBlendElapsed = 0;
+    qvKeyFrames::restart(s, kFrameTime, kBlendTime);
     s.m_nCurrentAnimation = 0;
     s.m_nTargetAnimation = 0;
     s.m_nCurrentFrame = 0;
@@ -120,60 +80,28 @@ void qvMD2Model::resetAnimation()
 void qvMD2Model::animate(float dt)
 {
     qvNode::animate(dt);
-    float ms = dt * 1000.0f;
-    // A step is at most a second; one that is no time at all (negative, not
-    // a number) moves nothing.
-    if (!(ms > 0))
-        ms = 0;
+    // A step is at most a second.
+    float ms = qvKeyFrames::milliseconds(dt);
     if (ms > 1000.0f)
         ms = 1000.0f;
-
-    qvMD2AnimationState& s = m_State;
-    qvMD2Animator* pAnimator = getMD2Animator();
-    if (s.m_bBlending)
-    {
-        s.m_fBlendElapsed += ms;
-        s.m_fTargetElapsed += ms;
-        if (s.m_fBlendElapsed >= s.m_fBlendTime)
-        {
-            s.m_bBlending = false;
-            s.m_nCurrentAnimation = s.m_nTargetAnimation;
-            s.m_fElapsed = s.m_fTargetElapsed;
-            s.m_nCurrentFrame = s.m_nTargetFrame;
-            s.m_nNextFrame = s.m_nTargetNextFrame;
-        }
-        else if (s.m_fTargetElapsed >= s.m_fFrameTime && pAnimator)
-        {
-            if (const qvMD2Animation* pTarget = pAnimator->getRecord(s.m_nTargetAnimation))
-                advancePair(s.m_fTargetElapsed, s.m_fFrameTime, s.m_nTargetFrame, s.m_nTargetNextFrame, *pTarget);
-        }
-    }
-    // The current pair follows the animator's first current animation; with
-    // none there is nothing to time, and the time does not pile up.
-    const qvMD2Animation* pCurrent = pAnimator ? qvMD2Animator::getRecord(pAnimator->getFirstCurrentAnimation()) : nullptr;
-    if (!pCurrent)
-        return;
-    s.m_fElapsed += ms;
-    advancePair(s.m_fElapsed, s.m_fFrameTime, s.m_nCurrentFrame, s.m_nNextFrame, *pCurrent);
+    // The current pair follows the animator's first current animation.
+    const qvMD2Animator* pAnimator = getMD2Animator();
+    const unsigned target = m_State.m_nTargetAnimation;
+    qvKeyFrames::advance(
+        m_State, ms,
+        [pAnimator, target]() -> const qvMD2Animation* { return pAnimator ? pAnimator->getRecord(target) : nullptr; },
+        pAnimator ? qvMD2Animator::getRecord(pAnimator->getFirstCurrentAnimation()) : nullptr);
 }
 
 void qvMD2Model::doRender(qvRenderAction* action)
 {
-    const bool textured = prepareRender(action);
-    // The skin is bound only while the model draws: what is drawn after it
-    // with texturing on (the image library switches it on when it starts)
-    // must not take the skin's texels.
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    const RenderScope scope(*this, action);
     glPushMatrix();
     const qvVec3f& position = getPosition();
     glTranslatef(position.x, position.y, position.z);
     if (m_pAnimator)
         m_pAnimator->doAnimate(action);
     glPopMatrix();
-    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
-    if (!textured)
-        glDisable(GL_TEXTURE_2D);
 }
 
 void qvMD2Model::renderMesh(qvRenderAction*)

@@ -1,11 +1,16 @@
 #include "scene/qvmodel.h"
 
+#include "base/qvboundingbox.h"
+#include "base/qvboundingboxset.h"
+#include "math/qvmatrix4f.h"
 #include "render/qvrenderaction.h"
 #include "render/qvscenegraphstates.h"
 
 #include "qvgl.h"
 
 #include <GL/gl.h>
+
+#include <cmath>
 
 qvModel::qvModel(CollisionType type, ObjectState state) : qvDrawItem(type, state)
 {
@@ -27,7 +32,16 @@ void qvModel::addMeshFileName(unsigned part, const std::string& file)
 
 void qvModel::addSkin(const qvMeshSkin& skin)
 {
-    m_Skins.pushBack(skin);
+    try
+    {
+        m_Skins.pushBack(skin);
+    }
+    catch (...)
+    {
+        // Nobody else holds the references the skin brought.
+        qvMeshSkin(skin).releaseTextures();
+        throw;
+    }
 }
 
 std::string qvModel::getSkinName(unsigned i) const
@@ -51,4 +65,30 @@ bool qvModel::prepareRender(qvRenderAction* action)
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, white);
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
     return textured == GL_TRUE;
+}
+
+qvModel::RenderScope::RenderScope(qvModel& model, qvRenderAction* action)
+    : m_bTextured(model.prepareRender(action)), m_nBound(0)
+{
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    m_nBound = bound;
+}
+
+qvModel::RenderScope::~RenderScope()
+{
+    glBindTexture(GL_TEXTURE_2D, GLuint(m_nBound));
+    if (!m_bTextured)
+        glDisable(GL_TEXTURE_2D);
+}
+
+bool qvModel::getUnitScale(qvMatrix4f& scale) const
+{
+    const qvBoundingBox* pBox = m_pBoundingBoxSet ? m_pBoundingBoxSet->getAccumulatedBox() : nullptr;
+    const float radius = pBox && !pBox->isEmpty() ? pBox->getRadius() : 0.0f;
+    if (!(std::isfinite(radius) && radius > 0 && std::isfinite(1.0f / radius)))
+        return false;
+    scale = qvIdentityMatrix4f;
+    scale.uniformScale(1.0f / radius);
+    return true;
 }

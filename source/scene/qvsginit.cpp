@@ -3,6 +3,7 @@
 #include "base/qvclassidgenerator.h"
 #include "io/qv3dsloader.h"
 #include "io/qvmd2loader.h"
+#include "io/qvmd3loader.h"
 #include "io/qvqsaloader.h"
 #include "io/qvqsasaver.h"
 #include "io/qvqsbloader.h"
@@ -38,6 +39,7 @@ void initSceneGraph(qvSGInterface* pInterface)
 
     // Registering again after a shut-down replaces the earlier entries.
     storage.addModelLoader("MD2", new qvMD2Loader);
+    storage.addModelLoader("MD3", new qvMD3Loader);
     storage.addSceneLoader("QSA", new qvQSALoader);
     storage.addSceneLoader("QSB", new qvQSBLoader);
     storage.addSceneLoader("3ds", new qv3DSLoader);

@@ -176,7 +176,7 @@ TEST_F(qvQSALoaderTest, FailedReadsReturnNullWithoutSceneOrLeftovers)
         {"unknown type in a section",
          document("<Shapes><qvCustomShape OID=\"1\"/></Shapes><Hierarchy><qvNoSuchThing OID=\"2\"/></Hierarchy>")},
         {"abstract type", document("<Shapes><qvCustomShape OID=\"1\"/><qvDrawItem OID=\"2\"/></Shapes>")},
-        {"kind of a later stage", document("<Shapes><qvCustomShape OID=\"1\"/><qvMD3Model OID=\"2\"/></Shapes>")},
+        {"a type no factory makes", document("<Shapes><qvCustomShape OID=\"1\"/><qvLod OID=\"2\"/></Shapes>")},
         {"unknown type among the cameras",
          document("<Shapes><qvCustomShape OID=\"1\"/></Shapes><Root><Camera><qvCamera OID=\"3\"/>"
                   "<qvNoCamera OID=\"4\"/></Camera><World><SceneObject OID=\"1\"/></World></Root>")},

@@ -71,6 +71,49 @@ TEST(qvQuaternionTest, FromMatrixReadsItTransposed)
             EXPECT_NEAR(rot.get(c, r), back.get(r, c), 1e-5f);
 }
 
+// Model tags hold frames within 1e-7 of a half turn. The quaternion must
+// still be the rotation the matrix holds (read transposed), of unit length:
+// the trace's square root is then rounding noise, and quotients of it are too.
+TEST(qvQuaternionTest, TurnsNextToAHalfTurnKeepTheirAxis)
+{
+    struct Case
+    {
+        const char* name;
+        qvVec3f axis;
+        double away; // radians short of a half turn
+    };
+    const Case cases[] = {
+        {"about x, 3e-4 short", qvVec3f(1, 0, 0), 3e-4},
+        {"about y, 3e-4 short", qvVec3f(0, 1, 0), 3e-4},
+        {"about z, a half turn", qvVec3f(0, 0, 1), 0},
+        {"about a slanted axis, 4e-4 short", qvVec3f(0, 0.6f, 0.8f), 4e-4},
+        {"about another slanted axis, 3e-4 short", qvVec3f(0.48f, -0.6f, 0.64f), 3e-4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // The rotation's matrix, worked out in double precision and rounded
+        // once, as a modelling tool writes it.
+        const double angle = 3.14159265358979 - c.away;
+        const double cosine = std::cos(angle), sine = std::sin(angle);
+        const double a[3] = {c.axis.x, c.axis.y, c.axis.z};
+        qvMatrix3f m;
+        for (int r = 0; r < 3; ++r)
+            for (int col = 0; col < 3; ++col)
+            {
+                const int k = 3 - r - col;
+                const double cross = r == col ? 0 : ((col - r + 3) % 3 == 1 ? -1 : 1) * a[k] * sine;
+                m[unsigned(r * 3 + col)] = float((r == col ? cosine : 0) + (1 - cosine) * a[r] * a[col] + cross);
+            }
+        const qvQuaternion q(m);
+        EXPECT_NEAR(1.0f, q.dot(q), 1e-5f);
+        const qvMatrix3f back(q);
+        for (int r = 0; r < 3; ++r)
+            for (int col = 0; col < 3; ++col)
+                EXPECT_NEAR(m.get(col, r), back.get(r, col), 1e-5f);
+    }
+}
+
 TEST(qvQuaternionTest, SlerpEnds)
 {
     const float h = 0.7071068f;

@@ -94,6 +94,7 @@ TEST_F(qvSceneObjectFactoryTest, RegistersExactlyTheKindsBuiltUnderTheirCodes)
         {0x2302, "qv3DFontShape"},
         {0x2203, "qvQuadricShape"},
         {0x2401, "qvMD2Model"},
+        {0x2402, "qvMD3Model"},
         {0x2204, "qvPointSpritesParticles"},
         {0x201, "qvBlendingRenderProperty"},
         {0x203, "qvMaterialRenderProperty"},

@@ -1,6 +1,8 @@
 #ifndef QVMD2BUILDER_H
 #define QVMD2BUILDER_H
 
+#include "support/qvtestbytes.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -28,28 +30,9 @@ enum : size_t
     kFrameOffset = 56,
 };
 
-inline void putInt32(std::vector<uint8_t>& bytes, size_t at, int32_t value)
-{
-    const uint32_t u = uint32_t(value);
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = uint8_t(u >> (8 * i));
-}
-
-inline int32_t getInt32(const std::vector<uint8_t>& bytes, size_t at)
-{
-    uint32_t u = 0;
-    for (int i = 0; i < 4; ++i)
-        u |= uint32_t(bytes[at + i]) << (8 * i);
-    return int32_t(u);
-}
-
-inline float getFloat(const std::vector<uint8_t>& bytes, size_t at)
-{
-    const uint32_t u = uint32_t(getInt32(bytes, at));
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
+using qvTestBytes::getFloat;
+using qvTestBytes::getInt32;
+using qvTestBytes::putInt32;
 
 // Builds MD2 files byte by byte: header, texture coordinates, triangles and
 // frames in that order, each frame 40 + 4 x vertices bytes.

@@ -152,6 +152,18 @@ size_t qvSceneGraphTest::messageCount(int kind) const
     return n;
 }
 
+void qvSceneGraphTest::expectMessages(const std::vector<qvRecordingInterface::Message>& expected) const
+{
+    ASSERT_EQ(expected.size(), m_messages.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        SCOPED_TRACE("message " + std::to_string(i));
+        EXPECT_EQ(expected[i].title, m_messages[i].title);
+        EXPECT_EQ(expected[i].text, m_messages[i].text);
+        EXPECT_EQ(expected[i].kind, m_messages[i].kind);
+    }
+}
+
 std::string qvTestDataPath(const std::string& relative)
 {
     return std::string(QV_TESTDATA_DIR) + "/" + relative;

@@ -55,6 +55,8 @@ protected:
     // Messages shown so far in this test.
     const std::vector<qvRecordingInterface::Message>& messages() const { return m_messages; }
     size_t messageCount(int kind) const;
+    // The messages shown so far are these, in this order.
+    void expectMessages(const std::vector<qvRecordingInterface::Message>& expected) const;
 
     std::vector<qvRecordingInterface::Message> m_messages;
 };

@@ -1,0 +1,238 @@
+#include "scene/qvmd3model.h"
+
+#include "animator/qvmd3animator.h"
+#include "base/qvboundingbox.h"
+#include "base/qvboundingboxset.h"
+#include "components/qvkeyframes.h"
+#include "math/qvmatrix4f.h"
+#include "scene/qvbonelinker.h"
+
+#include <GL/gl.h>
+
+namespace
+{
+const char* const kWeaponTag = "tag_weapon";
+// The animations a reset starts and the boxes stand on: the legs' idle and
+// the torso's stand.
+const unsigned kLegsIdle = 22;
+const unsigned kTorsoStand = 11;
+// Positions closer to the origin than this are not moved to.
+const float kEpsilon = 1.1920929e-7f;
+}
+
+qvMD3BoneProxy::qvMD3BoneProxy(qvBoneLinker* boneLinker) : qvMD3GeoMesh(QV_MD3_HEAD), m_pBoneLinker(boneLinker)
+{
+}
+
+qvMD3BoneProxy::~qvMD3BoneProxy()
+{
+    m_pBoneLinker = nullptr;
+}
+
+void qvMD3BoneProxy::render(qvMD3AnimationState& block)
+{
+    if (m_pBoneLinker)
+        m_pBoneLinker->renderLinkedItem(block.m_pRenderAction);
+}
+
+qvMD3Model::qvMD3Model(CollisionType type, ObjectState state) : qvModel(type, state), m_nKind(0)
+{
+    setObjectType(QV_MD3_MODEL);
+    setAnimator(new qvMD3Animator);
+    m_pBoneLinker = new qvBoneLinker(this);
+}
+
+qvMD3Model::~qvMD3Model()
+{
+    releaseMeshes();
+    // The link unlinks itself from its parent and child as it goes.
+    delete m_pBoneLinker;
+    m_pBoneLinker = nullptr;
+}
+
+qvMD3Animator* qvMD3Model::getMD3Animator() const
+{
+    return dynamic_cast<qvMD3Animator*>(m_pAnimator);
+}
+
+qvMD3GeoMesh* qvMD3Model::getMesh(unsigned i) const
+{
+    return m_pMeshes && i < unsigned(m_nKind) ? &m_pMeshes[i] : nullptr;
+}
+
+void qvMD3Model::releaseMeshes()
+{
+    if (qvMD3GeoMesh* pUpper = m_nKind == 3 ? getMesh(QV_MD3_UPPER) : nullptr)
+        pUpper->unlinkTag(kWeaponTag);
+    m_pMeshes.reset();
+    m_pBoneProxy.reset();
+    m_nKind = 0;
+}
+
+void qvMD3Model::setMeshes(std::unique_ptr<qvMD3GeoMesh[]> meshes, int kind)
+{
+    releaseMeshes();
+    if (!meshes || (kind != 1 && kind != 3))
+        return;
+    m_pMeshes = std::move(meshes);
+    m_nKind = kind;
+}
+
+void qvMD3Model::load()
+{
+    if (m_nKind == 3)
+    {
+        // One placeholder, however often the model is made ready.
+        if (!m_pBoneProxy)
+            m_pBoneProxy.reset(new qvMD3BoneProxy(m_pBoneLinker));
+        getMesh(QV_MD3_UPPER)->linkTag(kWeaponTag, m_pBoneProxy.get());
+    }
+    m_Block.m_nLoaded = 0;
+    m_Block.m_mTagRotation = qvIdentityMatrix4f;
+
+    // Animation files may name any frames: each animation is fitted to the
+    // meshes that play it before anything plays or is bounded.
+    if (qvMD3Animator* pAnimator = getMD3Animator())
+    {
+        if (m_nKind == 3)
+            pAnimator->clampAnimations(getMesh(QV_MD3_LOWER)->getNumberOfFrames(),
+                                       getMesh(QV_MD3_UPPER)->getNumberOfFrames());
+        else if (m_nKind == 1)
+            pAnimator->clampAnimations(m_pMeshes[0].getNumberOfFrames(), m_pMeshes[0].getNumberOfFrames());
+    }
+    updateBoundingBoxSet();
+    qvMatrix4f scale;
+    if (getUnitScale(scale))
+        for (int i = 0; i < m_nKind; ++i)
+            m_pMeshes[size_t(i)].transform(scale);
+    setSkin(0);
+    updateBoundingBoxSet();
+    resetAnimation();
+}
+
+void qvMD3Model::addBox(qvBoundingBox* pBox)
+{
+    if (pBox->isEmpty())
+        delete pBox;
+    else
+        m_pBoundingBoxSet->addBox(pBox);
+}
+
+void qvMD3Model::addAnimationBox(const qvMD3GeoMesh& mesh, unsigned id)
+{
+    const qvMD3Animator* pAnimator = getMD3Animator();
+    const qvMD3Animation* pRecord = pAnimator ? pAnimator->getRecord(id) : nullptr;
+    if (!pRecord || pRecord->m_nFirstFrame < 0 || pRecord->m_nFrameCount <= 0)
+        return;
+    // Every frame of the animation, its last one included.
+    const unsigned first = unsigned(pRecord->m_nFirstFrame);
+    addBox(mesh.getBoundingBox(first, first + unsigned(pRecord->m_nFrameCount)));
+}
+
+void qvMD3Model::updateBoundingBoxSet()
+{
+    if (!m_pBoundingBoxSet)
+        m_pBoundingBoxSet = new qvBoundingBoxSet;
+    // Rebuilt from nothing: the accumulated box too.
+    m_pBoundingBoxSet->updateFromGeometry(nullptr);
+    if (m_nKind == 1)
+        addBox(m_pMeshes[0].getBoundingBox(0, 1));
+    else if (m_nKind == 3)
+    {
+        addAnimationBox(*getMesh(QV_MD3_LOWER), kLegsIdle);
+        addAnimationBox(*getMesh(QV_MD3_UPPER), kTorsoStand);
+        addBox(getMesh(QV_MD3_HEAD)->getBoundingBox(0, 1));
+    }
+}
+
+void qvMD3Model::resetAnimation()
+{
+    const qvMD3Animator* pAnimator = getMD3Animator();
+    const unsigned starts[2] = {kLegsIdle, kTorsoStand};
+    for (unsigned part = QV_MD3_LOWER; part <= QV_MD3_UPPER; ++part)
+    {
+        qvMD3PartState& s = m_Block.part(part);
+        qvKeyFrames::restart(s, kFrameTime, kBlendTime);
+        s.m_bMoving = true;
+        s.m_bStopped = false;
+        s.m_nCurrentAnimation = starts[part];
+        const qvMD3Animation* pStart = pAnimator ? pAnimator->getRecord(starts[part]) : nullptr;
+        s.m_nCurrentFrame = pStart ? pStart->m_nFirstFrame : 0;
+        s.m_nNextFrame = pStart ? qvMD3Animator::nextFrameAfter(*pStart) : 0;
+    }
+    qvMD3PartState& head = m_Block.part(QV_MD3_HEAD);
+    head.m_bMoving = false;
+    head.m_bStopped = false;
+    head.m_bBlending = false;
+    head.m_bReset = true;
+    head.m_fFrameTime = kFrameTime;
+    head.m_fElapsed = 0;
+    head.m_nCurrentAnimation = 0;
+    head.m_nCurrentFrame = 0;
+    head.m_nNextFrame = 0;
+    if (m_pAnimator)
+    {
+        qvAnimator::IdVector ids;
+        ids.pushBack(kLegsIdle);
+        ids.pushBack(kTorsoStand);
+        m_pAnimator->switchState(ids);
+    }
+}
+
+void qvMD3Model::animate(float dt)
+{
+    qvNode::animate(dt);
+    const float ms = qvKeyFrames::milliseconds(dt);
+    animateBodyPart(m_Block.part(QV_MD3_LOWER), QV_MD3_LOWER, ms);
+    animateBodyPart(m_Block.part(QV_MD3_UPPER), QV_MD3_UPPER, ms);
+}
+
+void qvMD3Model::animateBodyPart(qvMD3PartState& state, unsigned part, float ms)
+{
+    const qvMD3Animator* pAnimator = getMD3Animator();
+    const qvMD3Animation* pCurrent = nullptr;
+    if (pAnimator && part < pAnimator->getCurrentAnimations().getNumberOfElements())
+        pCurrent = qvMD3Animator::getRecord(pAnimator->getCurrentAnimations()[part]);
+    const unsigned target = state.m_nTargetAnimation;
+    qvKeyFrames::advance(
+        state, ms,
+        [pAnimator, target]() -> const qvMD3Animation* { return pAnimator ? pAnimator->getRecord(target) : nullptr; },
+        pCurrent);
+}
+
+void qvMD3Model::doRender(qvRenderAction* action)
+{
+    if (!m_pMeshes)
+        return;
+    const RenderScope scope(*this, action);
+    m_Block.m_pRenderAction = action;
+    glPushMatrix();
+    const qvVec3f& position = getPosition();
+    if (position.length() > kEpsilon)
+        glTranslatef(position.x, position.y, position.z);
+    if (m_pAnimator)
+        m_pAnimator->doAnimate(action);
+    glPopMatrix();
+}
+
+void qvMD3Model::doRenderAsBone(qvRenderAction* action)
+{
+    // What this model carries in turn is drawn with the frame's action too.
+    m_Block.m_pRenderAction = action;
+    renderMesh(action);
+}
+
+void qvMD3Model::renderMesh(qvRenderAction*)
+{
+    if (m_pMeshes)
+        m_pMeshes[0].render(m_Block);
+}
+
+void qvMD3Model::setSkin(unsigned i)
+{
+    if (m_Skins.isEmpty())
+        return;
+    const qvMeshSkin& skin = m_Skins[i];
+    for (int mesh = 0; mesh < m_nKind; ++mesh)
+        m_pMeshes[size_t(mesh)].setSkin(skin);
+}

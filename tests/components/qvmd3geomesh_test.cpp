@@ -1,0 +1,531 @@
+#include "components/qvmd3geomesh.h"
+
+#include "base/qvboundingbox.h"
+#include "math/qvmath.h"
+#include "math/qvmatrix4f.h"
+#include "math/qvquaternion.h"
+#include "support/qvglfeedback.h"
+#include "support/qvmd3builder.h"
+#include "support/qvtempdir.h"
+#include "support/qvtestsupport.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace qvMD3Bytes;
+typedef std::vector<uint8_t> Bytes;
+
+const float kDegree = 3.14159265f / 180;
+
+// The axis of a turn by degrees about z: its rows are the turned x, y and z
+// axes, as a file stores them.
+std::array<float, 9> turnAboutZ(float degrees)
+{
+    const float c = std::cos(degrees * kDegree), s = std::sin(degrees * kDegree);
+    return {c, s, 0, -s, c, 0, 0, 0, 1};
+}
+
+// Two frames of one surface "body" of three vertices, with the tags "tag_a"
+// and "tag_b" in every frame.
+Md3Builder twoFrameFile()
+{
+    Md3Builder b;
+    b.frames = 2;
+    b.tagsPerFrame = 2;
+    b.tags = {{"tag_a", {1, 2, 3}, identityAxis()},
+              {"tag_b", {0, 0, 0}, turnAboutZ(90)},
+              {"tag_a", {2, 4, 6}, identityAxis()},
+              {"tag_b", {0, 0, 1}, turnAboutZ(180)}};
+    Surface s;
+    s.name = "body";
+    s.frames = 2;
+    s.triangles = {{0, 1, 2}};
+    s.texCoords = {{0, 0}, {1, 0}, {0.25f, 0.25f}};
+    s.vertices = {{64, -128, 32}, {0, 16, 0}, {0, 0, 16}, {16, 0, 0}, {0, 32, 0}, {0, 0, 32}};
+    b.surfaces.push_back(s);
+    return b;
+}
+
+void parseBytes(qvMD3GeoMesh& mesh, const Bytes& bytes)
+{
+    mesh.parse(bytes.data(), unsigned(bytes.size()));
+}
+
+qvMD3GeoMesh meshOf(const Md3Builder& b, unsigned part = QV_MD3_HEAD)
+{
+    qvMD3GeoMesh mesh(part);
+    parseBytes(mesh, b.bytes());
+    return mesh;
+}
+
+std::string failureOf(const std::function<void()>& f)
+{
+    try
+    {
+        f();
+    }
+    catch (const std::runtime_error& e)
+    {
+        return e.what();
+    }
+    return "no failure";
+}
+
+void expectEmpty(const qvMD3GeoMesh& mesh)
+{
+    EXPECT_EQ(0, mesh.getNumberOfFrames());
+    EXPECT_EQ(0, mesh.getNumberOfTags());
+    EXPECT_EQ(0, mesh.getNumberOfTagRecords());
+    EXPECT_EQ(0, mesh.getNumberOfSurfaces());
+    EXPECT_TRUE(mesh.getSurfaces().empty());
+    EXPECT_TRUE(mesh.getTags().empty());
+    EXPECT_EQ(nullptr, mesh.getLink(0));
+}
+
+void expectNear(const qvVec3f& expected, const qvVec3f& actual, float tolerance = 2e-5f)
+{
+    EXPECT_NEAR(expected.x, actual.x, tolerance);
+    EXPECT_NEAR(expected.y, actual.y, tolerance);
+    EXPECT_NEAR(expected.z, actual.z, tolerance);
+}
+
+qvMD3PartState pose(int current, int next, float elapsed, float frameTime = 70)
+{
+    qvMD3PartState s;
+    s.m_nCurrentFrame = current;
+    s.m_nNextFrame = next;
+    s.m_fElapsed = elapsed;
+    s.m_fFrameTime = frameTime;
+    return s;
+}
+
+// The corners a mesh tree draws with the block.
+std::vector<qvFedVertex> feedback(qvMD3GeoMesh& mesh, qvMD3AnimationState& block, size_t maxTriangles = 16)
+{
+    return qvFeedbackTriangles([&] { mesh.render(block); }, maxTriangles);
+}
+}
+
+TEST(qvMD3GeoMesh, DecodesSurfacesAndTagsAsTheFileHoldsThem)
+{
+    const Md3Builder b = twoFrameFile();
+    qvTempDir dir("qvmd3mesh");
+    const Bytes bytes = b.bytes();
+    const std::string file = dir.write("two.md3", bytes.data(), bytes.size());
+    qvMD3GeoMesh parsed, loaded(QV_MD3_UPPER);
+    parseBytes(parsed, bytes);
+    loaded.load(file.c_str());
+    for (const qvMD3GeoMesh* mesh : {&parsed, &loaded})
+    {
+        SCOPED_TRACE(mesh == &parsed ? "parsed" : "loaded");
+        EXPECT_EQ(2, mesh->getNumberOfFrames());
+        EXPECT_EQ(2, mesh->getNumberOfTags());
+        EXPECT_EQ(4, mesh->getNumberOfTagRecords());
+        ASSERT_EQ(1, mesh->getNumberOfSurfaces());
+        const qvMD3Surface& s = mesh->getSurfaces()[0];
+        EXPECT_EQ("body", s.m_strName);
+        EXPECT_EQ(2, s.m_nFrameCount);
+        EXPECT_EQ(3, s.m_nVertexCount);
+        EXPECT_EQ(1, s.m_nTriangleCount);
+        EXPECT_EQ(0u, s.m_nTexture);
+        // 64ths, and t turned upside down.
+        expectNear(qvVec3f(1, -2, 0.5f), s.getFrame(0)[0], 0);
+        expectNear(qvVec3f(0, 0, 0.5f), s.getFrame(1)[2], 0);
+        EXPECT_EQ(nullptr, s.getFrame(2));
+        EXPECT_EQ(0.25f, s.m_TexCoords[2].x);
+        EXPECT_EQ(0.75f, s.m_TexCoords[2].y);
+        EXPECT_EQ(1.0f, s.m_TexCoords[0].y);
+        // The records frame by frame, each axis row a vector of the file.
+        const qvMD3Tag* tag = mesh->getTag(1, 1);
+        ASSERT_NE(nullptr, tag);
+        EXPECT_EQ("tag_b", tag->m_strName);
+        expectNear(qvVec3f(0, 0, 1), tag->m_vOrigin, 0);
+        const std::array<float, 9> axis = turnAboutZ(180);
+        for (unsigned i = 0; i < 9; ++i)
+            EXPECT_EQ(axis[i], tag->m_mAxis[i]);
+        expectNear(qvVec3f(2, 4, 6), mesh->getTag(1, 0)->m_vOrigin, 0);
+        EXPECT_EQ(nullptr, mesh->getTag(2, 0));
+        EXPECT_EQ(nullptr, mesh->getTag(-1, 0));
+        EXPECT_EQ(nullptr, mesh->getTag(0, 2));
+        EXPECT_EQ(1, mesh->findTag("tag_b"));
+        EXPECT_EQ(-1, mesh->findTag("tag_c"));
+    }
+    EXPECT_EQ(unsigned(QV_MD3_UPPER), loaded.getPart());
+    EXPECT_EQ(unsigned(QV_MD3_HEAD), parsed.getPart());
+}
+
+TEST(qvMD3GeoMesh, TheHeaderDecidesWhatIsAnMD3File)
+{
+    Md3Builder empty;
+    empty.frames = 0;
+    Bytes bytes = empty.bytes();
+    ASSERT_EQ(108u, bytes.size());
+    qvMD3GeoMesh mesh;
+    parseBytes(mesh, bytes);
+    expectEmpty(mesh);
+    EXPECT_EQ(108u, qvMD3GeoMesh::getHeaderSize());
+    EXPECT_TRUE(qvMD3GeoMesh::checkHeader(bytes.data(), 108));
+    EXPECT_FALSE(qvMD3GeoMesh::checkHeader(bytes.data(), 107));
+    EXPECT_FALSE(qvMD3GeoMesh::checkHeader(nullptr, 108));
+
+    EXPECT_EQ("Load IDP3 mesh : Invalid IDP3 lump buffer", failureOf([&] { mesh.parse(bytes.data(), 107); }));
+    EXPECT_EQ("Load IDP3 mesh : Invalid IDP3 lump buffer", failureOf([&] { mesh.parse(nullptr, 108); }));
+    bytes[3] = '2';
+    EXPECT_FALSE(qvMD3GeoMesh::checkHeader(bytes.data(), 108));
+    EXPECT_EQ("Load IDP3 mesh : Wrong format of IDP3 file", failureOf([&] { parseBytes(mesh, bytes); }));
+    EXPECT_EQ("Load IDP3 mesh : Empty mesh filename", failureOf([&] { mesh.load(nullptr); }));
+    qvTempDir dir("qvmd3mesh");
+    const std::string missing = dir.path("none.md3");
+    EXPECT_EQ("Load IDP3 mesh : Couldn't open IDP3 file: " + missing, failureOf([&] { mesh.load(missing.c_str()); }));
+}
+
+// Every count and offset is checked against the file before anything is
+// read; a file that fails empties the mesh, which stays usable.
+TEST(qvMD3GeoMesh, MalformedFilesFailAndLeaveTheMeshEmptyAndUsable)
+{
+    // Where the first (and only) surface starts, and its fields.
+    const size_t s0 = surfaceStart(twoFrameFile().bytes(), 0);
+    auto surfaceField = [s0](size_t field) { return s0 + field; };
+    struct Case
+    {
+        const char* what;
+        std::function<void(Bytes&)> spoil;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"negative frame count", [](Bytes& b) { putInt32(b, kFrameCount, -1); }, "negative number of frames"},
+        {"negative tag count", [](Bytes& b) { putInt32(b, kTagCount, -1); }, "negative number of tags"},
+        {"negative surface count", [](Bytes& b) { putInt32(b, kSurfaceCount, -1); }, "negative number of surfaces"},
+        {"no frames and the largest tag count",
+         [](Bytes& b) {
+             putInt32(b, kFrameCount, 0);
+             putInt32(b, kTagCount, 0x7FFFFFFF);
+         },
+         "2147483647 tags a frame do not fit in the file"},
+        {"tags one byte past the end", [](Bytes& b) { putInt32(b, kTagOffset, int32_t(b.size()) - 4 * 112 + 1); },
+         "the tags lie outside the file"},
+        {"frames x tags x 112 wrapping in 32 bits",
+         [](Bytes& b) {
+             putInt32(b, kFrameCount, 0x40000000);
+             putInt32(b, kTagCount, 2);
+         },
+         "the tags lie outside the file"},
+        {"negative tag offset", [](Bytes& b) { putInt32(b, kTagOffset, -112); }, "the tags lie outside the file"},
+        {"more surfaces than the file holds", [](Bytes& b) { putInt32(b, kSurfaceCount, 1000000); },
+         "1000000 surfaces do not fit in the file"},
+        {"a second surface the file does not hold", [](Bytes& b) { putInt32(b, kSurfaceCount, 2); },
+         "the header of surface 1 lies outside the file"},
+        {"negative surface offset", [](Bytes& b) { putInt32(b, kSurfaceOffset, -4); }, "negative offset of the surfaces"},
+        {"surface header past the end", [](Bytes& b) { putInt32(b, kSurfaceOffset, int32_t(b.size()) - 107); },
+         "the header of surface 0 lies outside the file"},
+        {"negative surface frames", [&](Bytes& b) { putInt32(b, surfaceField(kSurfaceFrames), -2); },
+         "negative number of frames in surface 0"},
+        {"negative surface vertices", [&](Bytes& b) { putInt32(b, surfaceField(kSurfaceVertices), -3); },
+         "negative number of vertices in surface 0"},
+        {"negative surface triangles", [&](Bytes& b) { putInt32(b, surfaceField(kSurfaceTriangles), -1); },
+         "negative number of triangles in surface 0"},
+        {"triangles past the end", [&](Bytes& b) { putInt32(b, surfaceField(kSurfaceTriangles), 1000); },
+         "the triangles of surface 0 lie outside the file"},
+        {"triangle offset before the file", [&](Bytes& b) { putInt32(b, surfaceField(kSurfaceTriangleOffset), -int32_t(s0) - 1); },
+         "the triangles of surface 0 lie outside the file"},
+        {"texture coordinates at the largest offset",
+         [&](Bytes& b) { putInt32(b, surfaceField(kSurfaceTexCoordOffset), 0x7FFFFFFF); },
+         "the texture coordinates of surface 0 lie outside the file"},
+        {"vertices one byte short", [](Bytes& b) { b.pop_back(); }, "the vertices of surface 0 lie outside the file"},
+        {"frames x 3 vertices x 8 wrapping to 8 in 32 bits",
+         [&](Bytes& b) { putInt32(b, surfaceField(kSurfaceFrames), 0x0AAAAAAB); },
+         "the vertices of surface 0 lie outside the file"},
+        {"a triangle naming the vertex past the last", [&](Bytes& b) { b[s0 + 108 + 4] = 3; },
+         "triangle 0 of surface 0 names vertex 3 of 3"},
+        {"a triangle naming a negative vertex", [&](Bytes& b) { putInt32(b, s0 + 108 + 8, -1); },
+         "triangle 0 of surface 0 names vertex -1 of 3"},
+        {"a surface that ends where it starts", [&](Bytes& b) { putInt32(b, surfaceField(kSurfaceEnd), 0); },
+         "the end of surface 0 lies outside it or the file"},
+        {"a surface that ends inside its header", [&](Bytes& b) { putInt32(b, surfaceField(kSurfaceEnd), 107); },
+         "the end of surface 0 lies outside it or the file"},
+        {"a surface that ends before it starts", [&](Bytes& b) { putInt32(b, surfaceField(kSurfaceEnd), -int32_t(s0)); },
+         "the end of surface 0 lies outside it or the file"},
+        {"a surface that ends past the file", [&](Bytes& b) { putInt32(b, surfaceField(kSurfaceEnd), int32_t(b.size())); },
+         "the end of surface 0 lies outside it or the file"},
+    };
+    const Bytes good = twoFrameFile().bytes();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Bytes bad = good;
+        c.spoil(bad);
+        qvMD3GeoMesh mesh;
+        parseBytes(mesh, good);
+        const std::string text = failureOf([&] { parseBytes(mesh, bad); });
+        EXPECT_EQ(0u, text.rfind("Load IDP3 mesh : Corrupt IDP3 file: ", 0)) << text;
+        EXPECT_NE(std::string::npos, text.find(c.text)) << text;
+        expectEmpty(mesh);
+        qvMD3AnimationState block;
+        EXPECT_TRUE(feedback(mesh, block).empty());
+        parseBytes(mesh, good);
+        EXPECT_EQ(2, mesh.getNumberOfFrames());
+        block.part(QV_MD3_HEAD) = pose(1, 1, 0);
+        EXPECT_EQ(3u, feedback(mesh, block).size());
+    }
+}
+
+TEST(qvMD3GeoMesh, NamesEndAtTheirFieldAndChainedSurfacesAreRead)
+{
+    Md3Builder b = twoFrameFile();
+    b.surfaces.push_back(triangleSurface("second", 1, 16, 16, 16));
+    b.surfaces[1].frames = 1;
+    b.tags[0].name = std::string(64, 'n');
+    Bytes bytes = b.bytes();
+    // A surface name without an end: its 64 bytes are the name.
+    std::fill(bytes.begin() + long(surfaceStart(bytes, 1) + kSurfaceName),
+              bytes.begin() + long(surfaceStart(bytes, 1) + kSurfaceName + 64), 's');
+    qvMD3GeoMesh mesh;
+    parseBytes(mesh, bytes);
+    ASSERT_EQ(2, mesh.getNumberOfSurfaces());
+    EXPECT_EQ(std::string(64, 's'), mesh.getSurfaces()[1].m_strName);
+    EXPECT_EQ(1, mesh.getSurfaces()[1].m_nFrameCount);
+    EXPECT_EQ(std::string(64, 'n'), mesh.getTag(0, 0)->m_strName);
+    EXPECT_EQ(0, mesh.findTag(std::string(64, 'n').c_str()));
+}
+
+TEST(qvMD3GeoMesh, LinkTagLinksTheFirstTagOfThatName)
+{
+    Md3Builder b = twoFrameFile();
+    b.tags[1].name = "tag_a";
+    b.tags[3].name = "tag_a";
+    qvMD3GeoMesh mesh = meshOf(b);
+    qvMD3GeoMesh carried, other;
+    mesh.linkTag("tag_torso", &carried);
+    EXPECT_EQ(nullptr, mesh.getLink(0));
+    EXPECT_EQ(nullptr, mesh.getLink(1));
+    mesh.linkTag("tag_a", &carried);
+    EXPECT_EQ(&carried, mesh.getLink(0));
+    EXPECT_EQ(nullptr, mesh.getLink(1));
+    mesh.linkTag("tag_a", &other);
+    EXPECT_EQ(&other, mesh.getLink(0));
+    mesh.unlinkTag("tag_a");
+    EXPECT_EQ(nullptr, mesh.getLink(0));
+    mesh.unlinkTag("tag_none");
+    mesh.linkTag(nullptr, &carried);
+    EXPECT_EQ(nullptr, mesh.getLink(0));
+
+    // A mesh may not carry itself, nor a mesh that carries it: the drawing
+    // would never end.
+    qvMD3GeoMesh lower = meshOf(twoFrameFile()), upper = meshOf(twoFrameFile());
+    lower.linkTag("tag_a", &upper);
+    upper.linkTag("tag_b", &lower);
+    EXPECT_EQ(nullptr, upper.getLink(1));
+    lower.linkTag("tag_b", &lower);
+    EXPECT_EQ(nullptr, lower.getLink(1));
+    upper.linkTag("tag_b", &mesh);
+    EXPECT_EQ(&mesh, upper.getLink(1));
+}
+
+// The carried mesh stands at the blend of its tag's two records: r = 0 the
+// current frame's, r = 1 the next's, between them the blend, turned as far
+// as the blend says and never shrunk.
+TEST(qvMD3GeoMesh, LinkedMeshesDrawAtTheirInterpolatedTags)
+{
+    Md3Builder lowerFile;
+    lowerFile.frames = 2;
+    lowerFile.tagsPerFrame = 1;
+    lowerFile.tags = {{"tag_torso", {0.25f, 0, 0}, identityAxis()}, {"tag_torso", {0, 0.25f, 0}, turnAboutZ(50)}};
+    lowerFile.surfaces.push_back(triangleSurface("legs", 1, 8, 8, 8));
+    Md3Builder upperFile;
+    upperFile.surfaces.push_back(triangleSurface("torso", 1, 32, 16, 16));
+    qvMD3GeoMesh lower = meshOf(lowerFile, QV_MD3_LOWER), upper = meshOf(upperFile, QV_MD3_UPPER);
+    lower.linkTag("tag_torso", &upper);
+
+    struct Case
+    {
+        const char* what;
+        int current, next;
+        float elapsed;
+        qvVec3f origin;
+        float degrees;
+        bool atTag;
+    };
+    const float h = 0.125f;
+    const Case cases[] = {
+        {"r = 0", 0, 1, 0, qvVec3f(0.25f, 0, 0), 0, true},
+        {"r = 1", 0, 1, 70, qvVec3f(0, 0.25f, 0), 50, true},
+        {"r = 1/2", 0, 1, 35, qvVec3f(h, h, 0), 25, true},
+        {"r past 1 held at 1", 1, 0, 700, qvVec3f(0.25f, 0, 0), 0, true},
+        {"the next frame past the records", 1, 2, 0, qvVec3f(), 0, false},
+        {"a negative frame", -1, 0, 0, qvVec3f(), 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        qvMD3AnimationState block;
+        block.part(QV_MD3_LOWER) = pose(c.current, c.next, c.elapsed);
+        block.part(QV_MD3_UPPER) = pose(0, 0, 0);
+        const std::vector<qvFedVertex> fed = feedback(lower, block);
+        // The lower surface first, then the upper one, each third corner first.
+        ASSERT_EQ(6u, fed.size());
+        expectNear(qvVec3f(0, 0, 0.125f), fed[0].position);
+        const qvVec3f torso[3] = {qvVec3f(0, 0, 0.25f), qvVec3f(0, 0.25f, 0), qvVec3f(0.5f, 0, 0)};
+        const float a = c.degrees * kDegree;
+        for (int i = 0; i < 3; ++i)
+        {
+            const qvVec3f& v = torso[i];
+            const qvVec3f expected =
+                c.atTag ? c.origin + qvVec3f(v.x * std::cos(a) - v.y * std::sin(a), v.x * std::sin(a) + v.y * std::cos(a), v.z)
+                        : v;
+            expectNear(expected, fed[size_t(3 + i)].position, 1e-5f);
+            EXPECT_NEAR(v.length(), (fed[size_t(3 + i)].position - (c.atTag ? c.origin : qvVec3f())).length(), 1e-5f);
+        }
+    }
+    // The scratch matrix of the block holds the last tag's rotation.
+    qvMD3AnimationState block;
+    block.part(QV_MD3_LOWER) = pose(0, 1, 70);
+    feedback(lower, block);
+    qvMatrix4f expected = qvIdentityMatrix4f;
+    expected.setMatrix(qvQuaternion(0, 0, std::sin(25 * kDegree), std::cos(25 * kDegree)));
+    for (unsigned i = 0; i < 16; ++i)
+        EXPECT_NEAR(expected[i], block.m_mTagRotation[i], 1e-6f);
+}
+
+// Each surface keeps to its own frames, the ratio to 0..1; the corners go
+// third first with their texture coordinates and one flat normal.
+TEST(qvMD3GeoMesh, DrawFrameInterpolatesWithinEachSurfacesFrames)
+{
+    Md3Builder b;
+    b.frames = 3;
+    Surface three = triangleSurface("three", 1, 16, 16, 16);
+    three.frames = 3;
+    three.vertices = {{16, 0, 0}, {0, 16, 0}, {0, 0, 16}, {32, 0, 0}, {0, 32, 0}, {0, 0, 32},
+                      {48, 0, 0}, {0, 48, 0}, {0, 0, 48}};
+    b.surfaces = {three, triangleSurface("one", 1, 8, 8, 8)};
+    qvMD3GeoMesh mesh = meshOf(b);
+    struct Case
+    {
+        const char* what;
+        qvMD3PartState state;
+        float scale; // of the three-frame surface, in 64ths
+    };
+    const Case cases[] = {
+        {"frame 0", pose(0, 1, 0), 16},
+        {"halfway from 1 to 2", pose(1, 2, 35), 40},
+        {"a ratio past 1 held at 1", pose(0, 1, 140), 32},
+        {"a negative ratio held at 0", pose(2, 0, -35), 48},
+        {"no frame time", pose(1, 2, 35, 0), 32},
+        {"frames past the surface taken as its last", pose(7, 9, 35), 48},
+        {"negative frames taken as its first", pose(-5, -1, 0), 16},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::vector<qvFedVertex> fed = qvFeedbackTriangles([&] { mesh.drawFrame(c.state); }, 4);
+        ASSERT_EQ(6u, fed.size());
+        const float s = c.scale / 64;
+        expectNear(qvVec3f(0, 0, s), fed[0].position);
+        expectNear(qvVec3f(0, s, 0), fed[1].position);
+        expectNear(qvVec3f(s, 0, 0), fed[2].position);
+        EXPECT_EQ(0.0f, fed[0].s);
+        EXPECT_EQ(0.0f, fed[0].t);
+        EXPECT_EQ(1.0f, fed[1].s);
+        EXPECT_EQ(1.0f, fed[1].t);
+        // The one-frame surface shows its only frame.
+        expectNear(qvVec3f(0, 0, 0.125f), fed[3].position);
+        expectNear(qvVec3f(0.125f, 0, 0), fed[5].position);
+    }
+}
+
+TEST(qvMD3GeoMesh, BoxesCoverTheFramesOfTheSurfacesThatHaveThem)
+{
+    Md3Builder b;
+    b.frames = 6;
+    Surface six = triangleSurface("six", 1, 16, 16, 16);
+    six.frames = 6;
+    six.vertices.clear();
+    for (int16_t f = 0; f < 6; ++f)
+        for (int i = 0; i < 3; ++i)
+            six.vertices.push_back({int16_t(i == 0 ? 64 * (f + 1) : 0), int16_t(i == 1 ? 64 : 0), int16_t(i == 2 ? 64 : 0)});
+    b.surfaces = {six, triangleSurface("one", 1, -128, -128, -128)};
+    const qvMD3GeoMesh mesh = meshOf(b);
+    struct Case
+    {
+        unsigned first, end;
+        bool empty;
+        qvVec3f min, max;
+    };
+    const Case cases[] = {
+        {0, 1, false, qvVec3f(-2, -2, -2), qvVec3f(1, 1, 1)},
+        {5, 6, false, qvVec3f(0, 0, 0), qvVec3f(6, 1, 1)},
+        {1, 4, false, qvVec3f(0, 0, 0), qvVec3f(4, 1, 1)},
+        {0, 7, true, qvVec3f(), qvVec3f()},
+        {6, 6, true, qvVec3f(), qvVec3f()},
+        {3, 2, true, qvVec3f(), qvVec3f()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.first) + " to " + std::to_string(c.end));
+        std::unique_ptr<qvBoundingBox> box(mesh.getBoundingBox(c.first, c.end));
+        EXPECT_EQ(c.empty, box->isEmpty());
+        if (c.empty)
+            continue;
+        expectNear(c.min, box->getMinPoint(), 0);
+        expectNear(c.max, box->getMaxPoint(), 0);
+    }
+}
+
+TEST(qvMD3GeoMesh, TransformMovesVerticesAndTurnsTagOrigins)
+{
+    qvMD3GeoMesh mesh = meshOf(twoFrameFile());
+    qvMatrix4f m = qvIdentityMatrix4f;
+    m.uniformScale(2);
+    m.translate(qvVec3f(10, 0, 0));
+    mesh.transform(m);
+    expectNear(qvVec3f(12, -4, 1), mesh.getSurfaces()[0].getFrame(0)[0], 0);
+    expectNear(qvVec3f(10, 0, 1), mesh.getSurfaces()[0].getFrame(1)[2], 0);
+    // Origins are scaled, never translated; axes stay.
+    expectNear(qvVec3f(2, 4, 6), mesh.getTag(0, 0)->m_vOrigin, 0);
+    expectNear(qvVec3f(0, 0, 2), mesh.getTag(1, 1)->m_vOrigin, 0);
+    EXPECT_EQ(1.0f, mesh.getTag(0, 0)->m_mAxis[0]);
+}
+
+TEST(qvMD3GeoMesh, CopiesAreDeepAndCarryNoLinks)
+{
+    qvMD3GeoMesh mesh = meshOf(twoFrameFile(), QV_MD3_LOWER);
+    qvMD3GeoMesh carried;
+    mesh.linkTag("tag_a", &carried);
+    qvMD3GeoMesh copy(mesh);
+    qvMD3GeoMesh assigned;
+    assigned = mesh;
+    for (const qvMD3GeoMesh* other : {&copy, &assigned})
+    {
+        EXPECT_EQ(unsigned(QV_MD3_LOWER), other->getPart());
+        EXPECT_EQ(4, other->getNumberOfTagRecords());
+        EXPECT_EQ(nullptr, other->getLink(0));
+        EXPECT_EQ(mesh.getSurfaces()[0].getFrame(1)[2], other->getSurfaces()[0].getFrame(1)[2]);
+        EXPECT_NE(mesh.getSurfaces()[0].getFrame(0), other->getSurfaces()[0].getFrame(0));
+    }
+    qvMatrix4f m = qvIdentityMatrix4f;
+    m.uniformScale(3);
+    copy.transform(m);
+    expectNear(qvVec3f(1, -2, 0.5f), mesh.getSurfaces()[0].getFrame(0)[0], 0);
+}
+
+TEST(qvMD3GeoMesh, DumpWritesOneTemplateLinePerSurface)
+{
+    Md3Builder b = twoFrameFile();
+    b.surfaces.push_back(triangleSurface("Cube.002", 1, 1, 1, 1));
+    const qvMD3GeoMesh mesh = meshOf(b);
+    qvTempDir dir("qvmd3mesh");
+    const std::string file = dir.path("gun.dump");
+    mesh.dumpSurfaceNames(file.c_str());
+    EXPECT_EQ("body,skinFile???\nCube.002,skinFile???\n", dir.read("gun.dump"));
+    const std::string bad = dir.path("no/such/dir/gun.dump");
+    EXPECT_EQ("Dump IDP3 surfaces : Couldn't open file: " + bad, failureOf([&] { mesh.dumpSurfaceNames(bad.c_str()); }));
+}
