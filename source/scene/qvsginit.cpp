@@ -18,6 +18,7 @@
 #include "scene/qvthreadingsystem.h"
 
 #include "qvfilelocator.h"
+#include "qvgloutlinefont.h"
 #include "qvxmldocument.h"
 
 void initSceneGraph(qvSGInterface* pInterface)
@@ -54,6 +55,9 @@ void initSceneGraph(qvSGInterface* pInterface)
 void finishSceneGraph()
 {
     releaseCameraFont();
+    // The glyph lists kept for the next scene's texts go while the host's
+    // context is still there.
+    qvGL::releaseRecentGlyphs();
     qvSgSingletons::getSceneManager().clearScenes();
     qvSGInterface::deleteInterface();
     qvThreadingSystem::shutdown();

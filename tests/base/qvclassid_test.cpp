@@ -24,8 +24,9 @@ TEST(qvClassID, IdentifiersRiseByOneFromTheStartTime)
     qvClassID second;
     EXPECT_EQ(second.getObjectID(), first.getObjectID() + 1);
     // The counter started at the time of the first request, so identifiers
-    // are not far below the current time.
-    EXPECT_LE(first.getObjectID(), static_cast<int32_t>(std::time(nullptr)) + 1000000);
+    // are not far below the current time, and above it by no more than the
+    // objects made since (the whole suite in one process makes millions).
+    EXPECT_LE(first.getObjectID(), static_cast<int32_t>(std::time(nullptr)) + 100000000);
     EXPECT_GT(first.getObjectID(), static_cast<int32_t>(std::time(nullptr)) - 100000);
 }
 

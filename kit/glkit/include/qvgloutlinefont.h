@@ -154,6 +154,10 @@ namespace qvGL
 // The device context of the calling thread's current OpenGL context, made
 // on first use; null while no OpenGL context is current.
 qvGLDeviceContext* getCurrentDeviceContext();
+// Lets go of the glyph blocks and faces the kit keeps for the next load:
+// a block nobody else holds has its lists deleted now (call it with the
+// context they were built in current, as shut-down does).
+void releaseRecentGlyphs();
 }
 
 #endif

@@ -621,4 +621,17 @@ qvGLDeviceContext* getCurrentDeviceContext()
     static thread_local qvGLDeviceContext context;
     return &context;
 }
+
+void releaseRecentGlyphs()
+{
+    std::deque<std::shared_ptr<const FaceGeometry>> faces;
+    std::deque<std::shared_ptr<const qvGLOutlineGlyphs>> glyphs;
+    {
+        Caches& c = caches();
+        std::lock_guard<std::mutex> hold(c.lock);
+        faces.swap(c.recentFaces);
+        glyphs.swap(c.recentGlyphSets);
+    }
+    // Released outside the lock: a block's end deletes its lists.
+}
 }
