@@ -6,7 +6,9 @@
 // and skins of 2,000 and 100,000 lines naming one image: the time to load
 // each and destroy it again, and the most memory that takes beside the size
 // of what it reads. Each case should take well under a second and hold at
-// most a few times its files' size.
+// most a few times its files' size; a straight tube of a million rings, a
+// few hundred bytes that ask for as many vertices as a primitive may have,
+// holds what those vertices take.
 #include "qvbenchcontext.h"
 #include "components/qvmeshskin.h"
 #include "io/qvscenestorage.h"
@@ -184,6 +186,11 @@ void BM_TubeOfAMegabyte(benchmark::State& state)
 {
     loadAndDestroy(state, sceneFile("tube", [] { return qvHostileScenes::tubePoints(27700); }));
 }
+// A straight tube of a million rings: a bounding box for each strip.
+void BM_TubeOfAMillionRings(benchmark::State& state)
+{
+    loadAndDestroy(state, sceneFile("rings", [] { return qvHostileScenes::tubeRings(100000); }));
+}
 void BM_ThousandTextsOfOneFont(benchmark::State& state)
 {
     loadAndDestroy(state, sceneFile("texts", [] { return qvHostileScenes::textShapes(1000); }));
@@ -198,6 +205,7 @@ BENCHMARK(BM_MissingImagesBesideOtherFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SkinOf2000Lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SkinOf100000Lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TubeOfAMegabyte)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TubeOfAMillionRings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThousandTextsOfOneFont)->Unit(benchmark::kMillisecond);
 
 // The straining scenes as binary files, each named by its benchmark.

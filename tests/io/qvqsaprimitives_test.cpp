@@ -200,3 +200,33 @@ TEST_F(qvQSAPrimitivesTest, ATubeOfManyPointsIsBuiltOnce)
     EXPECT_EQ(vertexCount(pTube->getGeometry()), unsigned(pTube->getArcLength()) * 9u);
     EXPECT_TRUE(messages().empty());
 }
+
+// A tube of a million rings, as many as a tube may have vertices for: its
+// bounding boxes, one a strip, are gathered in one pass (adding each at the
+// end of the list took minutes).
+TEST_F(qvQSAPrimitivesTest, ATubeOfAMillionRingsGetsABoxAStrip)
+{
+    m_dir.write("rings.qsa", qvHostileScenes::tubeRings(100000));
+    qvSceneRoot* pRoot = load("rings.qsa");
+    ASSERT_NE(pRoot, nullptr);
+    qvTube* pTube = dynamic_cast<qvTube*>(pRoot->getWorldRoot()->getChild(1));
+    ASSERT_NE(pTube, nullptr);
+    // Ten rings a unit of the spline's measured length, two vertices a ring.
+    const unsigned rings = unsigned(pTube->getArcLength()) * 10u;
+    EXPECT_GT(rings, 900000u);
+    EXPECT_EQ(vertexCount(pTube->getGeometry()), 2 * rings);
+    qvBoundingBoxSet* pBoxes = pTube->getBoundingBoxSet();
+    ASSERT_NE(pBoxes, nullptr);
+    EXPECT_EQ(pBoxes->getNumberOfBoxes(), rings - 1);
+    // The list keeps the strips' order: the tube's first vertex is found in
+    // the first strip's box.
+    const qvVertexContainer* pGeometry = pTube->getGeometry()->getVertexContainer();
+    EXPECT_TRUE(pBoxes->isPointInBoxSet(pGeometry->m_pVertexArray->get(0u)));
+    const qvVertexContainer* pContainer = nullptr;
+    qvDynamicVector<unsigned>* pIndices = nullptr;
+    pBoxes->foundInGeometryAt(pContainer, pIndices);
+    EXPECT_EQ(pContainer, pGeometry);
+    ASSERT_NE(pIndices, nullptr);
+    EXPECT_EQ(pIndices, &pGeometry->m_IndexArrays[0]);
+    EXPECT_TRUE(messages().empty());
+}

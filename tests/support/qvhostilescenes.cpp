@@ -177,6 +177,14 @@ std::string tubePoints(unsigned points)
     return scene("", "<SceneObject OID=\"3\"/><SceneObject OID=\"4\"/>", tube);
 }
 
+std::string tubeRings(unsigned units)
+{
+    const std::string tube = "<qvTube OID=\"4\" Enable=\"true\"><TriangleCount s=\"1\" t=\"10\"/><Controlpoints>"
+                             "<Point X=\"0\" Y=\"0\" Z=\"0\"/><Point X=\"" + std::to_string(units) +
+                             "\" Y=\"0\" Z=\"0\"/></Controlpoints><Radius>0.1</Radius></qvTube>";
+    return scene("", "<SceneObject OID=\"3\"/><SceneObject OID=\"4\"/>", tube);
+}
+
 std::string textShapes(unsigned count)
 {
     std::string shapes;

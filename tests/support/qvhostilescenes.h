@@ -30,6 +30,11 @@ std::string skinLines(unsigned lines, const std::string& image);
 // The shape and, beside it in the world, one tube (OID 4) through that many
 // control points, a hundredth of a unit apart along a gentle wave.
 std::string tubePoints(unsigned points);
+// The shape and, beside it in the world, one straight tube (OID 4) of two
+// control points that many units apart, one segment round and ten rings a
+// unit: ten times that many rings, each strip between two of them with a
+// bounding box of its own.
+std::string tubeRings(unsigned units);
 // One group holding the shape and that many three-dimensional texts, all
 // of one font.
 std::string textShapes(unsigned count);
