@@ -1,11 +1,14 @@
 // Scenes made to strain a loader (ladders of shared groups, chains of 100,000
 // groups listed from either end, a child listed a million times, a million
 // texture units, 10,000 missing images beside 2,000 other files, a megabyte
-// of tube control points, a thousand three-dimensional texts of one font)
+// of tube control points, a thousand three-dimensional texts of one font),
+// the ladders, chains, repeated child and tube also as binary scene files,
 // and skins of 2,000 and 100,000 lines naming one image: the time to load
 // each and destroy it again, and the most memory that takes beside the size
 // of what it reads. Each case should take well under a second and hold at
-// most a few times its files' size.
+// most a few times its files' size; a straight tube of a million rings, a
+// few hundred bytes that ask for as many vertices as a primitive may have,
+// holds what those vertices take.
 #include "qvbenchcontext.h"
 #include "components/qvmeshskin.h"
 #include "io/qvscenestorage.h"
@@ -34,10 +37,12 @@ namespace
 {
 std::string g_directory;
 
-// Writes the scene once per process and answers its file.
-std::string sceneFile(const std::string& name, const std::function<std::string()>& make)
+// Writes the scene once per process and answers its file; the ending gives
+// the format.
+std::string sceneFile(const std::string& name, const std::function<std::string()>& make,
+                      const char* ending = ".qsa")
 {
-    const std::string file = g_directory + "/" + name + ".qsa";
+    const std::string file = g_directory + "/" + name + ending;
     if (access(file.c_str(), R_OK) != 0)
         std::ofstream(file, std::ios::binary) << make();
     return file;
@@ -181,6 +186,11 @@ void BM_TubeOfAMegabyte(benchmark::State& state)
 {
     loadAndDestroy(state, sceneFile("tube", [] { return qvHostileScenes::tubePoints(27700); }));
 }
+// A straight tube of a million rings: a bounding box for each strip.
+void BM_TubeOfAMillionRings(benchmark::State& state)
+{
+    loadAndDestroy(state, sceneFile("rings", [] { return qvHostileScenes::tubeRings(100000); }));
+}
 void BM_ThousandTextsOfOneFont(benchmark::State& state)
 {
     loadAndDestroy(state, sceneFile("texts", [] { return qvHostileScenes::textShapes(1000); }));
@@ -195,7 +205,24 @@ BENCHMARK(BM_MissingImagesBesideOtherFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SkinOf2000Lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SkinOf100000Lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TubeOfAMegabyte)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TubeOfAMillionRings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThousandTextsOfOneFont)->Unit(benchmark::kMillisecond);
+
+// The straining scenes as binary files, each named by its benchmark.
+struct BinaryScene
+{
+    const char* benchmark;
+    const char* name;
+    std::string (*make)();
+};
+const BinaryScene kBinaryScenes[] = {
+    {"BM_BinaryLadder16", "ladder16", [] { return qvHostileScenes::ladderBinary(16); }},
+    {"BM_BinaryLadder24", "ladder24", [] { return qvHostileScenes::ladderBinary(24); }},
+    {"BM_BinaryChainFromTheTop", "chaintop", [] { return qvHostileScenes::chainBinary(100000, true); }},
+    {"BM_BinaryChainFromTheBottom", "chainbottom", [] { return qvHostileScenes::chainBinary(100000, false); }},
+    {"BM_BinaryChildAMillionTimes", "million", [] { return qvHostileScenes::repeatedChildBinary(1000000); }},
+    {"BM_BinaryTubeOfAMegabyte", "tube", [] { return qvHostileScenes::tubePointsBinary(83000); }},
+};
 }
 
 int main(int argc, char** argv)
@@ -208,6 +235,12 @@ int main(int argc, char** argv)
     g_directory = pattern;
     initSceneGraph(nullptr);
 
+    for (const BinaryScene& scene : kBinaryScenes)
+        benchmark::RegisterBenchmark(scene.benchmark,
+                                     [&scene](benchmark::State& state) {
+                                         loadAndDestroy(state, sceneFile(scene.name, scene.make, ".qsb"));
+                                     })
+            ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

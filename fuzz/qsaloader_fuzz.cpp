@@ -1,26 +1,16 @@
 // Feeds arbitrary bytes to the ASCII scene loader as a scene file: load and
 // attach must neither crash, nor read or write out of bounds, nor leak, nor
-// take long; a scene that loads is drawn once, so that what the loader let
-// through (shared subtrees, deep nesting) is walked as a host would. The
-// exceptions of an entity network that the scene names pass through load;
-// the loader must read on after them.
+// take long (see qvFuzzSceneLoader).
 #include "io/qvqsaloader.h"
-#include "render/qvrenderaction.h"
-#include "scene/qvgroup.h"
-#include "scene/qvscenemanager.h"
-#include "scene/qvsceneroot.h"
 #include "scene/qvsginit.h"
 
 #include "qvfuzzcontext.h"
 #include "qvfuzzfiles.h"
+#include "qvfuzzsceneloader.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <exception>
 #include <string>
-#include <vector>
 
 namespace
 {
@@ -39,33 +29,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (!qvFuzzFiles::write(g_file, data, size))
-        return 0;
-
-    g_pLoader->isReadable(g_file);
-    qvSceneManager& manager = qvSgSingletons::getSceneManager();
-    try
-    {
-        if (qvSceneRoot* pRoot = g_pLoader->load(g_file))
-        {
-            qvRenderAction action;
-            action.setScene(pRoot);
-            action.applyPhysics(0.02f);
-            action.applyRender();
-            manager.destroyScene(pRoot);
-        }
-    }
-    catch (const std::exception&)
-    {
-        // A faulty entity network passes its exception on; the new root
-        // stays with the scene manager.
-        while (manager.getSceneCount() > 0)
-            manager.destroyScene(manager.getScene(manager.getSceneCount() - 1));
-    }
-    if (qvNode* pNode = g_pLoader->attach(g_file))
-    {
-        pNode->ref();
-        pNode->unref();
-    }
+    qvFuzzSceneLoader(*g_pLoader, g_file, data, size);
     return 0;
 }

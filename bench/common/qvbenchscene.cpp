@@ -7,6 +7,13 @@ namespace qvBenchScene
 {
 std::string sceneText()
 {
+    return sceneText(kObjects);
+}
+
+std::string sceneText(int objects)
+{
+    const int shapes = objects / 2;
+    const int groups = (objects - 4 - shapes) / 2;
     std::ostringstream out;
     out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- generated -->\n<qvSceneRoot>\n"
            "<Header><Version>###quorvantaASCIISceneFile###1.0b</Version></Header>\n"
@@ -16,7 +23,7 @@ std::string sceneText()
            "</qvRenderPropertySet></RenderPropertySets>\n<Transforms>\n";
     int oid = 10;
     const int firstTransform = oid;
-    for (int i = 0; i < kGroups; ++i)
+    for (int i = 0; i < groups; ++i)
         out << "<qvTransform OID=\"" << oid++ << "\"><Matrix>1,0,0,0,0,1,0,0,0,0,1,0," << i % 50 << ',' << i / 50
             << ",0,1</Matrix></qvTransform>\n";
     out << "</Transforms>\n<VextexContainers><qvVertexContainer OID=\"3\">"
@@ -27,7 +34,7 @@ std::string sceneText()
            "<Geometries><qvTriangles OID=\"4\"><VertexContainer OID=\"3\"/></qvTriangles></Geometries>\n"
            "<Lights/>\n<Shapes>\n";
     const int firstShape = oid;
-    for (int i = 0; i < kShapes; ++i)
+    for (int i = 0; i < shapes; ++i)
         out << "<qvCustomShape Name=\"Shape" << i << "\" OID=\"" << oid++ << "\" AssemblyID=\"{0000" << i
             << "}\" Enable=\"true\" EnableCollision=\"false\" DisplayList=\"false\" Culling=\"true\">"
                "<Position X=\"0\" Y=\"0\" Z=\"0\"/><Pivot X=\"0\" Y=\"0\" Z=\"0\"/>"
@@ -35,22 +42,22 @@ std::string sceneText()
                "<Geometry OID=\"4\"/></qvCustomShape>\n";
     out << "</Shapes>\n<Hierarchy>\n";
     const int firstGroup = oid;
-    for (int i = 0; i < kGroups; ++i)
+    for (int i = 0; i < groups; ++i)
     {
         out << "<qvGroup Name=\"Group" << i << "\" OID=\"" << oid++ << "\" Enable=\"true\"><Transform OID=\""
             << firstTransform + i << "\"/><Children>";
-        for (int s = i * 2; s < i * 2 + 2 && s < kShapes; ++s)
+        for (int s = i * 2; s < i * 2 + 2 && s < shapes; ++s)
             out << "<Child OID=\"" << firstShape + s << "\"/>";
-        if (i == kGroups - 1)
-            for (int s = kGroups * 2; s < kShapes; ++s)
+        if (i == groups - 1)
+            for (int s = groups * 2; s < shapes; ++s)
                 out << "<Child OID=\"" << firstShape + s << "\"/>";
         out << "</Children></qvGroup>\n";
     }
     out << "</Hierarchy>\n<Root><Camera><qvCamera OID=\"5\" Enable=\"true\"/></Camera><Entities/><World>\n";
-    for (int i = 0; i < kGroups; ++i)
+    for (int i = 0; i < groups; ++i)
         out << "<SceneObject OID=\"" << firstGroup + i << "\"/>\n";
     out << "</World></Root>\n</qvSceneRoot>\n";
-        return out.str();
+    return out.str();
 }
 
 void writeScene(const std::string& fileName)

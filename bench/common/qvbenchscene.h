@@ -15,6 +15,9 @@ const int kObjects = 10000;
 
 // The scene's text.
 std::string sceneText();
+// The same scene with about that many objects (half of them shapes, the
+// rest groups and their transforms); sceneText() is sceneText(kObjects).
+std::string sceneText(int objects);
 // Writes the text into the file.
 void writeScene(const std::string& fileName);
 }

@@ -101,12 +101,14 @@ void qvBoundingBoxSet::updateFromGeometry(const qvVertexContainer* vc)
         // The set keeps pointers to the container's rows: it must be rebuilt
         // whenever the container's index arrays are re-initialised.
         qvDynamicVector2D<unsigned>& rows = const_cast<qvVertexContainer*>(vc)->m_IndexArrays;
-        const unsigned nRows = rows.getNumberOfVectors();
-        for (unsigned i = 0; i < nRows; ++i)
+        // Filled from the last row to the first at the list's head: adding
+        // at its tail walks the whole list, which a tube or a terrain of
+        // many rows turns into minutes.
+        for (unsigned i = rows.getNumberOfVectors(); i-- > 0;)
         {
             qvBoundingBox* pBox = new qvBoundingBox;
             pBox->update(vc->m_pVertexArray, rows[i]);
-            m_Boxes.pushBack(BoxEntry(pBox, &rows[i]));
+            m_Boxes.pushFront(BoxEntry(pBox, &rows[i]));
         }
     }
     updateAccumulatedBox();

@@ -18,6 +18,8 @@ const char kFileType[] = "QV_ENTITY_NETWORK_ASSEMBLY";
 // The side files of a scene: its stem followed by these.
 const char kNetworkFileEnding[] = "_Network.script";
 const char kShapeFileEnding[] = "_NetShapes.qsa";
+// The shape file of a scene saved in the binary format.
+const char kBinaryShapeFileEnding[] = "_NetShapes.qsb";
 
 // "EntityState"; any other name reads as a master node.
 const Entry<qvEntityNode::qvEntityNodeState> kEntityStates[] = {

@@ -42,6 +42,7 @@ void qvByteReader::assign(const void* data, size_t size)
     else
         m_data.clear();
     m_position = 0;
+    m_end = m_data.size();
     m_failed = false;
 }
 
@@ -49,6 +50,7 @@ bool qvByteReader::loadFile(const std::string& fileName, size_t maxBytes)
 {
     decltype(m_data)().swap(m_data);
     m_position = 0;
+    m_end = 0;
     m_failed = true;
     std::FILE* pFile = fileName.empty() ? nullptr : std::fopen(fileName.c_str(), "rb");
     if (!pFile)
@@ -91,6 +93,7 @@ bool qvByteReader::loadFile(const std::string& fileName, size_t maxBytes)
         m_data.clear();
         return false;
     }
+    m_end = m_data.size();
     m_failed = false;
     return true;
 }
@@ -149,6 +152,34 @@ bool qvByteReader::readInt32(int32_t& out)
     return readSigned(*this, &qvByteReader::readUInt32, out);
 }
 
+bool qvByteReader::readUInt64(uint64_t& out)
+{
+    if (!take(8))
+        return false;
+    const uint8_t* p = &m_data[m_position];
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i)
+        value = (value << 8) | p[i];
+    out = value;
+    m_position += 8;
+    return true;
+}
+
+bool qvByteReader::readInt64(int64_t& out)
+{
+    return readSigned(*this, &qvByteReader::readUInt64, out);
+}
+
+bool qvByteReader::readDouble(double& out)
+{
+    static_assert(sizeof(double) == 8, "files hold 64-bit doubles");
+    uint64_t bits;
+    if (!readUInt64(bits))
+        return false;
+    std::memcpy(&out, &bits, sizeof out);
+    return true;
+}
+
 bool qvByteReader::readUInt16BigEndian(uint16_t& out)
 {
     if (!take(2))
@@ -197,6 +228,22 @@ bool qvByteReader::readString(std::string& out, size_t length)
     const char* pBegin = reinterpret_cast<const char*>(m_data.data()) + m_position;
     const void* pZero = length > 0 ? std::memchr(pBegin, 0, length) : nullptr;
     out.assign(pBegin, pZero ? static_cast<const char*>(pZero) - pBegin : length);
+    m_position += length;
+    return true;
+}
+
+bool qvByteReader::readSizedString(std::string& out)
+{
+    const size_t start = m_position;
+    uint32_t length;
+    if (!readUInt32(length))
+        return false;
+    if (!take(length))
+    {
+        m_position = start;
+        return false;
+    }
+    out.assign(reinterpret_cast<const char*>(m_data.data()) + m_position, length);
     m_position += length;
     return true;
 }
@@ -265,11 +312,24 @@ bool qvByteReader::skip(size_t size)
 
 bool qvByteReader::seek(size_t position)
 {
-    if (m_failed || position > m_data.size())
+    if (m_failed || position > m_end)
     {
         m_failed = true;
         return false;
     }
     m_position = position;
     return true;
+}
+
+size_t qvByteReader::beginWindow(uint64_t size)
+{
+    const size_t previousEnd = m_end;
+    if (size < remaining())
+        m_end = m_position + static_cast<size_t>(size);
+    return previousEnd;
+}
+
+void qvByteReader::endWindow(size_t previousEnd)
+{
+    m_end = std::min(previousEnd, m_data.size());
 }

@@ -14,8 +14,9 @@
 // caller's buffer or a whole file loaded at once. Every read checks the bytes
 // left first; a read that does not fit reads nothing, leaves its output
 // unchanged and sets the failure flag, which stays set (and makes every later
-// read fail) until clearFailure or a new load. The reader owns its copy of
-// the bytes.
+// read fail) until clearFailure or a new load. A window narrows what can be
+// read to a part of the bytes (a chunk of a file): while it is open, the
+// bytes past it count as not there. The reader owns its copy of the bytes.
 class qvByteReader
 {
 public:
@@ -38,16 +39,24 @@ public:
     bool readInt16(int16_t& out);
     bool readUInt32(uint32_t& out);
     bool readInt32(int32_t& out);
+    bool readUInt64(uint64_t& out);
+    bool readInt64(int64_t& out);
     // Big-endian, as the formats of other tools store them (PNG, JPEG).
     bool readUInt16BigEndian(uint16_t& out);
     bool readUInt32BigEndian(uint32_t& out);
     // IEEE-754 single precision, little-endian.
     bool readFloat(float& out);
+    // IEEE-754 double precision, little-endian.
+    bool readDouble(double& out);
     // Copies size bytes into destination.
     bool readBytes(void* destination, size_t size);
     // Reads a fixed-length field of length bytes; the string ends at the
     // first zero byte inside the field (the whole field is consumed).
     bool readString(std::string& out, size_t length);
+    // A string stored as its uint32 length and that many bytes, zero bytes
+    // included; the length is held against the bytes left before any room
+    // is taken for the text.
+    bool readSizedString(std::string& out);
     // Reads a zero-terminated string from the next limit bytes at most:
     // through its zero byte, or all limit bytes when none of them is zero.
     // out gets the text before the zero, cut to maxKept characters; the
@@ -59,14 +68,30 @@ public:
     bool readUInt16Array(uint16_t* destination, size_t count);
     // Moves forward over size bytes.
     bool skip(size_t size);
-    // Moves to an absolute position (at most size()).
+    // Moves to an absolute position (at most the end of the open window).
     bool seek(size_t position);
+
+    // Narrows reading to the next size bytes, or to what is left when fewer
+    // are (a size is never trusted past the end); answers the end the reader
+    // had, which endWindow takes back. Windows nest.
+    size_t beginWindow(uint64_t size);
+    // Restores the end beginWindow answered; the position stays where it is
+    // (at the restored end at most).
+    void endWindow(size_t previousEnd);
 
     size_t size() const { return m_data.size(); }
     size_t tell() const { return m_position; }
-    size_t remaining() const { return m_data.size() - m_position; }
+    // The bytes left before the end of the open window (of the data when
+    // none is open).
+    size_t remaining() const { return m_end - m_position; }
     bool hasRemaining(size_t count) const { return remaining() >= count; }
-    bool atEnd() const { return m_position == m_data.size(); }
+    // Whether count values of elementSize bytes each are left, without the
+    // product overflowing.
+    bool hasRoomFor(uint64_t count, size_t elementSize) const
+    {
+        return elementSize == 0 || count <= remaining() / elementSize;
+    }
+    bool atEnd() const { return m_position == m_end; }
     // The bytes themselves (null when empty).
     const uint8_t* data() const { return m_data.empty() ? nullptr : m_data.data(); }
 
@@ -100,7 +125,25 @@ private:
 
     std::vector<uint8_t, Uninitialized<uint8_t>> m_data;
     size_t m_position = 0;
+    // The end of the open window, the data's size when none is open.
+    size_t m_end = 0;
     bool m_failed = false;
+};
+
+// A window of a byte reader for the life of a scope: opened on construction,
+// closed on every exit.
+class qvByteWindow
+{
+public:
+    qvByteWindow(qvByteReader& reader, uint64_t size) : m_reader(reader), m_previousEnd(reader.beginWindow(size)) {}
+    ~qvByteWindow() { m_reader.endWindow(m_previousEnd); }
+
+    qvByteWindow(const qvByteWindow&) = delete;
+    qvByteWindow& operator=(const qvByteWindow&) = delete;
+
+private:
+    qvByteReader& m_reader;
+    size_t m_previousEnd;
 };
 
 // Little-endian values at p, for decoding in place a block that a reader has

@@ -9,6 +9,7 @@
 #include "io/qvqsanames.h"
 #include "io/qvqsascenestructure.h"
 #include "io/qvsavetransaction.h"
+#include "io/qvscenefilenames.h"
 #include "io/qvscenestorage.h"
 #include "io/qvxmlsaverutils.h"
 #include "physics/qvcollisionproperty.h"
@@ -58,7 +59,6 @@
 #include <charconv>
 #include <cstdint>
 #include <exception>
-#include <filesystem>
 
 using namespace qvXMLSaverUtils;
 using qvNameTable::toName;
@@ -448,16 +448,7 @@ void qvQSASaver::refer(qvXMLNode* pParent, const char* name, const qvObject* pOb
 
 std::string qvQSASaver::relativeToScene(const qvQSASceneStructure& structure, const std::string& file)
 {
-    // A relative name that names no file is one a scene file gave and the
-    // loader found nowhere: it is already relative to the scene.
-    std::error_code error;
-    if (!file.empty() && file[0] != '/' && file[0] != '\\' && !std::filesystem::exists(file, error))
-    {
-        std::string written = file;
-        std::replace(written.begin(), written.end(), '\\', '/');
-        return written;
-    }
-    return relativePath(structure.m_strFileName, file);
+    return qvSceneFileNames::relativeToScene(structure.m_strFileName, file);
 }
 
 void qvQSASaver::writeNode(const qvNode* pNode, qvXMLElement* pElement, const qvQSASceneStructure&)

@@ -1,7 +1,10 @@
 #include "scene/qvkindregistry.h"
 
+#include "io/qvbytereader.h"
 #include "io/qvqsaloader.h"
 #include "io/qvqsasaver.h"
+#include "io/qvqsbloader.h"
+#include "io/qvqsbsaver.h"
 #include "render/qvrenderstate.h"
 #include "scene/qv3dfontshape.h"
 #include "scene/qvblendingrenderproperty.h"
@@ -32,8 +35,8 @@
 #include "scene/qvtriangles.h"
 #include "scene/qvtrianglestripset.h"
 #include "scene/qvvertexcontainer.h"
+#include "treewalker/qvtreewalker.h"
 
-#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -50,8 +53,8 @@ template <class T, CollisionType Type, ObjectState State> qvObject* createDrawIt
     return new T(Type, State);
 }
 
-// The object class a reader step of the ASCII loader or a writer step of
-// the ASCII saver takes.
+// The object class a reader step of a loader or a writer step of a saver
+// takes.
 template <class Step> struct StepObject;
 template <class T> struct StepObject<void (qvQSALoader::*)(const qvXMLElement*, T*)>
 {
@@ -61,6 +64,18 @@ template <class T>
 struct StepObject<void (qvQSASaver::*)(const T*, qvXMLElement*, const qvQSASceneStructure&)>
 {
     typedef const T type;
+};
+template <class T> struct StepObject<void (qvQSBLoader::*)(qvByteReader&, T*)>
+{
+    typedef T type;
+};
+template <class T> struct StepObject<void (*)(const T*, qvByteWriter&, const std::string&)>
+{
+    typedef const T type;
+};
+template <class T> struct StepObject<void (qvTreeWalker::*)(T*)>
+{
+    typedef T type;
 };
 
 // Runs the steps in order on the object, each seeing it as its own class.
@@ -77,19 +92,45 @@ void writeAscii(qvQSASaver& saver, const qvObject* pObject, qvXMLElement* pEleme
     ((saver.*Steps)(static_cast<typename StepObject<decltype(Steps)>::type*>(pObject), pElement, structure), ...);
 }
 
+// Runs the payload readers in order on the object until one finds its
+// fields missing.
+template <auto... Steps> void readBinary(qvQSBLoader& loader, qvByteReader& in, qvObject* pObject)
+{
+    ((in.good() ? (loader.*Steps)(in, static_cast<typename StepObject<decltype(Steps)>::type*>(pObject)) : void()),
+     ...);
+}
+
+// Runs the payload writers in order on the object.
+template <auto... Steps> void writeBinary(const qvObject* pObject, qvByteWriter& out, const std::string& sceneFile)
+{
+    (Steps(static_cast<typename StepObject<decltype(Steps)>::type*>(pObject), out, sceneFile), ...);
+}
+
+// Calls the walker's visit of the kind.
+template <auto Slot> void visit(qvTreeWalker& walker, qvObject* pObject)
+{
+    (walker.*Slot)(static_cast<typename StepObject<decltype(Slot)>::type*>(pObject));
+}
+
 template <class K>
 constexpr qvObjectKind row(qvObject* (*creator)(), qvObjectKind::AsciiReader reader,
-                           qvObjectKind::AsciiWriter writer = nullptr)
+                           qvObjectKind::AsciiWriter writer = nullptr, qvObjectKind::Visit walkerVisit = nullptr,
+                           qvObjectKind::BinaryReader binaryReader = nullptr,
+                           qvObjectKind::BinaryWriter binaryWriter = nullptr)
 {
-    return qvObjectKind{K::getClassType(), creator, qvKindRegistry::classesOf<K>(), reader, writer};
+    return qvObjectKind{K::getClassType(), creator,      qvKindRegistry::classesOf<K>(), reader, writer,
+                        walkerVisit,        binaryReader, binaryWriter};
 }
 }
 
 struct qvKindRegistry::Table
 {
     std::vector<qvObjectKind> rows;
-    // Positions in rows, ordered by type code.
-    std::vector<std::size_t> byType;
+    // For every code below kCodes, one more than the position of its row in
+    // rows, 0 for a code without row: the walkers and the casts ask for the
+    // row of every object they meet.
+    static const std::size_t kCodes = 0x10000;
+    std::vector<uint16_t> byCode;
     // The type names of the rows, and the rows by name.
     std::vector<std::string> names;
     std::unordered_map<std::string_view, std::size_t> byName;
@@ -109,9 +150,10 @@ const qvObjectKind* qvKindRegistry::end()
 const qvObjectKind* qvKindRegistry::find(qvObjectType type)
 {
     const Table& t = table();
-    auto it = std::lower_bound(t.byType.begin(), t.byType.end(), type,
-                               [&t](std::size_t i, qvObjectType code) { return t.rows[i].type < code; });
-    return it != t.byType.end() && t.rows[*it].type == type ? &t.rows[*it] : nullptr;
+    const std::size_t code = static_cast<uint32_t>(type);
+    if (code >= Table::kCodes || t.byCode[code] == 0)
+        return nullptr;
+    return &t.rows[t.byCode[code] - 1];
 }
 
 const qvObjectKind* qvKindRegistry::findByName(std::string_view name)
@@ -131,83 +173,173 @@ const qvKindRegistry::Table& qvKindRegistry::table()
 {
     typedef qvQSALoader L;
     typedef qvQSASaver S;
+    typedef qvQSBLoader BL;
+    typedef qvQSBSaver BS;
+    typedef qvTreeWalker W;
     static const Table kTable = [] {
         Table t;
         t.rows = {
             row<qvCamera>(create<qvCamera>, readAscii<&L::readNode, &L::readCamera>,
-                          writeAscii<&S::writeNode, &S::writeCamera>),
+                          writeAscii<&S::writeNode, &S::writeCamera>, visit<&W::visitCamera>,
+                          readBinary<&BL::readNode, &BL::readCamera>, writeBinary<&BS::writeNode, &BS::writeCamera>),
             row<qvGroup>(create<qvGroup>, readAscii<&L::readNode, &L::readHierarchy>,
-                         writeAscii<&S::writeNode, &S::writeHierarchy, &S::writeGroup>),
+                         writeAscii<&S::writeNode, &S::writeHierarchy, &S::writeGroup>, visit<&W::visitGroup>,
+                         readBinary<&BL::readNode, &BL::readHierarchy>,
+                         writeBinary<&BS::writeNode, &BS::writeHierarchy>),
             row<qvSwitch>(create<qvSwitch>, readAscii<&L::readNode, &L::readHierarchy, &L::readSwitch>,
-                          writeAscii<&S::writeNode, &S::writeHierarchy, &S::writeSwitch>),
+                          writeAscii<&S::writeNode, &S::writeHierarchy, &S::writeSwitch>, visit<&W::visitSwitch>,
+                          readBinary<&BL::readNode, &BL::readHierarchy, &BL::readSwitch>,
+                          writeBinary<&BS::writeNode, &BS::writeHierarchy, &BS::writeSwitch>),
             row<qvCustomShape>(createDrawItem<qvCustomShape, BOUNDINGSPHERE, PASSIVE>,
                                readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readCustomShape>,
-                               writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writeCustomShape>),
+                               writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writeCustomShape>,
+                               visit<&W::visitCustomShape>,
+                               readBinary<&BL::readNode, &BL::readDrawItem, &BL::readShape, &BL::readCustomShape>,
+                               writeBinary<&BS::writeNode, &BS::writeDrawItem, &BS::writeShape,
+                                           &BS::writeCustomShape>),
             row<qvCube>(createDrawItem<qvCube, BOUNDINGBOX, PASSIVE>,
-                    readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readPrimitive, &L::readCube>,
-                    writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writePrimitive, &S::writeCube>),
+                        readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readPrimitive, &L::readCube>,
+                        writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writePrimitive, &S::writeCube>,
+                        visit<&W::visitCube>,
+                        readBinary<&BL::readNode, &BL::readDrawItem, &BL::readShape, &BL::readPrimitive,
+                                   &BL::readCube>,
+                        writeBinary<&BS::writeNode, &BS::writeDrawItem, &BS::writeShape, &BS::writePrimitive,
+                                    &BS::writeCube>),
             row<qvSphere>(createDrawItem<qvSphere, BOUNDINGBOX, PASSIVE>,
-                    readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readPrimitive, &L::readSphere>,
-                    writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writePrimitive, &S::writeSphere>),
+                          readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readPrimitive, &L::readSphere>,
+                          writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writePrimitive,
+                                     &S::writeSphere>,
+                          visit<&W::visitSphere>,
+                          readBinary<&BL::readNode, &BL::readDrawItem, &BL::readShape, &BL::readPrimitive,
+                                     &BL::readSphere>,
+                          writeBinary<&BS::writeNode, &BS::writeDrawItem, &BS::writeShape, &BS::writePrimitive,
+                                      &BS::writeSphere>),
             row<qvTube>(createDrawItem<qvTube, BOUNDINGBOX, PASSIVE>,
-                    readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readPrimitive, &L::readTube>,
-                    writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writePrimitive, &S::writeTube>),
+                        readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readPrimitive, &L::readTube>,
+                        writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writePrimitive, &S::writeTube>,
+                        visit<&W::visitTube>,
+                        readBinary<&BL::readNode, &BL::readDrawItem, &BL::readShape, &BL::readPrimitive,
+                                   &BL::readTube>,
+                        writeBinary<&BS::writeNode, &BS::writeDrawItem, &BS::writeShape, &BS::writePrimitive,
+                                    &BS::writeTube>),
             row<qvPlane>(createDrawItem<qvPlane, BOUNDINGBOX, PASSIVE>,
-                    readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readPrimitive, &L::readPlane>,
-                    writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writePrimitive, &S::writePlane>),
+                         readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readPrimitive, &L::readPlane>,
+                         writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writePrimitive,
+                                    &S::writePlane>,
+                         visit<&W::visitPlane>,
+                         readBinary<&BL::readNode, &BL::readDrawItem, &BL::readShape, &BL::readPrimitive,
+                                    &BL::readPlane>,
+                         writeBinary<&BS::writeNode, &BS::writeDrawItem, &BS::writeShape, &BS::writePrimitive,
+                                     &BS::writePlane>),
             row<qvTerrain>(createDrawItem<qvTerrain, TERRAINCOLLISIONSET, PASSIVE>,
-                    readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readPrimitive, &L::readTerrain>,
-                    writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writePrimitive, &S::writeTerrain>),
+                           readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readPrimitive,
+                                     &L::readTerrain>,
+                           writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writePrimitive,
+                                      &S::writeTerrain>,
+                           visit<&W::visitTerrain>,
+                           readBinary<&BL::readNode, &BL::readDrawItem, &BL::readShape, &BL::readPrimitive,
+                                      &BL::readTerrain>,
+                           writeBinary<&BS::writeNode, &BS::writeDrawItem, &BS::writeShape, &BS::writePrimitive,
+                                       &BS::writeTerrain>),
+            row<qvMD2Model>(create<qvMD2Model>,
+                            readAscii<&L::readNode, &L::readDrawItem, &L::readModel, &L::readMD2Model>,
+                            writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeModel, &S::writeMD2Model>,
+                            visit<&W::visitMD2Model>, readBinary<&BL::readNode, &BL::readDrawItem, &BL::readModel>,
+                            writeBinary<&BS::writeNode, &BS::writeDrawItem, &BS::writeModel>),
             row<qv3DFontShape>(createDrawItem<qv3DFontShape, BOUNDINGBOX, PASSIVE>,
                                readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readPrimitive,
                                          &L::read3DFontShape>,
                                writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writePrimitive,
-                                          &S::write3DFontShape>),
+                                          &S::write3DFontShape>,
+                               visit<&W::visit3DFontShape>,
+                               readBinary<&BL::readNode, &BL::readDrawItem, &BL::readShape, &BL::readPrimitive,
+                                          &BL::read3DFontShape>,
+                               writeBinary<&BS::writeNode, &BS::writeDrawItem, &BS::writeShape, &BS::writePrimitive,
+                                           &BS::write3DFontShape>),
             row<qvQuadricShape>(createDrawItem<qvQuadricShape, BOUNDINGSPHERE, PASSIVE>,
                                 readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readQuadricShape>,
-                                writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writeQuadricShape>),
-            row<qvMD2Model>(create<qvMD2Model>,
-                            readAscii<&L::readNode, &L::readDrawItem, &L::readModel, &L::readMD2Model>,
-                            writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeModel, &S::writeMD2Model>),
+                                writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape, &S::writeQuadricShape>,
+                                visit<&W::visitQuadricShape>,
+                                readBinary<&BL::readNode, &BL::readDrawItem, &BL::readShape, &BL::readQuadricShape>,
+                                writeBinary<&BS::writeNode, &BS::writeDrawItem, &BS::writeShape,
+                                            &BS::writeQuadricShape>),
             row<qvMD3Model>(createDrawItem<qvMD3Model, BOUNDINGSPHERE, PASSIVE>,
                             readAscii<&L::readNode, &L::readDrawItem, &L::readModel, &L::readMD3Model>,
-                            writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeModel, &S::writeMD3Model>),
+                            writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeModel, &S::writeMD3Model>,
+                            visit<&W::visitMD3Model>, readBinary<&BL::readNode, &BL::readDrawItem, &BL::readModel>,
+                            writeBinary<&BS::writeNode, &BS::writeDrawItem, &BS::writeModel>),
             row<qvPointSpritesParticles>(create<qvPointSpritesParticles>,
                                          readAscii<&L::readNode, &L::readDrawItem, &L::readShape, &L::readParticles>,
                                          writeAscii<&S::writeNode, &S::writeDrawItem, &S::writeShape,
-                                                    &S::writeParticles>),
+                                                    &S::writeParticles>,
+                                         visit<&W::visitPointSpritesParticles>,
+                                         readBinary<&BL::readNode, &BL::readDrawItem, &BL::readShape,
+                                                    &BL::readParticles>,
+                                         writeBinary<&BS::writeNode, &BS::writeDrawItem, &BS::writeShape,
+                                                     &BS::writeParticles>),
             row<qvBlendingRenderProperty>(create<qvBlendingRenderProperty>, readAscii<&L::readBlending>,
-                                          writeAscii<&S::writeRenderProperty, &S::writeBlending>),
+                                          writeAscii<&S::writeRenderProperty, &S::writeBlending>,
+                                          visit<&W::visitBlendingRenderProperty>, readBinary<&BL::readBlending>,
+                                          writeBinary<&BS::writeBlending>),
             row<qvMaterialRenderProperty>(create<qvMaterialRenderProperty>, readAscii<&L::readMaterial>,
-                                          writeAscii<&S::writeRenderProperty, &S::writeMaterial>),
+                                          writeAscii<&S::writeRenderProperty, &S::writeMaterial>,
+                                          visit<&W::visitMaterialRenderProperty>, readBinary<&BL::readMaterial>,
+                                          writeBinary<&BS::writeMaterial>),
             row<qvTextureRenderProperty>(create<qvTextureRenderProperty>, readAscii<&L::readTexture>,
-                                         writeAscii<&S::writeRenderProperty, &S::writeTexture>),
+                                         writeAscii<&S::writeRenderProperty, &S::writeTexture>,
+                                         visit<&W::visitTextureRenderProperty>, readBinary<&BL::readTexture>,
+                                         writeBinary<&BS::writeTexture>),
             row<qvFogRenderProperty>(create<qvFogRenderProperty>, readAscii<&L::readFog>,
-                                     writeAscii<&S::writeRenderProperty, &S::writeFog>),
+                                     writeAscii<&S::writeRenderProperty, &S::writeFog>,
+                                     visit<&W::visitFogRenderProperty>, readBinary<&BL::readFog>,
+                                     writeBinary<&BS::writeFog>),
             row<qvRenderPropertySet>(create<qvRenderPropertySet>, readAscii<&L::readRenderPropertySet>,
-                                     writeAscii<&S::writeRenderPropertySet>),
-            row<qvRenderState>(create<qvRenderState>, nullptr, nullptr),
-            row<qvTriangleFan>(create<qvTriangleFan>, readAscii<&L::readGeometry>, writeAscii<&S::writeGeometry>),
-            row<qvTriangles>(create<qvTriangles>, readAscii<&L::readGeometry>, writeAscii<&S::writeGeometry>),
+                                     writeAscii<&S::writeRenderPropertySet>, visit<&W::visitRenderPropertySet>,
+                                     readBinary<&BL::readRenderPropertySet>,
+                                     writeBinary<&BS::writeRenderPropertySet>),
+            // Made for the renderer's own use and never in a file.
+            row<qvRenderState>(create<qvRenderState>, nullptr, nullptr, visit<&W::visitRenderState>),
+            row<qvTriangleFan>(create<qvTriangleFan>, readAscii<&L::readGeometry>, writeAscii<&S::writeGeometry>,
+                               visit<&W::visitTriangleFan>, readBinary<&BL::readGeometry>,
+                               writeBinary<&BS::writeGeometry>),
+            row<qvTriangles>(create<qvTriangles>, readAscii<&L::readGeometry>, writeAscii<&S::writeGeometry>,
+                             visit<&W::visitTriangles>, readBinary<&BL::readGeometry>, writeBinary<&BS::writeGeometry>),
             row<qvTriangleStripSet>(create<qvTriangleStripSet>, readAscii<&L::readGeometry>,
-                                    writeAscii<&S::writeGeometry>),
-            row<qvQuads>(create<qvQuads>, readAscii<&L::readGeometry>, writeAscii<&S::writeGeometry>),
-            row<qvQuadStripSet>(create<qvQuadStripSet>, readAscii<&L::readGeometry>, writeAscii<&S::writeGeometry>),
-            row<qvTransform>(create<qvTransform>, readAscii<&L::readTransform>, writeAscii<&S::writeTransform>),
+                                    writeAscii<&S::writeGeometry>, visit<&W::visitTriangleStripSet>,
+                                    readBinary<&BL::readGeometry>, writeBinary<&BS::writeGeometry>),
+            row<qvQuads>(create<qvQuads>, readAscii<&L::readGeometry>, writeAscii<&S::writeGeometry>,
+                         visit<&W::visitQuads>, readBinary<&BL::readGeometry>, writeBinary<&BS::writeGeometry>),
+            row<qvQuadStripSet>(create<qvQuadStripSet>, readAscii<&L::readGeometry>, writeAscii<&S::writeGeometry>,
+                                visit<&W::visitQuadStripSet>, readBinary<&BL::readGeometry>,
+                                writeBinary<&BS::writeGeometry>),
+            row<qvTransform>(create<qvTransform>, readAscii<&L::readTransform>, writeAscii<&S::writeTransform>,
+                             visit<&W::visitTransform>, readBinary<&BL::readTransform>,
+                             writeBinary<&BS::writeTransform>),
             row<qvVertexContainer>(create<qvVertexContainer>, readAscii<&L::readVertexContainer>,
-                                   writeAscii<&S::writeVertexContainer>),
+                                   writeAscii<&S::writeVertexContainer>, visit<&W::visitVertexContainer>,
+                                   readBinary<&BL::readVertexContainer>, writeBinary<&BS::writeVertexContainer>),
             row<qvPointLight>(create<qvPointLight>, readAscii<&L::readNode, &L::readLight, &L::readPointLight>,
-                              writeAscii<&S::writeNode, &S::writeLight, &S::writePointLight>),
+                              writeAscii<&S::writeNode, &S::writeLight, &S::writePointLight>,
+                              visit<&W::visitPointLight>, readBinary<&BL::readNode, &BL::readLight, &BL::readPointLight>,
+                              writeBinary<&BS::writeNode, &BS::writeLight, &BS::writePointLight>),
             row<qvSpotLight>(create<qvSpotLight>, readAscii<&L::readNode, &L::readLight, &L::readSpotLight>,
-                             writeAscii<&S::writeNode, &S::writeLight, &S::writeSpotLight>),
+                             writeAscii<&S::writeNode, &S::writeLight, &S::writeSpotLight>, visit<&W::visitSpotLight>,
+                             readBinary<&BL::readNode, &BL::readLight, &BL::readSpotLight>,
+                             writeBinary<&BS::writeNode, &BS::writeLight, &BS::writeSpotLight>),
             row<qvDirectionalLight>(create<qvDirectionalLight>,
                                     readAscii<&L::readNode, &L::readLight, &L::readDirectionalLight>,
-                                    writeAscii<&S::writeNode, &S::writeLight, &S::writeDirectionalLight>),
+                                    writeAscii<&S::writeNode, &S::writeLight, &S::writeDirectionalLight>,
+                                    visit<&W::visitDirectionalLight>,
+                                    readBinary<&BL::readNode, &BL::readLight, &BL::readDirectionalLight>,
+                                    writeBinary<&BS::writeNode, &BS::writeLight, &BS::writeDirectionalLight>),
         };
+        t.byCode.assign(Table::kCodes, 0);
         for (std::size_t i = 0; i < t.rows.size(); ++i)
-            t.byType.push_back(i);
-        std::sort(t.byType.begin(), t.byType.end(),
-                  [&t](std::size_t a, std::size_t b) { return t.rows[a].type < t.rows[b].type; });
+        {
+            const std::size_t code = static_cast<uint32_t>(t.rows[i].type);
+            if (code < Table::kCodes)
+                t.byCode[code] = static_cast<uint16_t>(i + 1);
+        }
         t.names.reserve(t.rows.size());
         for (const qvObjectKind& kind : t.rows)
             t.names.push_back(getStringByObjectType(kind.type));

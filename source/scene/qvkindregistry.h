@@ -12,6 +12,8 @@
 
 class qv3DFontShape;
 class qvBlendingRenderProperty;
+class qvByteReader;
+class qvByteWriter;
 class qvCamera;
 class qvCube;
 class qvCustomShape;
@@ -23,6 +25,7 @@ class qvGroup;
 class qvHierarchy;
 class qvLight;
 class qvMaterialRenderProperty;
+class qvModel;
 class qvNode;
 class qvPlane;
 class qvPointLight;
@@ -31,6 +34,8 @@ class qvPrimitive;
 class qvQSALoader;
 class qvQSASaver;
 struct qvQSASceneStructure;
+class qvQSBLoader;
+class qvQSBSaver;
 class qvQuadricShape;
 class qvRenderProperty;
 class qvRenderPropertySet;
@@ -41,15 +46,18 @@ class qvSwitch;
 class qvTerrain;
 class qvTextureRenderProperty;
 class qvTransform;
+class qvTreeWalker;
 class qvTube;
 class qvVertexContainer;
 class qvXMLElement;
 
 // Everything the library knows about one concrete kind of scene object that
 // the scene files carry, in one row: its type code, how the object factory
-// makes it, which of the classes that readers and links ask about it is, and
-// how the ASCII scene loader fills it and the ASCII scene saver writes it.
-// The factory registers the rows in table order; the loader and the saver
+// makes it, which of the classes that readers and links ask about it is,
+// which visit of a tree walker is its own, how the ASCII scene loader fills
+// it and the ASCII scene saver writes it, and how the binary scene loader
+// reads its chunk's payload and the binary scene saver writes it. The
+// factory registers the rows in table order; the walkers, loaders and savers
 // dispatch through them. Adding a kind means adding its row here and nothing
 // else outside the kind's own code.
 struct qvObjectKind
@@ -65,6 +73,15 @@ struct qvObjectKind
     // document's record gives the base of relative file names.
     typedef void (*AsciiWriter)(qvQSASaver& saver, const qvObject* pObject, qvXMLElement* pElement,
                                 const qvQSASceneStructure& structure);
+    // Calls the walker's visit of the kind itself (visitCube for a cube).
+    typedef void (*Visit)(qvTreeWalker& walker, qvObject* pObject);
+    // Reads a chunk's payload after its object record into a new object:
+    // the readers of the kind's chain, from its most general class to the
+    // kind itself, each reading its fields before it changes the object.
+    typedef void (*BinaryReader)(qvQSBLoader& loader, qvByteReader& in, qvObject* pObject);
+    // Writes an object's payload after its object record: the writers of
+    // the kind's chain; the scene file is the base of relative file names.
+    typedef void (*BinaryWriter)(const qvObject* pObject, qvByteWriter& out, const std::string& sceneFile);
 
     qvObjectType type;
     Creator create;
@@ -74,6 +91,11 @@ struct qvObjectKind
     AsciiReader readAscii;
     // Null for a kind the ASCII saver does not write (the same).
     AsciiWriter writeAscii;
+    Visit visit;
+    // Null for a kind whose chunks have no payload (the same): the loader
+    // passes its chunks over, the saver writes their headers alone.
+    BinaryReader readBinary;
+    BinaryWriter writeBinary;
 };
 
 // The table of kinds, and the type tests it makes cheap: a cast to one of the
@@ -87,11 +109,11 @@ class qvKindRegistry
     {
     };
     // The classes whose membership the rows record, most general first.
-    typedef List<qvNode, qvHierarchy, qvGroup, qvSwitch, qvDrawItem, qvShape, qvPrimitive, qvCube, qvSphere, qvTube, qvPlane, qvTerrain, qvCustomShape, qvLight,
-                 qvPointLight, qvSpotLight, qvDirectionalLight, qvCamera, qvRenderProperty,
+    typedef List<qvNode, qvHierarchy, qvGroup, qvSwitch, qvDrawItem, qvShape, qvPrimitive, qvCube, qvSphere, qvTube,
+                 qvPlane, qvTerrain, qvCustomShape, qvLight, qvPointLight, qvSpotLight, qvDirectionalLight, qvCamera, qvRenderProperty,
                  qvBlendingRenderProperty, qvMaterialRenderProperty, qvFogRenderProperty, qvTextureRenderProperty,
-                 qvRenderPropertySet,
-                 qvGeometry, qvTransform, qvVertexContainer, qv3DFontShape, qvQuadricShape, qvPointSpritesParticles>
+                 qvRenderPropertySet, qvGeometry, qvTransform, qvVertexContainer, qv3DFontShape, qvQuadricShape,
+                 qvPointSpritesParticles, qvModel>
         Classes;
 
     template <class T, class L> struct IndexOf;

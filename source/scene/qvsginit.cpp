@@ -6,6 +6,8 @@
 #include "io/qvmd3loader.h"
 #include "io/qvqsaloader.h"
 #include "io/qvqsasaver.h"
+#include "io/qvqsbloader.h"
+#include "io/qvqsbsaver.h"
 #include "io/qvscenestorage.h"
 #include "physics/qvcollisionobjectmanager.h"
 #include "render/qvtexturestorage.h"
@@ -40,8 +42,10 @@ void initSceneGraph(qvSGInterface* pInterface)
     storage.addModelLoader("MD2", new qvMD2Loader);
     storage.addModelLoader("MD3", new qvMD3Loader);
     storage.addSceneLoader("QSA", new qvQSALoader);
+    storage.addSceneLoader("QSB", new qvQSBLoader);
     storage.addSceneLoader("3ds", new qv3DSLoader);
     storage.addSceneSaver("QSA", new qvQSASaver);
+    storage.addSceneSaver("QSB", new qvQSBSaver);
 
     initLightPool();
 

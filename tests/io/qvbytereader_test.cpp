@@ -167,6 +167,94 @@ TEST(qvByteReader, LoadsAWholeFile)
     EXPECT_TRUE(reader.good());
 }
 
+TEST(qvByteReader, ReadsWideValuesAndSizedStrings)
+{
+    const unsigned char bytes[] = {0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF,
+                                   0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF8, 0x3F, 0x03, 0x00,
+                                   0x00, 0x00, 'a', 0x00, 'b', 0x00, 0x00, 0x00, 0x00};
+    qvByteReader reader(bytes, sizeof bytes);
+    uint64_t u64 = 0;
+    int64_t i64 = 0;
+    double d = 0;
+    std::string text;
+    std::string empty = "before";
+    EXPECT_TRUE(reader.readUInt64(u64));
+    EXPECT_TRUE(reader.readInt64(i64));
+    EXPECT_TRUE(reader.readDouble(d));
+    EXPECT_TRUE(reader.readSizedString(text));
+    EXPECT_TRUE(reader.readSizedString(empty));
+    EXPECT_EQ(u64, 0x0102030405060708ull);
+    EXPECT_EQ(i64, -2);
+    EXPECT_EQ(d, 1.5);
+    // A zero byte inside a string belongs to it.
+    EXPECT_EQ(text, std::string("a\0b", 3));
+    EXPECT_EQ(empty, "");
+    EXPECT_TRUE(reader.atEnd());
+}
+
+// A length larger than the bytes left, up to the largest, fails before any
+// room is taken for the text, and leaves the reader where it was.
+TEST(qvByteReader, ASizedStringLongerThanTheBytesLeftFails)
+{
+    for (uint32_t length : {4u, 5u, 0x7FFFFFFFu, 0xFFFFFFFFu})
+    {
+        SCOPED_TRACE(length);
+        unsigned char bytes[8] = {static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
+                                  static_cast<unsigned char>(length >> 16), static_cast<unsigned char>(length >> 24),
+                                  'a', 'b', 'c', 'd'};
+        qvByteReader reader(bytes, sizeof bytes);
+        std::string text = "kept";
+        const bool fits = length <= 4;
+        EXPECT_EQ(reader.readSizedString(text), fits);
+        EXPECT_EQ(text, fits ? "abcd" : "kept");
+        EXPECT_EQ(reader.tell(), fits ? 8u : 0u);
+    }
+}
+
+// A window makes the bytes past it count as not there; a size past the end
+// is capped, windows nest, and closing one gives the bytes after it back.
+TEST(qvByteReader, AWindowEndsWhatCanBeRead)
+{
+    const unsigned char bytes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    qvByteReader reader(bytes, sizeof bytes);
+    reader.skip(2);
+    {
+        qvByteWindow chunk(reader, 6);
+        EXPECT_EQ(reader.remaining(), 6u);
+        EXPECT_TRUE(reader.hasRoomFor(3, 2));
+        EXPECT_FALSE(reader.hasRoomFor(4, 2));
+        EXPECT_FALSE(reader.hasRoomFor(UINT64_MAX, 8));
+        {
+            qvByteWindow inner(reader, 2);
+            uint32_t value = 0;
+            EXPECT_FALSE(reader.readUInt32(value));
+            reader.clearFailure();
+            uint16_t half = 0;
+            EXPECT_TRUE(reader.readUInt16(half));
+            EXPECT_EQ(half, 0x0403);
+            EXPECT_TRUE(reader.atEnd());
+        }
+        EXPECT_EQ(reader.remaining(), 4u);
+        EXPECT_FALSE(reader.seek(9));
+        reader.clearFailure();
+        EXPECT_TRUE(reader.seek(8));
+        EXPECT_TRUE(reader.atEnd());
+        uint8_t byte = 0;
+        EXPECT_FALSE(reader.readUInt8(byte));
+    }
+    reader.clearFailure();
+    EXPECT_EQ(reader.remaining(), 2u);
+    for (uint64_t size : {uint64_t(3), uint64_t(1) << 40, UINT64_MAX - 23, UINT64_MAX})
+    {
+        SCOPED_TRACE(size);
+        qvByteWindow capped(reader, size);
+        EXPECT_EQ(reader.remaining(), 2u);
+    }
+    uint16_t last = 0;
+    EXPECT_TRUE(reader.readUInt16(last));
+    EXPECT_EQ(last, 0x0A09);
+}
+
 TEST(qvByteReader, BigEndianReadsForOtherToolsFormats)
 {
     const unsigned char bytes[] = {0x12, 0x34, 0x89, 0xAB, 0xCD, 0xEF, 0x01};

@@ -49,32 +49,47 @@ protected:
 };
 }
 
-// Each scene loads, draws a frame and goes again with everything it made;
-// the links that would give the shape more paths than a node may keep are
-// refused, each with a message, and the rest of the scene stands.
+// Each scene, in either format, loads, draws a frame and goes again with
+// everything it made; the links that would give the shape more paths than a
+// node may keep are refused, each with a message, and the rest of the scene
+// stands.
 TEST_F(qvHostileScenesTest, StrainingScenesLoadDrawAndGo)
 {
     const struct
     {
         const char* what;
+        const char* file;
         std::string text;
         // Groups from the world root down to the shape, the world included.
         unsigned depth;
         unsigned paths;
         size_t refused;
     } kCases[] = {
-        {"ladder of 16 levels", qvHostileScenes::ladder(16), 17, qvCollisionPaths::kMaxPaths, 2 * (16 - 13) + 1},
-        {"ladder of 24 levels", qvHostileScenes::ladder(24), 25, qvCollisionPaths::kMaxPaths, 2 * (24 - 13) + 1},
-        {"chain of 100,000 groups from the top", qvHostileScenes::chain(100000, true), 100001, 1, 0},
-        {"chain of 100,000 groups from the bottom", qvHostileScenes::chain(100000, false), 100001, 1, 0},
-        {"a child listed a million times", qvHostileScenes::repeatedChild(1000000), 2, 1, 0},
+        {"ladder of 16 levels", "hostile.qsa", qvHostileScenes::ladder(16), 17, qvCollisionPaths::kMaxPaths,
+         2 * (16 - 13) + 1},
+        {"ladder of 24 levels", "hostile.qsa", qvHostileScenes::ladder(24), 25, qvCollisionPaths::kMaxPaths,
+         2 * (24 - 13) + 1},
+        {"chain of 100,000 groups from the top", "hostile.qsa", qvHostileScenes::chain(100000, true), 100001, 1, 0},
+        {"chain of 100,000 groups from the bottom", "hostile.qsa", qvHostileScenes::chain(100000, false), 100001, 1,
+         0},
+        {"a child listed a million times", "hostile.qsa", qvHostileScenes::repeatedChild(1000000), 2, 1, 0},
+        {"binary ladder of 16 levels", "hostile.qsb", qvHostileScenes::ladderBinary(16), 17,
+         qvCollisionPaths::kMaxPaths, 2 * (16 - 13) + 1},
+        {"binary ladder of 24 levels", "hostile.qsb", qvHostileScenes::ladderBinary(24), 25,
+         qvCollisionPaths::kMaxPaths, 2 * (24 - 13) + 1},
+        {"binary chain of 100,000 groups from the top", "hostile.qsb", qvHostileScenes::chainBinary(100000, true),
+         100001, 1, 0},
+        {"binary chain of 100,000 groups from the bottom", "hostile.qsb",
+         qvHostileScenes::chainBinary(100000, false), 100001, 1, 0},
+        {"a binary child listed a million times", "hostile.qsb", qvHostileScenes::repeatedChildBinary(1000000), 2, 1,
+         0},
     };
     const unsigned passiveBefore = passiveObjects();
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.what);
         m_messages.clear();
-        qvSceneRoot* pRoot = qvSgSingletons::getSceneStorage().loadScene(m_dir.write("hostile.qsa", c.text));
+        qvSceneRoot* pRoot = qvSgSingletons::getSceneStorage().loadScene(m_dir.write(c.file, c.text));
         ASSERT_NE(pRoot, nullptr);
         unsigned depth = 0;
         qvCustomShape* pShape = shapeOf(pRoot, depth);

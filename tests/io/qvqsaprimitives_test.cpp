@@ -2,6 +2,7 @@
 // them saves, loads and saves to the same text, and the hostile files the
 // reader must refuse or survive.
 #include "base/qvboundingboxset.h"
+#include "io/qvprimitivecases.h"
 #include "io/qvqsaloader.h"
 #include "io/qvsavetestsupport.h"
 #include "io/qvscenestorage.h"
@@ -24,6 +25,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -49,17 +51,6 @@ protected:
         return pWorld && pWorld->getChildCount() > 0 ? dynamic_cast<T*>(pWorld->getChild(0)) : nullptr;
     }
 
-    // A scene whose world holds the node.
-    qvSceneRoot* sceneOf(qvNode* pNode)
-    {
-        qvSceneRoot* pRoot = newScene();
-        // A loaded scene always has a camera.
-        pRoot->setSceneCamera(new qvCamera);
-        qvGroup* pWorld = new qvGroup;
-        pRoot->setWorldRoot(pWorld);
-        pWorld->addChild(pNode);
-        return pRoot;
-    }
 
     static std::string document(const std::string& shapes, const std::string& world = "<SceneObject OID=\"1\"/>")
     {
@@ -71,19 +62,6 @@ protected:
     qvTempDir m_dir{"qvqsaprimitives"};
     qvQSALoader m_loader;
 };
-
-void expectTesselation(const qvPrimitive* pPrimitive, unsigned u, unsigned v)
-{
-    unsigned storedU = 0, storedV = 0;
-    pPrimitive->getTesselation(storedU, storedV);
-    EXPECT_EQ(storedU, u);
-    EXPECT_EQ(storedV, v);
-}
-
-unsigned vertexCount(qvTriangleStripSet* pGeometry)
-{
-    return pGeometry->getVertexContainer()->m_pVertexArray->getNumberOfElements();
-}
 }
 
 // A default object of each kind, and one with every setting changed, saves,
@@ -91,113 +69,32 @@ unsigned vertexCount(qvTriangleStripSet* pGeometry)
 TEST_F(qvQSAPrimitivesTest, EachKindSavesLoadsAndSavesToTheSameText)
 {
     const std::string map = m_dir.file("hills.tga");
-    std::vector<unsigned char> grey;
-    for (unsigned i = 0; i < 64; ++i)
-        grey.push_back(static_cast<unsigned char>(i * 4));
-    ASSERT_TRUE(qvWriteImage(map, 8, 8, 1, grey));
+    ASSERT_TRUE(writeHeightMap(map));
 
-    const struct
-    {
-        const char* what;
-        std::function<qvNode*()> make;
-        // Parts of the element the saver must write.
-        std::vector<std::string> written;
-        std::function<void(qvNode*)> check;
-    } kCases[] = {
-        {"default cube", [] { return new qvCube; },
-         {"<TriangleCount s=\"0\" t=\"0\"/>", "<Dimension Wide=\"1\" Height=\"1\" Depth=\"1\"/>"}, nullptr},
-        {"cube",
-         [] {
-             qvCube* p = new qvCube;
-             p->setDimension(2, 3.5f, 0.25f);
-             p->setPosition(qvVec3f(1, 2, 3));
-             return p;
-         },
-         {"<Dimension Wide=\"2\" Height=\"3.5\" Depth=\"0.25\"/>"},
-         [](qvNode* n) {
-             float x, y, z;
-             static_cast<qvCube*>(n)->getDimension(x, y, z);
-             EXPECT_EQ(qvVec3f(x, y, z), qvVec3f(2, 3.5f, 0.25f));
-             EXPECT_EQ(static_cast<qvCube*>(n)->getCorner(7), qvVec3f(2, 3.75f, 3.125f));
-         }},
-        {"default sphere", [] { return new qvSphere; }, {"<TriangleCount s=\"20\" t=\"20\"/>", " Radius=\"1\""},
-         nullptr},
-        {"sphere",
-         [] {
-             qvSphere* p = new qvSphere;
-             p->setTesselation(11, 7);
-             p->setRadius(2.5f);
-             return p;
-         },
-         {"<TriangleCount s=\"12\" t=\"8\"/>", " Radius=\"2.5\""},
-         [](qvNode* n) {
-             qvSphere* p = static_cast<qvSphere*>(n);
-             expectTesselation(p, 12, 8);
-             EXPECT_FLOAT_EQ(p->getRadius(), 2.5f);
-             EXPECT_EQ(vertexCount(p->getGeometry()), 4u * 13u);
-         }},
-        {"default plane", [] { return new qvPlane; },
-         {"<TriangleCount s=\"0\" t=\"0\"/>", "<directionS X=\"1\" Y=\"0\" Z=\"0\"/>",
-          "<directionT X=\"0\" Y=\"1\" Z=\"0\"/>"},
-         nullptr},
-        {"plane",
-         [] {
-             qvPlane* p = new qvPlane;
-             p->setTesselation(3, 2);
-             p->setSize(qvVec3f(4, 0, 0), qvVec3f(0, 0, 2));
-             p->load();
-             return p;
-         },
-         {"<directionT X=\"0\" Y=\"0\" Z=\"2\"/>"},
-         [](qvNode* n) { EXPECT_EQ(vertexCount(static_cast<qvPlane*>(n)->getGeometry()), 12u); }},
-        {"default tube", [] { return new qvTube; },
-         {"<TriangleCount s=\"8\" t=\"1\"/>", "<Controlpoints/>", "<Radius>1</Radius>"}, nullptr},
-        {"tube",
-         [] {
-             qvTube* p = new qvTube;
-             p->setTesselation(6, 2);
-             p->setRadius(0.5f);
-             p->setControlPoints({qvVec3f(0, 0, 0), qvVec3f(3, 1, 0), qvVec3f(6, 0, 2)});
-             return p;
-         },
-         {"<TriangleCount s=\"6\" t=\"2\"/>", "<Point X=\"3\" Y=\"1\" Z=\"0\"/>", "<Radius>0.5</Radius>"},
-         [](qvNode* n) {
-             qvTube* p = static_cast<qvTube*>(n);
-             expectTesselation(p, 6, 2);
-             EXPECT_EQ(p->getNumControlPoints(), 3);
-             EXPECT_FLOAT_EQ(p->getRadius(), 0.5f);
-             EXPECT_EQ(vertexCount(p->getGeometry()), unsigned(p->getArcLength()) * 2u * 7u);
-         }},
-        {"default terrain", [] { return new qvTerrain; },
-         {"<TriangleCount s=\"0\" t=\"0\"/>", "<Size s=\"0\" t=\"0\"/>",
-          "<TerrainMap MinimumHeight=\"0\" MaximumHeight=\"1\">none</TerrainMap>"},
-         nullptr},
-        {"terrain",
-         [&map] {
-             qvTerrain* p = new qvTerrain;
-             p->setTesselation(7, 7);
-             p->setSize(10, 6);
-             p->setTerrainMap(map);
-             p->scaleHeight(-1, 2.5f);
-             p->load();
-             return p;
-         },
-         {"<Size s=\"10\" t=\"6\"/>", "MinimumHeight=\"-1\" MaximumHeight=\"2.5\">" + map + "</TerrainMap>"},
-         [&map](qvNode* n) {
-             qvTerrain* p = static_cast<qvTerrain*>(n);
-             EXPECT_EQ(p->getTerrainMap(), map);
-             EXPECT_EQ(vertexCount(p->getGeometry()), 64u);
-             const qvBoundingBox* pBox = p->getBoundingBoxSet()->getAccumulatedBox();
-             EXPECT_FLOAT_EQ(pBox->getMinPoint().z, -1.0f);
-             EXPECT_FLOAT_EQ(pBox->getMaxPoint().z, 2.5f);
-         }},
+    // Parts of each case's element the saver must write, in the cases' order.
+    const std::vector<std::string> kWritten[] = {
+        {"<TriangleCount s=\"0\" t=\"0\"/>", "<Dimension Wide=\"1\" Height=\"1\" Depth=\"1\"/>"},
+        {"<Dimension Wide=\"2\" Height=\"3.5\" Depth=\"0.25\"/>"},
+        {"<TriangleCount s=\"20\" t=\"20\"/>", " Radius=\"1\""},
+        {"<TriangleCount s=\"12\" t=\"8\"/>", " Radius=\"2.5\""},
+        {"<TriangleCount s=\"0\" t=\"0\"/>", "<directionS X=\"1\" Y=\"0\" Z=\"0\"/>",
+         "<directionT X=\"0\" Y=\"1\" Z=\"0\"/>"},
+        {"<directionT X=\"0\" Y=\"0\" Z=\"2\"/>"},
+        {"<TriangleCount s=\"8\" t=\"1\"/>", "<Controlpoints/>", "<Radius>1</Radius>"},
+        {"<TriangleCount s=\"6\" t=\"2\"/>", "<Point X=\"3\" Y=\"1\" Z=\"0\"/>", "<Radius>0.5</Radius>"},
+        {"<TriangleCount s=\"0\" t=\"0\"/>", "<Size s=\"0\" t=\"0\"/>",
+         "<TerrainMap MinimumHeight=\"0\" MaximumHeight=\"1\">none</TerrainMap>"},
+        {"<Size s=\"10\" t=\"6\"/>", "MinimumHeight=\"-1\" MaximumHeight=\"2.5\">" + map + "</TerrainMap>"},
     };
-    for (const auto& k : kCases)
+    const std::vector<qvPrimitiveCase> kCases = qvPrimitiveCases(map);
+    ASSERT_EQ(kCases.size(), std::size(kWritten));
+    for (size_t i = 0; i < kCases.size(); ++i)
     {
+        const qvPrimitiveCase& k = kCases[i];
         SCOPED_TRACE(k.what);
         qvNode* pNode = k.make();
-        const std::string first = save(sceneOf(pNode), "first.qsa");
-        for (const std::string& part : k.written)
+        const std::string first = save(sceneHolding(pNode), "first.qsa");
+        for (const std::string& part : kWritten[i])
             EXPECT_NE(first.find(part), std::string::npos) << part << "\nin\n" << first;
         qvSceneRoot* pLoaded = load("first.qsa");
         ASSERT_NE(pLoaded, nullptr);
@@ -301,5 +198,35 @@ TEST_F(qvQSAPrimitivesTest, ATubeOfManyPointsIsBuiltOnce)
     EXPECT_FLOAT_EQ(pTube->getRadius(), 0.1f);
     EXPECT_GT(pTube->getArcLength(), 999.0f);
     EXPECT_EQ(vertexCount(pTube->getGeometry()), unsigned(pTube->getArcLength()) * 9u);
+    EXPECT_TRUE(messages().empty());
+}
+
+// A tube of a million rings, as many as a tube may have vertices for: its
+// bounding boxes, one a strip, are gathered in one pass (adding each at the
+// end of the list took minutes).
+TEST_F(qvQSAPrimitivesTest, ATubeOfAMillionRingsGetsABoxAStrip)
+{
+    m_dir.write("rings.qsa", qvHostileScenes::tubeRings(100000));
+    qvSceneRoot* pRoot = load("rings.qsa");
+    ASSERT_NE(pRoot, nullptr);
+    qvTube* pTube = dynamic_cast<qvTube*>(pRoot->getWorldRoot()->getChild(1));
+    ASSERT_NE(pTube, nullptr);
+    // Ten rings a unit of the spline's measured length, two vertices a ring.
+    const unsigned rings = unsigned(pTube->getArcLength()) * 10u;
+    EXPECT_GT(rings, 900000u);
+    EXPECT_EQ(vertexCount(pTube->getGeometry()), 2 * rings);
+    qvBoundingBoxSet* pBoxes = pTube->getBoundingBoxSet();
+    ASSERT_NE(pBoxes, nullptr);
+    EXPECT_EQ(pBoxes->getNumberOfBoxes(), rings - 1);
+    // The list keeps the strips' order: the tube's first vertex is found in
+    // the first strip's box.
+    const qvVertexContainer* pGeometry = pTube->getGeometry()->getVertexContainer();
+    EXPECT_TRUE(pBoxes->isPointInBoxSet(pGeometry->m_pVertexArray->get(0u)));
+    const qvVertexContainer* pContainer = nullptr;
+    qvDynamicVector<unsigned>* pIndices = nullptr;
+    pBoxes->foundInGeometryAt(pContainer, pIndices);
+    EXPECT_EQ(pContainer, pGeometry);
+    ASSERT_NE(pIndices, nullptr);
+    EXPECT_EQ(pIndices, &pGeometry->m_IndexArrays[0]);
     EXPECT_TRUE(messages().empty());
 }

@@ -52,25 +52,6 @@ using namespace qvSaveTest;
 
 namespace
 {
-// A custom shape over a new geometry of type G over the container.
-template <class G> qvCustomShape* meshShape(const std::string& name, qvVertexContainer* pContainer)
-{
-    qvCustomShape* pShape = new qvCustomShape;
-    pShape->setName(name);
-    G* pGeometry = new G;
-    pGeometry->setVertexContainer(pContainer);
-    pShape->setGeometry(pGeometry);
-    return pShape;
-}
-
-qvVertexContainer* quadContainer()
-{
-    qvVertexContainer* pContainer = new qvVertexContainer;
-    fillContainer(pContainer, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
-        {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}}, {}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{0, 1, 2, 0, 2, 3}});
-    return pContainer;
-}
-
 // The first child element of that name under the parent, found through a
 // path of names.
 const qvXMLElement* elementAt(const qvXMLNode* pNode, std::initializer_list<const char*> path)
@@ -284,106 +265,8 @@ TEST_F(qvQSASaverTest, ListsBreakTheirLinesByTheirCounters)
 TEST_F(qvQSASaverTest, EveryKindSavesLoadsAndSavesToTheSameText)
 {
     qvSceneRoot* pRoot = newScene();
-    qvCamera* pCamera = new qvCamera;
-    pCamera->setRotationMode(qvCamera::QV_THIRD_PERSON_MODE);
-    pCamera->setPivot(qvVec3f(0.5f, -1.25f, 3));
-    pCamera->setPosition(qvVec3f(4, 5, 6));
-    pCamera->setOrientation(45, 12.5f);
-    pCamera->setFieldOfView(50);
-    pCamera->setClippingPlane(0.5, 750);
-    pRoot->setSceneCamera(pCamera);
-
-    // Render properties of every kind, shared by several shapes.
-    qvBlendingRenderProperty* pBlending = new qvBlendingRenderProperty;
-    pBlending->setSourceFactor(GL_DST_COLOR);
-    pBlending->setDestinationFactor(GL_ONE_MINUS_DST_COLOR);
-    qvFogRenderProperty* pFog = new qvFogRenderProperty;
-    pFog->setFogColor(0.25f, 0.5f, 0.75f, 1);
-    pFog->setFogRange(2, 90);
-    pFog->setFogDensity(0.125f);
-    pFog->setFogMode(GL_EXP2);
-    qvMaterialRenderProperty* pMaterial = new qvMaterialRenderProperty;
-    pMaterial->setAmbientIntensity(0.1f, 0.2f, 0.3f, 1);
-    pMaterial->setEmissionIntensity(0.5f, 0, 0, 0.5f);
-    qvTextureRenderProperty* pTexture = new qvTextureRenderProperty;
-    ASSERT_GE(pTexture->getNumberOfTextureUnits(), 3u);
-    pTexture->setTexture(qvSourcePath("scenes/textures/grid.tga"), "saver grid", QV_TEXTURE_MIPMAPPED, 0);
-    pTexture->setTextureImage(nullptr, 1);
-    qvRCPtr<qvTextureImage> missing(new qvTextureImage);
-    missing->createImage("textures/nowhere.tga", "saver nowhere", GL_NEAREST, GL_LINEAR, GL_CLAMP, GL_DECAL);
-    pTexture->setTextureImage(missing.get(), 2);
-    pTexture->setTexRepeatFactor(2, 0.5f);
-    qvRenderPropertySet* pShared = new qvRenderPropertySet;
-    pShared->addRenderProperty(pMaterial);
-    pShared->addRenderProperty(pTexture);
-    pShared->addRenderProperty(pFog);
-    qvRenderPropertySet* pBlended = new qvRenderPropertySet;
-    pBlended->addRenderProperty(pBlending);
-
-    // Every geometry kind over shared containers.
-    qvVertexContainer* pQuad = quadContainer();
-    qvVertexContainer* pColored = new qvVertexContainer;
-    fillContainer(pColored, {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}},
-        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {}, {{0, 1, 2}, {}, {2, 1, 0}});
-    qvCustomShape* pTriangles = meshShape<qvTriangles>("triangles", pColored);
-    pTriangles->setRenderPropertySet(pShared);
-    pTriangles->getRenderState().compileShape();
-    pTriangles->setDetectionType(BOUNDINGBOX);
-    pTriangles->setDetectionState(ACTIVE);
-    pTriangles->setPosition(qvVec3f(1, 2, 3));
-    pTriangles->setPivot(qvVec3f(0, 0, 0.5f));
-    qvCustomShape* pStrips = meshShape<qvTriangleStripSet>("strips", pQuad);
-    pStrips->setRenderPropertySet(pShared);
-    pStrips->getRenderState().setEnableCulling(true);
-    pStrips->setEnableDetection(false);
-    qvCustomShape* pFan = meshShape<qvTriangleFan>("fan", pQuad);
-    pFan->setRenderPropertySet(pBlended);
-    pFan->setEnable(false);
-    qvCustomShape* pQuads = meshShape<qvQuads>("quads", pQuad);
-    pQuads->setRenderPropertySet(pShared);
-    qvCustomShape* pQuadStrips = meshShape<qvQuadStripSet>("quad strips", pQuad);
-    pQuadStrips->setDetectionType(TERRAINCOLLISIONSET);
-
-    // Lights of every kind.
-    qvPointLight* pPoint = new qvPointLight;
-    pPoint->setPosition(qvVec3f(0, 0, 5));
-    pPoint->setLightAttenuation(0.5f, qvLight::QUADRATIC);
-    pPoint->setAmbientIntensity(0.25f, 0.25f, 0.25f, 1);
-    pPoint->setEnableShape(true);
-    qvSpotLight* pSpot = new qvSpotLight;
-    pSpot->setPosition(qvVec3f(3, 3, 3));
-    pSpot->setDirection(qvVec3f(0, 0, -1));
-    pSpot->setExponent(2);
-    pSpot->setCutOffAngle(30);
-    pSpot->setLightAttenuation(0.75f, qvLight::LINEAR);
-    pSpot->setSpecularIntensity(1, 0.5f, 0.25f, 1);
-    qvDirectionalLight* pSun = new qvDirectionalLight;
-    pSun->setDirection(qvVec3f(1, 1, 1));
-    pSun->setDiffuseIntensity(0.5f, 0.5f, 0.4f, 1);
-
-    // Groups, a switch and transforms; a node held in two places.
-    qvSwitch* pSwitch = new qvSwitch;
-    pSwitch->setName("variants");
-    pSwitch->addChild(pTriangles);
-    pSwitch->addChild(pStrips);
-    pSwitch->addChild(pFan);
-    pSwitch->setVisibleType(qvSwitch::QV_SWITCH_ACTIVE);
-    pSwitch->setVisibleChild(1);
-    qvTransform* pMove = new qvTransform;
-    pMove->setMatrix(placement(-3, 0.25f, 0, 0.5f));
-    pSwitch->setTransform(pMove);
-    qvGroup* pInner = new qvGroup;
-    pInner->setTransform(pMove);
-    pInner->addChild(pQuads);
-    pInner->addChild(pQuadStrips);
-    pInner->addChild(pTriangles);
-    qvGroup* pWorld = new qvGroup;
-    pWorld->addChild(pSwitch);
-    pWorld->addChild(pInner);
-    pWorld->addChild(pPoint);
-    pWorld->addChild(pSpot);
-    pWorld->addChild(pSun);
-    pRoot->setWorldRoot(pWorld);
+    fillEveryKind(pRoot);
+    ASSERT_FALSE(HasFatalFailure());
 
     std::string first;
     std::string second;
@@ -440,50 +323,8 @@ TEST_F(qvQSASaverTest, EveryKindOfTheRegistrySavesLoadsAndSavesToTheSameText)
         ASSERT_NE(nullptr, pKind->readAscii);
         ASSERT_NE(nullptr, pKind->writeAscii);
 
-        // A loaded scene always has a camera: so has this one.
-        qvSceneRoot* pRoot = newScene();
-        pRoot->init();
-        qvGroup* pWorld = new qvGroup;
-        pRoot->setWorldRoot(pWorld);
-        qvObject* pObject = pKind->create();
-        pObject->setName("the " + name);
-        // A directional light's position is its direction once a file has
-        // set it; a new one starts at the origin, lit along +Z.
-        if (qvDirectionalLight* pLight = dynamic_cast<qvDirectionalLight*>(pObject))
-            pLight->setDirection(pLight->getDirection());
-        const auto has = [pKind](qvObjectKind::ClassMask bit) { return (pKind->classes & bit) != 0; };
-        // Objects that only something else refers to hang on a carrier.
-        qvCustomShape* pCarrier = meshShape<qvTriangles>("carrier", quadContainer());
-        if (has(qvKindRegistry::classBit<qvCamera>()))
-            pRoot->setSceneCamera(static_cast<qvCamera*>(pObject));
-        else if (has(qvKindRegistry::classBit<qvNode>()))
-            pWorld->addChild(static_cast<qvNode*>(pObject));
-        else if (has(qvKindRegistry::classBit<qvRenderProperty>()))
-        {
-            qvRenderPropertySet* pSet = new qvRenderPropertySet;
-            pSet->addRenderProperty(static_cast<qvRenderProperty*>(pObject));
-            pCarrier->setRenderPropertySet(pSet);
-        }
-        else if (has(qvKindRegistry::classBit<qvRenderPropertySet>()))
-            pCarrier->setRenderPropertySet(static_cast<qvRenderPropertySet*>(pObject));
-        else if (has(qvKindRegistry::classBit<qvGeometry>()))
-        {
-            qvGeometry* pGeometry = static_cast<qvGeometry*>(pObject);
-            pGeometry->setVertexContainer(quadContainer());
-            pCarrier->setGeometry(pGeometry);
-        }
-        else if (has(qvKindRegistry::classBit<qvVertexContainer>()))
-            static_cast<qvCustomShape*>(pCarrier)->getGeometry()->setVertexContainer(
-                static_cast<qvVertexContainer*>(pObject));
-        else if (has(qvKindRegistry::classBit<qvTransform>()))
-        {
-            qvGroup* pGroup = new qvGroup;
-            pGroup->setTransform(static_cast<qvTransform*>(pObject));
-            pWorld->addChild(pGroup);
-        }
-        else
-            FAIL() << "no place in a scene for this kind";
-        pWorld->addChild(pCarrier);
+        qvSceneRoot* pRoot = sceneOfKind(newScene(), *pKind);
+        ASSERT_NE(pRoot, nullptr) << "no place in a scene for this kind";
 
         std::string first;
         std::string second;

@@ -4,6 +4,7 @@
 #include "io/qvqsaloader.h"
 
 #include "base/qvassert.h"
+#include "io/qvprimitivecases.h"
 #include "io/qvsavetestsupport.h"
 #include "io/qvscenestorage.h"
 #include "io/qvscenetestframe.h"
@@ -27,8 +28,6 @@ using namespace qvSaveTest;
 
 namespace
 {
-const char kFace[] = "DejaVu Sans";
-
 // A scene document whose "Shapes" section holds the elements given, each
 // of them a child of the world.
 std::string sceneOf(const std::string& shapes, std::initializer_list<int> worldIds)
@@ -87,45 +86,6 @@ protected:
     qvTempDir m_dir{"qvqsaprims"};
 };
 
-void expectQuadric(qvQuadricShape* pShape, qvQuadricShape::QuadricType type, int slices, int stacks,
-                   std::initializer_list<double> values)
-{
-    ASSERT_NE(pShape, nullptr);
-    ASSERT_NE(pShape->getQuadricData(), nullptr);
-    EXPECT_EQ(pShape->getQuadricType(), type);
-    EXPECT_EQ(pShape->getQuadricData()->getType(), type);
-    EXPECT_EQ(pShape->getQuadricData()->m_nSlices, slices);
-    EXPECT_EQ(pShape->getQuadricData()->m_nStacks, stacks);
-    std::vector<double> actual;
-    switch (type)
-    {
-    case qvQuadricShape::CYLINDER:
-    {
-        auto* d = static_cast<qvQuadricShape::CylinderData*>(pShape->getQuadricData());
-        actual = {d->m_dBaseRadius, d->m_dTopRadius, d->m_dHeight};
-        break;
-    }
-    case qvQuadricShape::DISK:
-    {
-        auto* d = static_cast<qvQuadricShape::DiskData*>(pShape->getQuadricData());
-        actual = {d->m_dInnerRadius, d->m_dOuterRadius};
-        break;
-    }
-    case qvQuadricShape::SPHERE:
-        actual = {static_cast<qvQuadricShape::SphereData*>(pShape->getQuadricData())->m_dRadius};
-        break;
-    case qvQuadricShape::PARTIAL_DISK:
-    {
-        auto* d = static_cast<qvQuadricShape::PartialDiskData*>(pShape->getQuadricData());
-        actual = {d->m_dInnerRadius, d->m_dOuterRadius, d->m_dStartAngle, d->m_dSweepAngle};
-        break;
-    }
-    }
-    EXPECT_EQ(actual, std::vector<double>(values));
-    // The box is rebuilt once the data is read.
-    ASSERT_NE(pShape->getBoundingBoxSet(), nullptr);
-    EXPECT_EQ(pShape->getBoundingBoxSet()->getNumberOfBoxes(), 1u);
-}
 }
 
 // Every setting of the three kinds is written and read back, and the
@@ -134,43 +94,9 @@ void expectQuadric(qvQuadricShape* pShape, qvQuadricShape::QuadricType type, int
 TEST_F(qvQSATextQuadricParticlesTest, SettingsSaveLoadAndSaveToTheSameText)
 {
     const std::string texture = m_dir.file("spark.tga");
-    ASSERT_TRUE(qvWriteImage(texture, 4, 4, 4, std::vector<unsigned char>(4 * 4 * 4, 200)));
-
     qvSceneRoot* pRoot = newScene();
-    pRoot->init();
-    qvGroup* pWorld = new qvGroup;
-    pRoot->setWorldRoot(pWorld);
-
-    qv3DFontShape* pText = new qv3DFontShape;
-    pText->createFont(kFace, 2, 1.5f, 0.3f, 700, true, true);
-    pText->setText("Hello, world");
-    pText->setPosition(qvVec3f(1, 2, 3));
-    pWorld->addChild(pText);
-    pWorld->addChild(qvQuadricShape::createCylinder(1.5f, 0.5f, 3, 12, 4, BOUNDINGBOX, ACTIVE));
-    pWorld->addChild(qvQuadricShape::createDisk(0.25f, 2, 20, 3));
-    // A radius that a float would not keep.
-    qvQuadricShape* pSphere = qvQuadricShape::createSphere(1, 16, 8);
-    static_cast<qvQuadricShape::SphereData*>(pSphere->getQuadricData())->m_dRadius = 1.2345678901234;
-    pWorld->addChild(pSphere);
-    pWorld->addChild(qvQuadricShape::createPartialDisk(0.5f, 1, 30, 120, 24, 2));
-    qvPointSpritesParticles* pParticles = new qvPointSpritesParticles;
-    pParticles->setAirResistence(false);
-    pParticles->setColor(qvVec3f(0.25f, 0.5f, 1));
-    pParticles->setGravity(qvVec3f(0, 0, -9.5f));
-    pParticles->setVelocity(qvVec3f(1, -2, 4.5f));
-    pParticles->setWind(qvVec3f(0.5f, 0, 0));
-    pParticles->setNumToRelease(7);
-    pParticles->setMaxParticles(250);
-    pParticles->setReleaseInterval(0.125f);
-    pParticles->setSize(12);
-    pParticles->setVelocityVar(0.75f);
-    pParticles->setLifeCycle(3.5f);
-    pParticles->setTexture(texture);
-    pWorld->addChild(pParticles);
-    pWorld->addChild(new qv3DFontShape);
-    pWorld->addChild(new qvQuadricShape);
-    pWorld->addChild(new qvPointSpritesParticles);
-
+    qv3DFontShape* pText = fillTextsQuadricsAndParticles(pRoot, texture);
+    ASSERT_NE(pText, nullptr);
     qvAssert::reset();
     const std::string first = save(pRoot, "first.qsa");
     // The quadric without data is written without quadric content.

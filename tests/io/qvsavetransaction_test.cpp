@@ -4,6 +4,7 @@
 #include "entitynet/qventitynet.h"
 #include "entitynet/qventitynetsaver.h"
 #include "io/qvqsasaver.h"
+#include "io/qvqsbtestsupport.h"
 #include "io/qvsavetestsupport.h"
 #include "io/qvscenestorage.h"
 #include "scene/qvcustomshape.h"
@@ -88,7 +89,28 @@ protected:
     qvTempDir m_dir{"qvsavetx"};
     qvEnemyNode* m_pEnemy = nullptr;
 };
+
+// A scene format whose saves the transaction holds together: its ending,
+// and how two saves of one scene are made to read alike.
+struct SceneFormat
+{
+    const char* ending;
+    std::string (*numberIdentifiers)(const std::string&);
+};
+
+// The scene saves, in each format.
+class qvSceneSaveTest : public qvSaveTransactionTest, public ::testing::WithParamInterface<SceneFormat>
+{
+protected:
+    // The name of a file of the format.
+    static std::string named(const std::string& stem) { return stem + "." + GetParam().ending; }
+};
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, qvSceneSaveTest,
+                         ::testing::Values(SceneFormat{"qsa", numberIdentifiers},
+                                           SceneFormat{"qsb", qvQSBTest::renumberIdentifiers}),
+                         [](const ::testing::TestParamInfo<SceneFormat>& info) { return std::string(info.param.ending); });
 
 // Files take their places only when the outermost transaction commits; a
 // joined transaction's files go with it.
@@ -212,18 +234,18 @@ TEST_F(qvSaveTransactionTest, AnUncommittedTransactionIsDiscarded)
 // answers false, the host is told (kind 14) which file failed and why, every
 // old file keeps its bytes, no temporary is left, and the scene and its
 // network keep their names.
-TEST_F(qvSaveTransactionTest, AFailedSceneSaveKeepsEveryOldFile)
+TEST_P(qvSceneSaveTest, AFailedSceneSaveKeepsEveryOldFile)
 {
     struct Case
     {
         const char* what;
-        const char* blocked; // the file whose place a directory takes
+        std::string blocked; // the file whose place a directory takes
         const char* reason;
     };
     const Case cases[] = {
-        {"the scene file's place is a directory", "level.qsa", "Is a directory"},
+        {"the scene file's place is a directory", named("level"), "Is a directory"},
         {"the network file's place is a directory", "level_Network.script", "Is a directory"},
-        {"the shape file's place is a directory", "level_NetShapes.qsa", "Is a directory"},
+        {"the shape file's place is a directory", named("level_NetShapes"), "Is a directory"},
     };
     int number = 0;
     for (const Case& c : cases)
@@ -231,7 +253,7 @@ TEST_F(qvSaveTransactionTest, AFailedSceneSaveKeepsEveryOldFile)
         SCOPED_TRACE(c.what);
         const std::string sub = "case" + std::to_string(number++);
         qvSceneRoot* pRoot = sceneWithNetwork(2);
-        const std::string scene = m_dir.file(sub + "/level.qsa");
+        const std::string scene = m_dir.file(sub + "/" + named("level"));
         ASSERT_TRUE(qvSgSingletons::getSceneStorage().saveScene(pRoot, scene));
         const Names names = namesOf(pRoot);
         fs::remove(m_dir.path(sub + "/" + c.blocked));
@@ -254,10 +276,10 @@ TEST_F(qvSaveTransactionTest, AFailedSceneSaveKeepsEveryOldFile)
 
 // Under a file-size limit (a full disk fails the same way) the save fails
 // in a child process with the system's reason, and the old files stand.
-TEST_F(qvSaveTransactionTest, AFileSizeLimitFailsTheSaveAndKeepsTheOldFiles)
+TEST_P(qvSceneSaveTest, AFileSizeLimitFailsTheSaveAndKeepsTheOldFiles)
 {
     qvSceneRoot* pRoot = sceneWithNetwork(1);
-    const std::string scene = m_dir.file("limit/level.qsa");
+    const std::string scene = m_dir.file("limit/" + named("level"));
     ASSERT_TRUE(qvSgSingletons::getSceneStorage().saveScene(pRoot, scene));
     const std::map<std::string, std::string> before = filesOf(m_dir, "limit");
     const Names names = namesOf(pRoot);
@@ -279,7 +301,7 @@ TEST_F(qvSaveTransactionTest, AFileSizeLimitFailsTheSaveAndKeepsTheOldFiles)
         const bool saved = qvSgSingletons::getSceneStorage().saveScene(pRoot, scene);
         const bool told = messageCount(qvSGInterface::QV_MSG_ERROR) == 1 &&
                           messages()[0].text.find("File too large") != std::string::npos &&
-                          messages()[0].text.find("level.qsa") != std::string::npos;
+                          messages()[0].text.find(named("level")) != std::string::npos;
         const bool named = names == namesOf(pRoot);
         _exit(saved ? 1 : !told ? 2 : !named ? 3 : 0);
     }
@@ -292,18 +314,19 @@ TEST_F(qvSaveTransactionTest, AFileSizeLimitFailsTheSaveAndKeepsTheOldFiles)
 
 // A save killed at any moment leaves the scene file either as it was or
 // whole and new, never in part.
-TEST_F(qvSaveTransactionTest, ASaveKilledMidwayLeavesTheOldOrTheWholeNewFile)
+TEST_P(qvSceneSaveTest, ASaveKilledMidwayLeavesTheOldOrTheWholeNewFile)
 {
     qvSceneRoot* pRoot = sceneWithNetwork(1);
-    const std::string scene = m_dir.file("killed/level.qsa");
+    const std::string scene = m_dir.file("killed/" + named("level"));
     ASSERT_TRUE(qvSgSingletons::getSceneStorage().saveScene(pRoot, scene));
-    const std::string old = m_dir.read("killed/level.qsa");
-    // About 3 MB of scene: long enough to be caught writing.
+    const std::string old = m_dir.read("killed/" + named("level"));
+    // About 3 MB of scene (1 MB of a binary one): long enough to be caught
+    // writing.
     for (int i = 0; i < 6000; ++i)
         pRoot->getWorldRoot()->addChild(squareShape("more " + std::to_string(i)));
-    const std::string reference = m_dir.file("reference/level.qsa");
+    const std::string reference = m_dir.file("reference/" + named("level"));
     ASSERT_TRUE(qvSgSingletons::getSceneStorage().saveScene(pRoot, reference));
-    const std::string whole = numberIdentifiers(m_dir.read("reference/level.qsa"));
+    const std::string whole = GetParam().numberIdentifiers(m_dir.read("reference/" + named("level")));
 
     for (int delayMs : {0, 2, 10, 40, 160})
     {
@@ -319,33 +342,34 @@ TEST_F(qvSaveTransactionTest, ASaveKilledMidwayLeavesTheOldOrTheWholeNewFile)
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(child, waitpid(child, &status, 0));
-        const std::string now = m_dir.read("killed/level.qsa");
-        EXPECT_TRUE(now == old || numberIdentifiers(now) == whole) << "a scene file of " << now.size() << " bytes";
+        const std::string now = m_dir.read("killed/" + named("level"));
+        EXPECT_TRUE(now == old || GetParam().numberIdentifiers(now) == whole)
+            << "a scene file of " << now.size() << " bytes";
     }
 }
 
 // A save under a new name that fails leaves the scene and its network under
 // the names they had: saved again under its own name, the scene writes its
 // own network file with what the network holds now.
-TEST_F(qvSaveTransactionTest, AFailedSaveUnderANewNameKeepsTheOldNames)
+TEST_P(qvSceneSaveTest, AFailedSaveUnderANewNameKeepsTheOldNames)
 {
     qvSceneRoot* pRoot = sceneWithNetwork(1);
-    const std::string first = m_dir.file("names/first.qsa");
+    const std::string first = m_dir.file("names/" + named("first"));
     ASSERT_TRUE(qvSgSingletons::getSceneStorage().saveScene(pRoot, first));
     const Names names = namesOf(pRoot);
     EXPECT_EQ(m_dir.path("names/first_Network.script"), names.network);
 
     fs::create_directories(m_dir.path("names/second_Network.script"));
-    EXPECT_FALSE(qvSgSingletons::getSceneStorage().saveScene(pRoot, m_dir.path("names/second.qsa")));
+    EXPECT_FALSE(qvSgSingletons::getSceneStorage().saveScene(pRoot, m_dir.path("names/" + named("second"))));
     EXPECT_TRUE(names == namesOf(pRoot));
-    EXPECT_FALSE(fs::exists(m_dir.path("names/second.qsa")));
-    EXPECT_FALSE(fs::exists(m_dir.path("names/second_NetShapes.qsa")));
+    EXPECT_FALSE(fs::exists(m_dir.path("names/" + named("second"))));
+    EXPECT_FALSE(fs::exists(m_dir.path("names/" + named("second_NetShapes"))));
 
     m_pEnemy->setName("after the failure");
     EXPECT_TRUE(qvSgSingletons::getSceneStorage().saveScene(pRoot, first));
     EXPECT_TRUE(names == namesOf(pRoot));
     EXPECT_NE(std::string::npos, m_dir.read("names/first_Network.script").find("after the failure"));
-    EXPECT_NE(std::string::npos, m_dir.read("names/first.qsa").find("first_Network.script"));
+    EXPECT_NE(std::string::npos, m_dir.read("names/" + named("first")).find("first_Network.script"));
 }
 
 // The network saver on its own follows the same rule: its network file and

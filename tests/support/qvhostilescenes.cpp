@@ -1,5 +1,7 @@
 #include "support/qvhostilescenes.h"
 
+#include "support/qvqsbbuilder.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +30,15 @@ std::string group(unsigned oid, const std::string& children)
 std::string child(unsigned oid)
 {
     return "<Child OID=\"" + std::to_string(oid) + "\"/>";
+}
+
+// A binary scene of the triangle shape and the groups' chunks, whose world
+// root (identifier 99) holds the top groups.
+std::string binaryScene(const qvQSBBuilder& groups, std::initializer_list<int64_t> world)
+{
+    qvQSBBuilder file;
+    file.fileHeader().sceneHeader("hostile", "", 0, 99, "").triangleShape().append(groups);
+    return file.chunk(0x1002, 99, qvQSBBuilder().group("world", 0, world)).bytes;
 }
 }
 
@@ -68,6 +79,43 @@ std::string repeatedChild(unsigned times)
     for (unsigned i = 0; i < times; ++i)
         children += entry;
     return scene(group(10, children), "<SceneObject OID=\"10\"/>");
+}
+
+std::string ladderBinary(unsigned levels)
+{
+    qvQSBBuilder groups;
+    for (unsigned level = 0; level < levels; ++level)
+    {
+        const int64_t first = 1000 + 2 * level;
+        for (int64_t id = first; id < first + 2; ++id)
+        {
+            if (level + 1 < levels)
+                groups.chunk(0x1002, id, qvQSBBuilder().group("", 0, {first + 2, first + 3}));
+            else
+                groups.chunk(0x1002, id, qvQSBBuilder().group("", 0, {3}));
+        }
+    }
+    return binaryScene(groups, {1000, 1001});
+}
+
+std::string chainBinary(unsigned groups, bool topDown)
+{
+    qvQSBBuilder chunks;
+    for (unsigned n = 0; n < groups; ++n)
+    {
+        const unsigned i = topDown ? n : groups - 1 - n;
+        chunks.chunk(0x1002, 100 + i, qvQSBBuilder().group("", 0, {i + 1 < groups ? int64_t(100 + i + 1) : 3}));
+    }
+    return binaryScene(chunks, {100});
+}
+
+std::string repeatedChildBinary(unsigned times)
+{
+    qvQSBBuilder group;
+    group.node("").u64(times).i64(0);
+    for (unsigned i = 0; i < times; ++i)
+        group.i64(3);
+    return binaryScene(qvQSBBuilder().chunk(0x1002, 10, group), {10});
 }
 
 std::string textureUnits(unsigned units)
@@ -129,6 +177,14 @@ std::string tubePoints(unsigned points)
     return scene("", "<SceneObject OID=\"3\"/><SceneObject OID=\"4\"/>", tube);
 }
 
+std::string tubeRings(unsigned units)
+{
+    const std::string tube = "<qvTube OID=\"4\" Enable=\"true\"><TriangleCount s=\"1\" t=\"10\"/><Controlpoints>"
+                             "<Point X=\"0\" Y=\"0\" Z=\"0\"/><Point X=\"" + std::to_string(units) +
+                             "\" Y=\"0\" Z=\"0\"/></Controlpoints><Radius>0.1</Radius></qvTube>";
+    return scene("", "<SceneObject OID=\"3\"/><SceneObject OID=\"4\"/>", tube);
+}
+
 std::string textShapes(unsigned count)
 {
     std::string shapes;
@@ -144,5 +200,14 @@ std::string textShapes(unsigned count)
         children += child(100 + i);
     }
     return scene(group(10, children), "<SceneObject OID=\"10\"/>", shapes);
+}
+
+std::string tubePointsBinary(unsigned points)
+{
+    qvQSBBuilder tube;
+    tube.drawItem("tube").flag(false).flag(false).i64(0).u32(8).u32(1).f32(0.1f).u64(points);
+    for (unsigned i = 0; i < points; ++i)
+        tube.vec3(float(i * 0.01), float(0.05 * std::sin(i * 0.1)), 0);
+    return binaryScene(qvQSBBuilder().chunk(0x2306, 4, tube), {3, 4});
 }
 }

@@ -3,8 +3,9 @@
 
 #include <string>
 
-// ASCII scene texts made to strain a loader: few bytes, much structure. Each
-// holds one triangle shape (OID 3) somewhere below its world.
+// Scene files made to strain a loader: few bytes, much structure, as ASCII
+// texts and as the bytes of binary scene files. Each holds one triangle
+// shape (identifier 3) somewhere below its world.
 namespace qvHostileScenes
 {
 // Two groups per level, each a child of both groups of the level above; the
@@ -29,9 +30,23 @@ std::string skinLines(unsigned lines, const std::string& image);
 // The shape and, beside it in the world, one tube (OID 4) through that many
 // control points, a hundredth of a unit apart along a gentle wave.
 std::string tubePoints(unsigned points);
+// The shape and, beside it in the world, one straight tube (OID 4) of two
+// control points that many units apart, one segment round and ten rings a
+// unit: ten times that many rings, each strip between two of them with a
+// bounding box of its own.
+std::string tubeRings(unsigned units);
 // One group holding the shape and that many three-dimensional texts, all
 // of one font.
 std::string textShapes(unsigned count);
+
+// The same scenes as binary scene files; the world root is a group of its
+// own that holds what the ASCII world holds.
+std::string ladderBinary(unsigned levels);
+std::string chainBinary(unsigned groups, bool topDown);
+std::string repeatedChildBinary(unsigned times);
+// The shape and, beside it in the world, one tube (identifier 4) through
+// that many control points, as tubePoints lays them.
+std::string tubePointsBinary(unsigned points);
 }
 
 #endif

@@ -1,0 +1,220 @@
+#ifndef QVPRIMITIVECASES_H
+#define QVPRIMITIVECASES_H
+
+#include "base/qvboundingboxset.h"
+#include "io/qvsavetestsupport.h"
+#include "support/qvtestimage.h"
+#include "scene/qv3dfontshape.h"
+#include "scene/qvcube.h"
+#include "scene/qvgroup.h"
+#include "scene/qvplane.h"
+#include "scene/qvpointspritesparticles.h"
+#include "scene/qvquadricshape.h"
+#include "scene/qvsceneroot.h"
+#include "scene/qvsphere.h"
+#include "scene/qvterrain.h"
+#include "scene/qvtrianglestripset.h"
+#include "scene/qvtube.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+// The primitives the scene-file tests save and read in every format: a
+// default object of each kind, and one with every setting changed together
+// with what the object read back must show; and the texts, quadrics and
+// particles of one scene.
+struct qvPrimitiveCase
+{
+    const char* what;
+    std::function<qvNode*()> make;
+    // Null for a default object.
+    std::function<void(qvNode*)> check;
+};
+
+inline void expectTesselation(const qvPrimitive* pPrimitive, unsigned u, unsigned v)
+{
+    unsigned storedU = 0, storedV = 0;
+    pPrimitive->getTesselation(storedU, storedV);
+    EXPECT_EQ(storedU, u);
+    EXPECT_EQ(storedV, v);
+}
+
+// The cases in their order; the terrain's heights come from the map (see
+// qvSaveTest::writeHeightMap).
+inline std::vector<qvPrimitiveCase> qvPrimitiveCases(const std::string& map)
+{
+    using qvSaveTest::vertexCount;
+    return {
+        {"default cube", [] { return new qvCube; }, nullptr},
+        {"cube",
+         [] {
+             qvCube* p = new qvCube;
+             p->setDimension(2, 3.5f, 0.25f);
+             p->setPosition(qvVec3f(1, 2, 3));
+             return p;
+         },
+         [](qvNode* n) {
+             float x, y, z;
+             static_cast<qvCube*>(n)->getDimension(x, y, z);
+             EXPECT_EQ(qvVec3f(x, y, z), qvVec3f(2, 3.5f, 0.25f));
+             EXPECT_EQ(static_cast<qvCube*>(n)->getCorner(7), qvVec3f(2, 3.75f, 3.125f));
+         }},
+        {"default sphere", [] { return new qvSphere; }, nullptr},
+        {"sphere",
+         [] {
+             qvSphere* p = new qvSphere;
+             p->setTesselation(11, 7);
+             p->setRadius(2.5f);
+             return p;
+         },
+         [](qvNode* n) {
+             qvSphere* p = static_cast<qvSphere*>(n);
+             expectTesselation(p, 12, 8);
+             EXPECT_FLOAT_EQ(p->getRadius(), 2.5f);
+             EXPECT_EQ(vertexCount(p->getGeometry()), 4u * 13u);
+         }},
+        {"default plane", [] { return new qvPlane; }, nullptr},
+        {"plane",
+         [] {
+             qvPlane* p = new qvPlane;
+             p->setTesselation(3, 2);
+             p->setSize(qvVec3f(4, 0, 0), qvVec3f(0, 0, 2));
+             p->load();
+             return p;
+         },
+         [](qvNode* n) { EXPECT_EQ(vertexCount(static_cast<qvPlane*>(n)->getGeometry()), 12u); }},
+        {"default tube", [] { return new qvTube; }, nullptr},
+        {"tube",
+         [] {
+             qvTube* p = new qvTube;
+             p->setTesselation(6, 2);
+             p->setRadius(0.5f);
+             p->setControlPoints({qvVec3f(0, 0, 0), qvVec3f(3, 1, 0), qvVec3f(6, 0, 2)});
+             return p;
+         },
+         [](qvNode* n) {
+             qvTube* p = static_cast<qvTube*>(n);
+             expectTesselation(p, 6, 2);
+             EXPECT_EQ(p->getNumControlPoints(), 3);
+             EXPECT_FLOAT_EQ(p->getRadius(), 0.5f);
+             EXPECT_EQ(vertexCount(p->getGeometry()), unsigned(p->getArcLength()) * 2u * 7u);
+         }},
+        {"default terrain", [] { return new qvTerrain; }, nullptr},
+        {"terrain",
+         [map] {
+             qvTerrain* p = new qvTerrain;
+             p->setTesselation(7, 7);
+             p->setSize(10, 6);
+             p->setTerrainMap(map);
+             p->scaleHeight(-1, 2.5f);
+             p->load();
+             return p;
+         },
+         [map](qvNode* n) {
+             qvTerrain* p = static_cast<qvTerrain*>(n);
+             EXPECT_EQ(p->getTerrainMap(), map);
+             EXPECT_EQ(vertexCount(p->getGeometry()), 64u);
+             const qvBoundingBox* pBox = p->getBoundingBoxSet()->getAccumulatedBox();
+             EXPECT_FLOAT_EQ(pBox->getMinPoint().z, -1.0f);
+             EXPECT_FLOAT_EQ(pBox->getMaxPoint().z, 2.5f);
+         }},
+    };
+}
+
+// The font face the text cases are written in.
+const char kFace[] = "DejaVu Sans";
+
+// Gives the scene a camera and a world holding, in this order: a text in
+// kFace set off its defaults (answered), a cylinder, a disk, a sphere whose
+// radius a float would not keep and a partial disk, each with its own
+// subdivisions, particles with every setting changed and a 4 x 4 texture
+// written to the file given, and a text, a quadric and particles made and
+// never set (no font, no quadric data). Null when the texture cannot be
+// written.
+inline qv3DFontShape* fillTextsQuadricsAndParticles(qvSceneRoot* pRoot, const std::string& texture)
+{
+    if (!qvWriteImage(texture, 4, 4, 4, std::vector<unsigned char>(4 * 4 * 4, 200)))
+        return nullptr;
+    pRoot->init();
+    qvGroup* pWorld = new qvGroup;
+    pRoot->setWorldRoot(pWorld);
+    qv3DFontShape* pText = new qv3DFontShape;
+    pText->createFont(kFace, 2, 1.5f, 0.3f, 700, true, true);
+    pText->setText("Hello, world");
+    pText->setPosition(qvVec3f(1, 2, 3));
+    pWorld->addChild(pText);
+    pWorld->addChild(qvQuadricShape::createCylinder(1.5f, 0.5f, 3, 12, 4, BOUNDINGBOX, ACTIVE));
+    pWorld->addChild(qvQuadricShape::createDisk(0.25f, 2, 20, 3));
+    // A radius that a float would not keep.
+    qvQuadricShape* pSphere = qvQuadricShape::createSphere(1, 16, 8);
+    static_cast<qvQuadricShape::SphereData*>(pSphere->getQuadricData())->m_dRadius = 1.2345678901234;
+    pWorld->addChild(pSphere);
+    pWorld->addChild(qvQuadricShape::createPartialDisk(0.5f, 1, 30, 120, 24, 2));
+    qvPointSpritesParticles* pParticles = new qvPointSpritesParticles;
+    pParticles->setAirResistence(false);
+    pParticles->setColor(qvVec3f(0.25f, 0.5f, 1));
+    pParticles->setGravity(qvVec3f(0, 0, -9.5f));
+    pParticles->setVelocity(qvVec3f(1, -2, 4.5f));
+    pParticles->setWind(qvVec3f(0.5f, 0, 0));
+    pParticles->setNumToRelease(7);
+    pParticles->setMaxParticles(250);
+    pParticles->setReleaseInterval(0.125f);
+    pParticles->setSize(12);
+    pParticles->setVelocityVar(0.75f);
+    pParticles->setLifeCycle(3.5f);
+    pParticles->setTexture(texture);
+    pWorld->addChild(pParticles);
+    pWorld->addChild(new qv3DFontShape);
+    pWorld->addChild(new qvQuadricShape);
+    pWorld->addChild(new qvPointSpritesParticles);
+    return pText;
+}
+
+// The quadric's type, subdivisions and values (those of its type, in the
+// order its record holds them), and its box built.
+inline void expectQuadric(qvQuadricShape* pShape, qvQuadricShape::QuadricType type, int slices, int stacks,
+                          std::initializer_list<double> values)
+{
+    ASSERT_NE(pShape, nullptr);
+    ASSERT_NE(pShape->getQuadricData(), nullptr);
+    EXPECT_EQ(pShape->getQuadricType(), type);
+    EXPECT_EQ(pShape->getQuadricData()->getType(), type);
+    EXPECT_EQ(pShape->getQuadricData()->m_nSlices, slices);
+    EXPECT_EQ(pShape->getQuadricData()->m_nStacks, stacks);
+    std::vector<double> actual;
+    switch (type)
+    {
+    case qvQuadricShape::CYLINDER:
+    {
+        auto* d = static_cast<qvQuadricShape::CylinderData*>(pShape->getQuadricData());
+        actual = {d->m_dBaseRadius, d->m_dTopRadius, d->m_dHeight};
+        break;
+    }
+    case qvQuadricShape::DISK:
+    {
+        auto* d = static_cast<qvQuadricShape::DiskData*>(pShape->getQuadricData());
+        actual = {d->m_dInnerRadius, d->m_dOuterRadius};
+        break;
+    }
+    case qvQuadricShape::SPHERE:
+        actual = {static_cast<qvQuadricShape::SphereData*>(pShape->getQuadricData())->m_dRadius};
+        break;
+    case qvQuadricShape::PARTIAL_DISK:
+    {
+        auto* d = static_cast<qvQuadricShape::PartialDiskData*>(pShape->getQuadricData());
+        actual = {d->m_dInnerRadius, d->m_dOuterRadius, d->m_dStartAngle, d->m_dSweepAngle};
+        break;
+    }
+    }
+    EXPECT_EQ(actual, std::vector<double>(values));
+    // The box is rebuilt once the data is read.
+    ASSERT_NE(pShape->getBoundingBoxSet(), nullptr);
+    EXPECT_EQ(pShape->getBoundingBoxSet()->getNumberOfBoxes(), 1u);
+}
+
+
+#endif
