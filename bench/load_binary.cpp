@@ -9,7 +9,9 @@
 // object of each write side and, at the end, the ratios the targets name: outside object creation the binary load costs at
 // most a fifth of the ASCII load; its cost per object at 100,000 objects at
 // most 1.2 times that at 10,000; the save at most 3 times the write of its
-// bytes.
+// bytes. When OpenSceneGraph's development files are installed (optional:
+// QV_BENCH_OSG), the same scene built in OSG is read and written as a .ive
+// file in the same run, and our load and save are to be no slower.
 #include "qvbenchcontext.h"
 #include "io/qvqsaloader.h"
 #include "io/qvqsbloader.h"
@@ -33,6 +35,21 @@
 #include "qvbenchsides.h"
 
 #include <benchmark/benchmark.h>
+
+#ifdef QV_BENCH_OSG
+#include <osg/Camera>
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/Group>
+#include <osg/Material>
+#include <osg/MatrixTransform>
+#include <osg/NodeVisitor>
+#include <osg/StateSet>
+#include <osg/Version>
+#include <osgDB/ReadFile>
+#include <osgDB/Registry>
+#include <osgDB/WriteFile>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -84,6 +101,13 @@ std::vector<char> readFile(const std::string& file)
     }
     std::fclose(pFile);
     return bytes;
+}
+
+// The end of the shapes of group i, which start at shape i * 2: two each,
+// the last group holding the rest as well.
+int groupShapesEnd(int i, int groups, int shapes)
+{
+    return i == groups - 1 ? shapes : std::min(i * 2 + 2, shapes);
 }
 
 // The objects of the file, made, set and linked as a loader does it, by
@@ -149,11 +173,8 @@ qvSceneRoot* buildScene(int objects)
         pGroup->setName("Group" + std::to_string(i));
         pGroup->setEnable(true);
         pGroup->setTransform(pTransform);
-        for (int s = i * 2; s < i * 2 + 2 && s < shapes; ++s)
+        for (int s = i * 2; s < groupShapesEnd(i, groups, shapes); ++s)
             pGroup->addChild(made[s]);
-        if (i == groups - 1)
-            for (int s = groups * 2; s < shapes; ++s)
-                pGroup->addChild(made[s]);
         pGroup->load();
         pWorld->addChild(pGroup);
     }
@@ -230,9 +251,9 @@ BENCHMARK(BM_QSBLoad100k)->Unit(benchmark::kMillisecond);
 // outside the timing. The writes are timed by the clock (the benchmarks run
 // with UseRealTime): a file flushed to the disk costs waiting more than CPU
 // time.
-template <class Write> void fileSide(benchmark::State& state, Write write)
+template <class Write> void fileSide(benchmark::State& state, Write write, const char* ending = "qsb")
 {
-    const std::string file = g_directory + "/written.qsb";
+    const std::string file = g_directory + "/written." + ending;
     timeSide(
         state, [&] { return write(file); }, [&] { std::remove(file.c_str()); }, "the file was not written");
     state.counters["time/obj"] =
@@ -277,6 +298,191 @@ void BM_WriteBytesDurably(benchmark::State& state)
     });
 }
 BENCHMARK(BM_WriteBytesDurably)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifdef QV_BENCH_OSG
+// The scene of buildScene() in OpenSceneGraph, object for object where OSG
+// has one:
+// - the material (ambient, diffuse) -> osg::Material;
+// - the render property set holding it, and the face culling every shape's
+//   render state switches on -> one osg::StateSet shared by all shapes,
+//   with the material and GL_CULL_FACE on (OSG keeps render modes in state
+//   sets; a set of its own for each shape would cost OSG 5,000 objects);
+// - the vertex container (4 vertices, 4 normals, one index list of 6; no
+//   colours, no texture coordinates, as in our scene) -> two osg::Vec3Array
+//   and an osg::DrawElementsUInt of GL_TRIANGLES;
+// - the triangles geometry -> one osg::Geometry, shared by all shapes, not
+//   drawn through a display list (our shapes ask for none);
+// - each custom shape -> an osg::Geode with the shape's name, its assembly
+//   ID as a description and the shared state set, holding the geometry
+//   (position, pivot and collision settings have no OSG counterpart: all
+//   zero or off in our scene, they are left out, so OSG writes and reads
+//   less than we do);
+// - each group with its transform -> an osg::Group with the group's name,
+//   holding an osg::MatrixTransform with the transform's matrix, which holds
+//   the group's shapes (our group refers to its transform; OSG needs the
+//   transform as a node, so the tree is one level deeper but has as many
+//   groups, transforms and shapes);
+// - the camera -> an osg::Camera beside the world osg::Group under a root
+//   osg::Group (the scene root).
+osg::ref_ptr<osg::Node> buildOsgScene(int objects)
+{
+    const int shapes = objects / 2;
+    const int groups = (objects - 4 - shapes) / 2;
+    osg::ref_ptr<osg::Material> material = new osg::Material;
+    material->setAmbient(osg::Material::FRONT_AND_BACK, osg::Vec4(0.2f, 0.2f, 0.2f, 1));
+    material->setDiffuse(osg::Material::FRONT_AND_BACK, osg::Vec4(0.8f, 0.1f, 0.1f, 1));
+    osg::ref_ptr<osg::StateSet> stateSet = new osg::StateSet;
+    stateSet->setAttribute(material);
+    stateSet->setMode(GL_CULL_FACE, osg::StateAttribute::ON);
+    osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
+    osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
+    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const float* corner : corners)
+    {
+        vertices->push_back(osg::Vec3(corner[0], corner[1], 0.0f));
+        normals->push_back(osg::Vec3(0.0f, 0.0f, 1.0f));
+    }
+    const unsigned indices[] = {0, 1, 2, 0, 2, 3};
+    osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
+    geometry->setUseDisplayList(false);
+    geometry->setVertexArray(vertices);
+    geometry->setNormalArray(normals, osg::Array::BIND_PER_VERTEX);
+    geometry->addPrimitiveSet(new osg::DrawElementsUInt(GL_TRIANGLES, 6, indices));
+
+    std::vector<osg::ref_ptr<osg::Geode>> made;
+    made.reserve(shapes);
+    for (int i = 0; i < shapes; ++i)
+    {
+        osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+        geode->setName("Shape" + std::to_string(i));
+        geode->addDescription("{0000" + std::to_string(i) + "}");
+        geode->setStateSet(stateSet);
+        geode->addDrawable(geometry);
+        made.push_back(geode);
+    }
+    osg::ref_ptr<osg::Group> world = new osg::Group;
+    for (int i = 0; i < groups; ++i)
+    {
+        osg::ref_ptr<osg::MatrixTransform> transform = new osg::MatrixTransform;
+        transform->setMatrix(osg::Matrix::translate(float(i % 50), float(i / 50), 0.0f));
+        osg::ref_ptr<osg::Group> group = new osg::Group;
+        group->setName("Group" + std::to_string(i));
+        group->addChild(transform);
+        for (int s = i * 2; s < groupShapesEnd(i, groups, shapes); ++s)
+            transform->addChild(made[s]);
+        world->addChild(group);
+    }
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    root->addChild(new osg::Camera);
+    root->addChild(world);
+    return root;
+}
+
+// Counts the nodes of a tree read back, to show that the .ive file holds the
+// whole scene.
+class qvOsgNodeCounter : public osg::NodeVisitor
+{
+public:
+    qvOsgNodeCounter() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+    void apply(osg::Geode& geode) override
+    {
+        ++geodes;
+        drawables += geode.getNumDrawables();
+        traverse(geode);
+    }
+    void apply(osg::MatrixTransform& transform) override
+    {
+        ++transforms;
+        traverse(transform);
+    }
+    void apply(osg::Group& group) override
+    {
+        ++others;
+        traverse(group);
+    }
+    int geodes = 0;
+    int drawables = 0;
+    int transforms = 0;
+    int others = 0;
+};
+
+// Writes the OSG scene of that many objects as a .ive file beside our
+// files; false, saying why, when the .ive plugin cannot be had or the file
+// does not read back whole.
+bool writeOsgScene(int objects)
+{
+    if (!osgDB::Registry::instance()->getReaderWriterForExtension("ive"))
+    {
+        std::printf("OpenSceneGraph's .ive plugin could not be loaded: its load and save are not timed\n");
+        return false;
+    }
+    const std::string file = sceneFile(objects, "ive");
+    if (!osgDB::writeNodeFile(*buildOsgScene(objects), file))
+    {
+        std::printf("OpenSceneGraph could not write %s: its load and save are not timed\n", file.c_str());
+        return false;
+    }
+    const osg::ref_ptr<osg::Node> read = osgDB::readRefNodeFile(file);
+    qvOsgNodeCounter counter;
+    if (read)
+        read->accept(counter);
+    const int shapes = objects / 2;
+    const int groups = (objects - 4 - shapes) / 2;
+    // The root, the camera, the world and the groups are the other groups.
+    if (counter.geodes != shapes || counter.drawables != shapes || counter.transforms != groups ||
+        counter.others != groups + 3)
+    {
+        std::printf("OpenSceneGraph did not read %s back whole: its load and save are not timed\n", file.c_str());
+        return false;
+    }
+    std::printf("OpenSceneGraph %s: %d groups, %d transforms, %d geodes, %ld bytes as .ive (%ld as .qsb)\n",
+                osgGetVersion(), counter.others, counter.transforms, counter.geodes,
+                static_cast<long>(std::filesystem::file_size(file)),
+                static_cast<long>(std::filesystem::file_size(sceneFile(objects, "qsb"))));
+    return true;
+}
+
+// Reading the .ive file into a tree, as our load does; the tree is let go
+// outside the timing, as our scenes are destroyed.
+void osgLoadSide(benchmark::State& state, int objects)
+{
+    const std::string file = sceneFile(objects, "ive");
+    osg::ref_ptr<osg::Node> read;
+    timeSide(
+        state, [&] { return (read = osgDB::readRefNodeFile(file)) != nullptr; }, [&] { read = nullptr; },
+        "OpenSceneGraph read no tree");
+    state.counters["time/obj"] =
+        benchmark::Counter(objects, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_OSGIveLoad(benchmark::State& state)
+{
+    osgLoadSide(state, kObjects);
+}
+
+void BM_OSGIveLoad100k(benchmark::State& state)
+{
+    osgLoadSide(state, kLargeObjects);
+}
+
+// Writing the tree read from the .ive file, as our save writes the scene
+// loaded from ours. OSG writes plainly: nothing flushed to the disk, nothing
+// moved into place.
+void BM_OSGIveSave(benchmark::State& state)
+{
+    const osg::ref_ptr<osg::Node> tree = osgDB::readRefNodeFile(sceneFile(kObjects, "ive"));
+    fileSide(
+        state, [&](const std::string& file) { return tree && osgDB::writeNodeFile(*tree, file); }, "ive");
+}
+
+// Registered only when the .ive files could be made, after our sides.
+void registerOsgSides()
+{
+    benchmark::RegisterBenchmark("BM_OSGIveLoad", BM_OSGIveLoad)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_OSGIveLoad100k", BM_OSGIveLoad100k)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_OSGIveSave", BM_OSGIveSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+#endif
 }
 
 int main(int argc, char** argv)
@@ -297,6 +503,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the scenes could not be written\n");
         return 1;
     }
+
+#ifdef QV_BENCH_OSG
+    if (writeOsgScene(kObjects) && writeOsgScene(kLargeObjects))
+        registerOsgSides();
+#endif
 
     benchmark::Initialize(&argc, argv);
     qvRatioReporter reporter;
@@ -329,6 +540,24 @@ int main(int argc, char** argv)
         std::printf("save %.3f us per object: / plain write %.2f, / write flushed and moved as the save does %.2f "
                     "(target at most 3)\n",
                     save * 1e6, save / write, save / durable);
+#ifdef QV_BENCH_OSG
+    const double osgLoad = t["BM_OSGIveLoad"];
+    const double osgLoad100k = t["BM_OSGIveLoad100k"];
+    const double osgSave = t["BM_OSGIveSave"];
+    if (binary > 0 && osgLoad > 0)
+        std::printf("OSG .ive load %.3f us per object: our binary load / OSG .ive load %.2f (target at most 1)\n",
+                    osgLoad * 1e6, binary / osgLoad);
+    if (binary100k > 0 && osgLoad100k > 0)
+        std::printf("at 100,000 objects: OSG .ive load %.3f us per object, our binary load / OSG .ive load %.2f "
+                    "(target at most 1)\n",
+                    osgLoad100k * 1e6, binary100k / osgLoad100k);
+    // OSG neither flushes nor moves its file: the save less what that costs
+    // a plain write is the like-for-like figure.
+    if (save > 0 && osgSave > 0 && write > 0 && durable > 0)
+        std::printf("OSG .ive save %.3f us per object: our save / OSG .ive save %.2f (target at most 1); without "
+                    "the flush and move that OSG does not do %.2f\n",
+                    osgSave * 1e6, save / osgSave, (save - (durable - write)) / osgSave);
+#endif
 
     finishSceneGraph();
     std::error_code error;
