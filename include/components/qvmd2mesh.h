@@ -4,11 +4,15 @@
 #include "math/qvvec2f.h"
 #include "math/qvvec3f.h"
 
+#include "qvrcptr.h"
+
+#include <string>
 #include <vector>
 
 class qvBoundingBox;
 class qvByteReader;
 class qvMatrix4f;
+class qvMD2MeshData;
 
 // Playback state of one MD2 model: the frame pair shown now, the pair a blend
 // is heading for, and the times that place the pose between them. The model
@@ -45,8 +49,14 @@ struct qvMD2Triangle
 // The geometry of one MD2 model file ("IDP2"): decoded vertex positions of
 // every key frame, texture coordinates and triangles. It reads the file,
 // draws one interpolated (and optionally cross-faded) pose in immediate mode,
-// bounds a range of frames and transforms all frames. The mesh owns all its
-// arrays; copies are deep. A model holds one by value.
+// bounds a range of frames and transforms all frames. A model holds one by
+// value.
+//
+// The decoded arrays are read-only and shared: meshes that load the same
+// file, unchanged on disk, hold one copy of them (and meshes that transform
+// them alike hold one copy of the result), as do a mesh and its copies.
+// The arrays go with the last mesh that holds them. transform() changes a
+// copy of its own whenever another mesh could see the change.
 //
 // Reading never trusts the file: every count and offset is checked against
 // the file before anything is read, and a file that fails leaves the mesh
@@ -91,7 +101,8 @@ public:
     int getNumberOfVertices() const { return m_nVertexCount; }
     int getNumberOfTexCoords() const { return m_nTexCoordCount; }
     // The arrays, null while empty. Frame f's vertices are the vertex count
-    // positions from getFrame(f); f must be below the frame count.
+    // positions from getFrame(f); f must be below the frame count. Meshes
+    // that share their arrays answer the same pointers.
     const qvVec2f* getTexCoords() const;
     const qvMD2Triangle* getTriangles() const;
     const qvVec3f* getFrame(int f) const;
@@ -100,14 +111,14 @@ public:
     void clear();
 
 private:
-    // Decodes the file in the reader and keeps it; on failure empties the
-    // mesh and passes the exception on.
-    void read(qvByteReader& reader);
+    // Decodes the file in the reader and keeps it, listed under key for
+    // further loads (unless key is empty); on failure empties the mesh and
+    // passes the exception on.
+    void read(qvByteReader& reader, const std::string& key);
+    // Holds data (null for none) and takes its counts.
+    void hold(qvMD2MeshData* data);
 
-    std::vector<qvVec2f> m_texCoords;
-    std::vector<qvMD2Triangle> m_triangles;
-    // The frames one after the other, the vertex count positions each.
-    std::vector<qvVec3f> m_vertices;
+    qvRCPtr<qvMD2MeshData> m_pData;
     int m_nTriangleCount;
     int m_nFrameCount;
     int m_nVertexCount;

@@ -7,6 +7,7 @@
 #include "math/qvmath.h"
 #include "math/qvmatrix4f.h"
 #include "math/qvtransformpoints.h"
+#include "qvmeshfileshare.h"
 
 #include <GL/gl.h>
 
@@ -138,18 +139,24 @@ void decodeVertices(const uint8_t* packed, size_t count, const float* scale, con
         out[v] = qvVec3f(packed[1] * sy + ty, packed[2] * sz + tz, packed[0] * sx + tx);
 }
 
+}
+
 // Everything one file holds, decoded; kept by the mesh only when all of it
-// was read.
-struct Md2Content
+// was read, and shared by the meshes that read the same file.
+class qvMD2MeshData : public qvSharedMeshData
 {
+public:
     int frameCount = 0;
     int vertexCount = 0;
     std::vector<qvVec2f> texCoords;
     std::vector<qvMD2Triangle> triangles;
+    // The frames one after the other, the vertex count positions each.
     std::vector<qvVec3f> vertices;
 };
 
-Md2Content decode(qvByteReader& reader)
+namespace
+{
+void decode(qvByteReader& reader, qvMD2MeshData& content)
 {
     const Md2Header h = readHeader(reader, kLoadPrefix);
     const size_t fileSize = reader.size();
@@ -157,7 +164,6 @@ Md2Content decode(qvByteReader& reader)
     checkLump(kLoadPrefix, "triangles", h.triangleCount, h.triangleOffset, kTriangleRecord, fileSize);
     checkFrames(kLoadPrefix, h, fileSize);
 
-    Md2Content content;
     content.frameCount = h.frameCount;
     content.vertexCount = h.vertexCount;
     const float width = divisor(h.skinWidth);
@@ -207,7 +213,6 @@ Md2Content decode(qvByteReader& reader)
         reader.skip(kFrameNameLength);
         decodeVertices(lump(reader, vertexCount * kVertexRecord), vertexCount, scale, translate, pOut);
     }
-    return content;
 }
 }
 
@@ -221,26 +226,41 @@ qvMD2Mesh& qvMD2Mesh::operator=(const qvMD2Mesh& other) = default;
 
 void qvMD2Mesh::clear()
 {
-    std::vector<qvVec2f>().swap(m_texCoords);
-    std::vector<qvMD2Triangle>().swap(m_triangles);
-    std::vector<qvVec3f>().swap(m_vertices);
-    m_nTriangleCount = m_nFrameCount = m_nVertexCount = m_nTexCoordCount = 0;
+    hold(nullptr);
+}
+
+void qvMD2Mesh::hold(qvMD2MeshData* data)
+{
+    m_pData.reset(data);
+    m_nTexCoordCount = data ? int(data->texCoords.size()) : 0;
+    m_nTriangleCount = data ? int(data->triangles.size()) : 0;
+    m_nFrameCount = data ? data->frameCount : 0;
+    m_nVertexCount = data ? data->vertexCount : 0;
 }
 
 void qvMD2Mesh::load(const char* file)
 {
-    qvByteReader reader;
     if (!file)
     {
         clear();
         fail(kLoadPrefix, "Empty mesh filename");
     }
+    // The file as it is on disk now, decoded already by another mesh.
+    const std::string key = qvMeshFileShare::fileKey(file);
+    if (qvMD2MeshData* pShared = qvMeshFileShare::find<qvMD2MeshData>(key))
+    {
+        hold(pShared);
+        return;
+    }
+    qvByteReader reader;
     if (!reader.loadFile(file))
     {
         clear();
         fail(kLoadPrefix, std::string("Couldn't open IDP2 file: ") + file);
     }
-    read(reader);
+    // A file that changed while it was read is not listed under the key
+    // taken before.
+    read(reader, qvMeshFileShare::fileKey(file) == key ? key : std::string());
 }
 
 void qvMD2Mesh::parse(const void* buffer, unsigned size)
@@ -251,55 +271,52 @@ void qvMD2Mesh::parse(const void* buffer, unsigned size)
         fail(kLoadPrefix, "Invalid IDP2 lump buffer");
     }
     qvByteReader reader(buffer, size);
-    read(reader);
+    read(reader, std::string());
 }
 
-void qvMD2Mesh::read(qvByteReader& reader)
+void qvMD2Mesh::read(qvByteReader& reader, const std::string& key)
 {
-    Md2Content content;
+    qvRCPtr<qvMD2MeshData> content(new qvMD2MeshData);
     try
     {
-        content = decode(reader);
+        decode(reader, *content);
     }
     catch (...)
     {
         clear();
         throw;
     }
-    m_texCoords.swap(content.texCoords);
-    m_triangles.swap(content.triangles);
-    m_vertices.swap(content.vertices);
-    m_nTexCoordCount = int(m_texCoords.size());
-    m_nTriangleCount = int(m_triangles.size());
-    m_nFrameCount = content.frameCount;
-    m_nVertexCount = content.vertexCount;
+    qvMeshFileShare::add(key, content.get());
+    hold(content.get());
 }
 
 const qvVec2f* qvMD2Mesh::getTexCoords() const
 {
-    return m_texCoords.empty() ? nullptr : m_texCoords.data();
+    return m_pData && !m_pData->texCoords.empty() ? m_pData->texCoords.data() : nullptr;
 }
 
 const qvMD2Triangle* qvMD2Mesh::getTriangles() const
 {
-    return m_triangles.empty() ? nullptr : m_triangles.data();
+    return m_pData && !m_pData->triangles.empty() ? m_pData->triangles.data() : nullptr;
 }
 
 const qvVec3f* qvMD2Mesh::getFrame(int f) const
 {
-    if (f < 0 || f >= m_nFrameCount || m_vertices.empty())
+    if (f < 0 || f >= m_nFrameCount || !m_pData || m_pData->vertices.empty())
         return nullptr;
-    return m_vertices.data() + size_t(f) * size_t(m_nVertexCount);
+    return m_pData->vertices.data() + size_t(f) * size_t(m_nVertexCount);
 }
 
 void qvMD2Mesh::drawFrame(const qvMD2AnimationState& state) const
 {
-    if (m_nFrameCount <= 0)
+    if (m_nFrameCount <= 0 || !m_pData)
         return;
+    const std::vector<qvVec3f>& vertices = m_pData->vertices;
+    const std::vector<qvVec2f>& texCoords = m_pData->texCoords;
     // Frames outside the mesh (a one-frame mesh's "next" frame 1, a state
     // left from another model) are taken as the nearest frame there is.
     auto frame = [&](int f) {
-        return m_vertices.data() + size_t(qvKeyFrames::clampFrame(f, m_nFrameCount)) * size_t(m_nVertexCount);
+        return vertices.data() + size_t(qvKeyFrames::clampFrame(f, m_nFrameCount)) * size_t(m_nVertexCount);
     };
     const qvVec3f* a = frame(state.m_nCurrentFrame);
     const qvVec3f* b = frame(state.m_nNextFrame);
@@ -311,7 +328,7 @@ void qvMD2Mesh::drawFrame(const qvMD2AnimationState& state) const
     const float rb = blend ? qvKeyFrames::ratio(state.m_fBlendElapsed, state.m_fBlendTime) : 0;
 
     glBegin(GL_TRIANGLES);
-    for (const qvMD2Triangle& triangle : m_triangles)
+    for (const qvMD2Triangle& triangle : m_pData->triangles)
     {
         qvVec3f corner[3];
         for (int i = 0; i < 3; ++i)
@@ -330,7 +347,7 @@ void qvMD2Mesh::drawFrame(const qvMD2AnimationState& state) const
         glNormal3fv(normal);
         for (int i = 2; i >= 0; --i)
         {
-            glTexCoord2fv(&m_texCoords[triangle.m_nTexCoord[i]].x);
+            glTexCoord2fv(&texCoords[triangle.m_nTexCoord[i]].x);
             glVertex3fv(&corner[i].x);
         }
     }
@@ -341,15 +358,32 @@ qvBoundingBox* qvMD2Mesh::getBoundingBox(unsigned first, unsigned end) const
 {
     qvBoundingBox* pBox = new qvBoundingBox;
     const unsigned frames = unsigned(m_nFrameCount);
-    if (first < frames && end <= frames && first < end)
-        pBox->update(m_vertices.data() + size_t(first) * size_t(m_nVertexCount),
+    if (first < frames && end <= frames && first < end && m_pData)
+        pBox->update(m_pData->vertices.data() + size_t(first) * size_t(m_nVertexCount),
                      unsigned(size_t(end - first) * size_t(m_nVertexCount)));
     return pBox;
 }
 
 void qvMD2Mesh::transform(const qvMatrix4f& m)
 {
-    qvTransformPoints(m, m_vertices.data(), m_vertices.size());
+    if (!m_pData)
+        return;
+    if (!m_pData->isShared())
+    {
+        qvTransformPoints(m, m_pData->vertices.data(), m_pData->vertices.size());
+        return;
+    }
+    // Meshes of one file scaled alike share the scaled frames too.
+    const std::string key = qvMeshFileShare::transformKey(m_pData->getShareKey(), m);
+    if (qvMD2MeshData* pShared = qvMeshFileShare::find<qvMD2MeshData>(key))
+    {
+        hold(pShared);
+        return;
+    }
+    qvRCPtr<qvMD2MeshData> copy(new qvMD2MeshData(*m_pData));
+    qvTransformPoints(m, copy->vertices.data(), copy->vertices.size());
+    qvMeshFileShare::add(key, copy.get());
+    hold(copy.get());
 }
 
 unsigned qvMD2Mesh::getHeaderSize()

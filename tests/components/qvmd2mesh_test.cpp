@@ -1,4 +1,5 @@
 #include "components/qvmd2mesh.h"
+#include "components/qvmeshfileshare.h"
 
 #include "base/qvboundingbox.h"
 #include "math/qvmath.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -673,4 +675,157 @@ TEST(qvMD2Mesh, DumpOfARealFileListsEveryFrame)
         EXPECT_LE(line.size(), head.size() + 16);
     }
     EXPECT_EQ(198, n);
+}
+
+// Meshes that load one file, unchanged on disk, hold one copy of its
+// decoded arrays; the copy goes with the last of them.
+TEST(qvMD2Mesh, MeshesOfOneFileShareTheirArraysUntilTheLastGoes)
+{
+    QV_SKIP_WITHOUT_TESTDATA("md2");
+    const std::string path = qvTestDataPath("md2/sydney.md2");
+    const unsigned entries = qvMeshFileShare::getNumberOfEntries();
+    std::unique_ptr<qvMD2Mesh> first(new qvMD2Mesh);
+    first->load(path.c_str());
+    qvMD2Mesh second;
+    second.load(path.c_str());
+    EXPECT_EQ(entries + 1, qvMeshFileShare::getNumberOfEntries());
+    EXPECT_EQ(first->getFrame(0), second.getFrame(0));
+    EXPECT_EQ(first->getTriangles(), second.getTriangles());
+    EXPECT_EQ(first->getTexCoords(), second.getTexCoords());
+    // Scaled alike into the view of the feedback, they share the result.
+    qvMatrix4f small;
+    small.makeIdentity();
+    small.uniformScale(1.0f / 100);
+    first->transform(small);
+    second.transform(small);
+    EXPECT_EQ(first->getFrame(0), second.getFrame(0));
+
+    // The two draw different frames from the one copy.
+    const std::vector<FedVertex> drawnFirst = feedback(*first, pose(0, 1, 0));
+    const std::vector<FedVertex> drawnSecond = feedback(second, pose(5, 6, 0));
+    ASSERT_EQ(drawnFirst.size(), drawnSecond.size());
+    size_t moved = 0;
+    for (size_t i = 0; i < drawnFirst.size(); ++i)
+        moved += drawnFirst[i].position == drawnSecond[i].position ? 0 : 1;
+    EXPECT_GT(moved, drawnFirst.size() / 2);
+
+    // A mesh that goes leaves the other whole.
+    first.reset();
+    EXPECT_EQ(entries + 1, qvMeshFileShare::getNumberOfEntries());
+    qvMD2Mesh fresh;
+    fresh.parse(readBytes(path).data(), unsigned(readBytes(path).size()));
+    fresh.transform(small);
+    for (int f = 0; f < second.getNumberOfFrames(); f += 37)
+        for (int v = 0; v < second.getNumberOfVertices(); ++v)
+            ASSERT_EQ(fresh.getFrame(f)[v], second.getFrame(f)[v]) << "frame " << f << " vertex " << v;
+    EXPECT_EQ(drawnSecond.size(), feedback(second, pose(5, 6, 0)).size());
+    second.clear();
+    EXPECT_EQ(entries, qvMeshFileShare::getNumberOfEntries());
+}
+
+// A file written again after it was shared is read again, in place or
+// under another size; the meshes that read it before keep what they read.
+TEST(qvMD2Mesh, AFileRewrittenAfterItWasSharedIsReadAgain)
+{
+    qvTempDir dir("qvmd2share");
+    const Md2Builder b = squareFile();
+    Md2Builder moved = squareFile();
+    moved.frames[0].vertices[0] = {90, 90, 90};
+    Md2Builder longer = squareFile();
+    longer.frames.push_back(longer.frames[1]);
+    longer.frames[2].name = "stand03";
+    struct Case
+    {
+        const char* name;
+        const Md2Builder* rewritten;
+    } cases[] = {{"same size", &moved}, {"another size", &longer}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.path(std::string(c.name) + ".md2");
+        const std::vector<uint8_t> bytes = b.bytes();
+        dir.write(std::string(c.name) + ".md2", bytes.data(), bytes.size());
+        qvMD2Mesh before;
+        before.load(file.c_str());
+        const std::vector<uint8_t> again = c.rewritten->bytes();
+        dir.write(std::string(c.name) + ".md2", again.data(), again.size());
+        // A later time, whatever the file system's clock resolution.
+        fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
+        qvMD2Mesh after;
+        after.load(file.c_str());
+        EXPECT_NE(before.getFrame(0), after.getFrame(0));
+        EXPECT_EQ(int(c.rewritten->frames.size()), after.getNumberOfFrames());
+        EXPECT_EQ(2, before.getNumberOfFrames());
+        EXPECT_EQ(expectedVertex(*c.rewritten, 0, 0), after.getFrame(0)[0]);
+        EXPECT_EQ(expectedVertex(b, 0, 0), before.getFrame(0)[0]);
+        // The rewritten file is shared from now on.
+        qvMD2Mesh third;
+        third.load(file.c_str());
+        EXPECT_EQ(after.getFrame(0), third.getFrame(0));
+    }
+}
+
+// A damaged file shares nothing and fails as before, also where an intact
+// version of it was shared; the meshes that hold the intact one keep it.
+TEST(qvMD2Mesh, ADamagedFileSharesNothingAndFailsAsBefore)
+{
+    qvTempDir dir("qvmd2share");
+    const std::vector<uint8_t> intact = squareFile().bytes();
+    std::vector<uint8_t> damaged = intact;
+    damaged.resize(damaged.size() - 1);
+    const std::string file = dir.write("player.md2", intact.data(), intact.size());
+    const unsigned entries = qvMeshFileShare::getNumberOfEntries();
+    qvMD2Mesh held;
+    held.load(file.c_str());
+    const std::string other = dir.write("damaged.md2", damaged.data(), damaged.size());
+    dir.write("player.md2", damaged.data(), damaged.size());
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
+    qvMD2Mesh parsed;
+    const std::string expected = failureOf([&] { parseBytes(parsed, damaged); });
+    EXPECT_NE("", expected);
+    for (const std::string& path : {file, other})
+    {
+        SCOPED_TRACE(path);
+        qvMD2Mesh mesh;
+        EXPECT_EQ(expected, failureOf([&] { mesh.load(path.c_str()); }));
+        expectEmpty(mesh);
+        EXPECT_EQ(entries + 1, qvMeshFileShare::getNumberOfEntries());
+    }
+    EXPECT_EQ(2, held.getNumberOfFrames());
+    EXPECT_EQ(expectedVertex(squareFile(), 1, 3), held.getFrame(1)[3]);
+}
+
+// Meshes of one file scaled alike share the scaled frames; a mesh scaled
+// otherwise, or not at all, keeps its own.
+TEST(qvMD2Mesh, MeshesTransformedAlikeShareTheResult)
+{
+    qvTempDir dir("qvmd2share");
+    const Md2Builder b = squareFile();
+    const std::vector<uint8_t> bytes = b.bytes();
+    const std::string file = dir.write("square.md2", bytes.data(), bytes.size());
+    qvMatrix4f half;
+    half.makeIdentity();
+    half.uniformScale(0.5f);
+    qvMatrix4f third;
+    third.makeIdentity();
+    third.uniformScale(1.0f / 3);
+    qvMD2Mesh plain, a, b2, c;
+    for (qvMD2Mesh* pMesh : {&plain, &a, &b2, &c})
+        pMesh->load(file.c_str());
+    a.transform(half);
+    b2.transform(half);
+    c.transform(third);
+    EXPECT_EQ(a.getFrame(1), b2.getFrame(1));
+    EXPECT_NE(a.getFrame(1), c.getFrame(1));
+    EXPECT_NE(a.getFrame(1), plain.getFrame(1));
+    for (int v = 0; v < 4; ++v)
+    {
+        qvVec3f p = expectedVertex(b, 1, size_t(v));
+        EXPECT_EQ(p, plain.getFrame(1)[v]);
+        qvVec3f q = p;
+        half.transformPoint(p);
+        EXPECT_EQ(p, b2.getFrame(1)[v]);
+        third.transformPoint(q);
+        EXPECT_EQ(q, c.getFrame(1)[v]);
+    }
 }

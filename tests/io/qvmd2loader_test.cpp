@@ -1,6 +1,7 @@
 #include "io/qvmd2loader.h"
 
 #include "animator/qvmd2animator.h"
+#include "components/qvmeshfileshare.h"
 #include "base/qvboundingbox.h"
 #include "base/qvboundingboxset.h"
 #include "io/qvqsaloader.h"
@@ -13,6 +14,7 @@
 #include "scene/qvmd2model.h"
 #include "scene/qvscenemanager.h"
 #include "scene/qvsceneroot.h"
+#include "support/qvglfeedback.h"
 #include "support/qvmd2builder.h"
 #include "support/qvtempdir.h"
 #include "support/qvtestimage.h"
@@ -265,6 +267,57 @@ TEST_F(qvMD2LoaderTest, RealPlayersReadTheirAnimationFilesAndPlayThemFrameByFram
         EXPECT_EQ(178, model->getAnimationState().m_nCurrentFrame);
         EXPECT_EQ(179, model->getAnimationState().m_nNextFrame);
     }
+}
+
+// Models of one file hold one copy of its scaled frames; each plays on its
+// own, and the last that goes takes the copy with it.
+TEST_F(qvMD2LoaderTest, ModelsOfOneFileShareTheirFramesAndPlayOnTheirOwn)
+{
+    QV_SKIP_WITHOUT_TESTDATA("md2");
+    const Player& player = kPlayers[0];
+    const std::string mesh = copyPlayer(player, "faerie");
+    dir.write("faerie/faerie.cfg", std::string(kPlayerAnimations));
+    const unsigned entries = qvMeshFileShare::getNumberOfEntries();
+    qvMD2Model* first = load(mesh, {dir.path(std::string("faerie/") + player.skin)});
+    qvMD2Model* second = load(mesh, {dir.path(std::string("faerie/") + player.skin)});
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    first->load();
+    second->load();
+    EXPECT_EQ(first->getMesh().getFrame(0), second->getMesh().getFrame(0));
+    EXPECT_EQ(first->getMesh().getTriangles(), second->getMesh().getTriangles());
+    EXPECT_EQ(entries + 1, qvMeshFileShare::getNumberOfEntries());
+
+    // The corners each draws, shrunk into the feedback's view.
+    auto drawn = [](qvMD2Model* model) {
+        return qvFeedbackTriangles(
+            [&] {
+                glScalef(0.5f, 0.5f, 0.5f);
+                model->renderMesh(nullptr);
+            },
+            size_t(model->getMesh().getNumberOfTriangles()));
+    };
+    const std::vector<qvFedVertex> still = drawn(second);
+    ASSERT_EQ(size_t(second->getMesh().getNumberOfTriangles()) * 3, still.size());
+    for (int i = 0; i < 12; ++i)
+        first->animate(0.125f);
+    EXPECT_NE(first->getAnimationState().m_nCurrentFrame, second->getAnimationState().m_nCurrentFrame);
+    const std::vector<qvFedVertex> moved = drawn(first);
+    ASSERT_EQ(still.size(), moved.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < still.size(); ++i)
+        differing += still[i].position == moved[i].position ? 0 : 1;
+    EXPECT_GT(differing, still.size() / 2);
+
+    // The first goes; the second draws as it did.
+    models.erase(models.begin());
+    EXPECT_EQ(entries + 1, qvMeshFileShare::getNumberOfEntries());
+    const std::vector<qvFedVertex> after = drawn(second);
+    ASSERT_EQ(still.size(), after.size());
+    for (size_t i = 0; i < still.size(); ++i)
+        ASSERT_EQ(still[i].position, after[i].position) << "corner " << i;
+    models.clear();
+    EXPECT_EQ(entries, qvMeshFileShare::getNumberOfEntries());
 }
 
 TEST_F(qvMD2LoaderTest, RealPlayersDrawWithTheirSkinOn)

@@ -1,0 +1,340 @@
+// Many animated models of one file: the heap the first model takes and each
+// further one (1,000 models of one MD2 file, of one three-part MD3 player),
+// and the CPU time of one frame (applyPhysics, which animates every model,
+// and applyRender, which draws them into a tiny off-screen view port)
+// divided by the number of models, for 100 and 1,000 models, and the
+// animation step alone. When
+// Irrlicht's development files were found, the same for its animated mesh
+// scene nodes on its null device: one node per MD2 model, three per MD3
+// model (its three part files, not joined at their tags), each frame
+// animated and drawn by the scene manager. Prints the figures side by side.
+#include "qvheapcount.h"
+#include "qvmodelbench.h"
+
+#include "animator/qvanimator.h"
+#include "io/qvscenestorage.h"
+#include "render/qvrenderaction.h"
+#include "scene/qvcamera.h"
+#include "scene/qvgroup.h"
+#include "scene/qvmodel.h"
+#include "scene/qvscenemanager.h"
+#include "scene/qvsceneroot.h"
+
+#include "qvrcptr.h"
+
+#include <GL/gl.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+const unsigned kMemoryModels = 1000;
+const char kMD2Animations[] = "// first frames fps name\n0 40 9 stand\n40 6 10 run\n46 8 10 attack\n54 12 10 pain\n"
+                              "66 6 10 jump\n72 12 10 flip\n84 11 10 salute\n95 17 10 taunt\n112 11 10 wave\n"
+                              "123 12 10 point\n135 19 10 crstnd\n154 6 10 walkc\n160 9 10 crattak\n"
+                              "169 4 10 crpain\n173 5 10 crdeath\n178 20 10 death\n";
+const char* const kMD3Parts[] = {"lower.md3", "upper.md3", "head.md3"};
+
+std::string g_directory;
+std::string g_md2;     // the MD2 player's copy, with its animation file
+std::string g_md3;     // the MD3 player's lower.md3, beside its other files
+std::string g_md3Dir;  // the MD3 player's directory
+std::map<std::string, double> g_figures;
+
+std::string samplePath(const std::string& file)
+{
+    return std::string(QV_TESTDATA_DIR) + "/" + file;
+}
+
+bool prepare()
+{
+    std::error_code error;
+    g_md2 = g_directory + "faerie.md2";
+    fs::copy_file(samplePath("md2/faerie.md2"), g_md2, fs::copy_options::overwrite_existing, error);
+    if (error)
+        return false;
+    fs::copy_file(samplePath("md2/faerie2.bmp"), g_directory + "faerie2.bmp", fs::copy_options::overwrite_existing,
+                  error);
+    std::ofstream(g_directory + "faerie.cfg") << kMD2Animations;
+    g_md3Dir = g_directory + "penguin/";
+    fs::create_directories(g_md3Dir);
+    fs::copy(samplePath("md3/penguin"), g_md3Dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+             error);
+    g_md3 = g_md3Dir + "lower.md3";
+    return !error;
+}
+
+// A ready model of the file; null when it cannot be loaded.
+qvModel* loadModel(const std::string& file)
+{
+    qvModel* pModel = qvSgSingletons::getSceneStorage().loadModel(file, qvDCList<std::string>());
+    if (!pModel)
+        return nullptr;
+    pModel->ref();
+    pModel->load();
+    pModel->unrefNoDelete();
+    return pModel;
+}
+
+// The heap of the first model of the file and of each further one, up to
+// 1,000 models, all held at once.
+void BM_Memory(benchmark::State& state, const std::string* file, std::string key)
+{
+    for (auto _ : state)
+    {
+        std::vector<qvRCPtr<qvModel>> models;
+        models.reserve(kMemoryModels);
+        long long first = 0, all = 0;
+        {
+            qvHeapCount count;
+            for (unsigned i = 0; i < kMemoryModels; ++i)
+            {
+                qvModel* pModel = loadModel(*file);
+                if (!pModel)
+                {
+                    state.SkipWithError("cannot load the model");
+                    return;
+                }
+                models.emplace_back(pModel);
+                if (i == 0)
+                    first = count.held();
+            }
+            all = count.held();
+        }
+        state.counters["first_KB"] = double(first) / 1024;
+        state.counters["further_KB"] = double(all - first) / (kMemoryModels - 1) / 1024;
+        g_figures[key + "/first"] = double(first) / 1024;
+        g_figures[key + "/further"] = double(all - first) / (kMemoryModels - 1) / 1024;
+    }
+}
+
+// n models in a row before the camera, animated and drawn each frame (or,
+// without draw, only animated: the library's own work without OpenGL's).
+void frameOf(benchmark::State& state, const std::string* file, bool draw)
+{
+    const unsigned n = unsigned(state.range(0));
+    qvSceneRoot* pRoot = qvSgSingletons::getSceneManager().createNewScene();
+    pRoot->init();
+    qvCamera* camera = pRoot->getSceneCamera();
+    camera->setRotationMode(qvCamera::QV_STD_MODE);
+    camera->setPosition(qvVec3f(0, -30, 0));
+    camera->setOrientation(0, 0);
+    qvGroup* world = new qvGroup;
+    pRoot->setWorldRoot(world);
+    for (unsigned i = 0; i < n; ++i)
+    {
+        qvModel* pModel = loadModel(*file);
+        if (!pModel)
+        {
+            state.SkipWithError("cannot load the model");
+            break;
+        }
+        pModel->setPosition(qvVec3f(float(i % 20) - 10.0f, 0, float(i / 20) * 0.1f));
+        world->addChild(pModel);
+    }
+    qvRenderAction action;
+    action.getViewPort().setViewPort(0, 0, 64, 64);
+    action.setScene(pRoot);
+    for (auto _ : state)
+    {
+        action.applyPhysics(0.016f);
+        if (draw)
+        {
+            action.applyRender();
+            glFinish();
+        }
+    }
+    action.setScene(nullptr);
+    qvSgSingletons::getSceneManager().destroyScene(pRoot);
+    state.counters["per_model_us"] =
+        benchmark::Counter(double(n) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_Frame(benchmark::State& state, const std::string* file)
+{
+    frameOf(state, file, true);
+}
+
+void BM_Animate(benchmark::State& state, const std::string* file)
+{
+    frameOf(state, file, false);
+}
+
+#ifdef QV_BENCH_IRRLICHT
+// Irrlicht's heap for its nodes of the same files: the file's mesh is read
+// once and kept in its cache; every node after the first costs its own.
+std::vector<std::string> irrlichtFiles(bool md3)
+{
+    if (!md3)
+        return {g_md2};
+    std::vector<std::string> files;
+    for (const char* part : kMD3Parts)
+        files.push_back(g_md3Dir + part);
+    return files;
+}
+
+bool addIrrlichtNodes(const std::vector<std::string>& files, unsigned i)
+{
+    irr::scene::ISceneManager* pScene = qvBenchIrrlicht()->getSceneManager();
+    for (const std::string& file : files)
+    {
+        irr::scene::IAnimatedMesh* pMesh = pScene->getMesh(file.c_str());
+        if (!pMesh)
+            return false;
+        irr::scene::IAnimatedMeshSceneNode* pNode = pScene->addAnimatedMeshSceneNode(
+            pMesh, nullptr, -1, irr::core::vector3df(float(i % 20) - 10.0f, 0, float(i / 20) * 0.1f));
+        pNode->setAutomaticCulling(irr::scene::EAC_OFF);
+        pNode->setAnimationSpeed(10.0f);
+    }
+    return true;
+}
+
+void clearIrrlicht()
+{
+    irr::scene::ISceneManager* pScene = qvBenchIrrlicht()->getSceneManager();
+    pScene->clear();
+    pScene->getMeshCache()->clear();
+}
+
+void BM_IrrlichtMemory(benchmark::State& state, bool md3, std::string key)
+{
+    const std::vector<std::string> files = irrlichtFiles(md3);
+    for (auto _ : state)
+    {
+        long long first = 0, all = 0;
+        {
+            qvHeapCount count;
+            for (unsigned i = 0; i < kMemoryModels; ++i)
+            {
+                if (!addIrrlichtNodes(files, i))
+                {
+                    state.SkipWithError("Irrlicht cannot read the file");
+                    return;
+                }
+                if (i == 0)
+                    first = count.held();
+            }
+            all = count.held();
+        }
+        clearIrrlicht();
+        state.counters["first_KB"] = double(first) / 1024;
+        state.counters["further_KB"] = double(all - first) / (kMemoryModels - 1) / 1024;
+        g_figures[key + "/first"] = double(first) / 1024;
+        g_figures[key + "/further"] = double(all - first) / (kMemoryModels - 1) / 1024;
+    }
+}
+
+void BM_IrrlichtFrame(benchmark::State& state, bool md3)
+{
+    const unsigned n = unsigned(state.range(0));
+    const std::vector<std::string> files = irrlichtFiles(md3);
+    for (unsigned i = 0; i < n; ++i)
+        if (!addIrrlichtNodes(files, i))
+        {
+            state.SkipWithError("Irrlicht cannot read the file");
+            break;
+        }
+    irr::IrrlichtDevice* pDevice = qvBenchIrrlicht();
+    irr::video::IVideoDriver* pDriver = pDevice->getVideoDriver();
+    irr::scene::ISceneManager* pScene = pDevice->getSceneManager();
+    irr::u32 time = pDevice->getTimer()->getTime();
+    for (auto _ : state)
+    {
+        time += 16;
+        pDevice->getTimer()->setTime(time);
+        pDriver->beginScene(true, true);
+        pScene->drawAll();
+        pDriver->endScene();
+    }
+    clearIrrlicht();
+    state.counters["per_model_us"] =
+        benchmark::Counter(double(n) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+#endif
+
+// Collects the per-model figures as the runs end.
+class FigureReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+        {
+            const auto it = run.counters.find("per_model_us");
+            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
+                g_figures[run.benchmark_name()] = it->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+void print(const char* kind, const char* ours, const char* theirs)
+{
+    for (const char* side : {"md2", "md3"})
+    {
+        const std::string a = std::string(ours) + side + kind;
+        const std::string b = std::string(theirs) + side + kind;
+        if (g_figures.count(a))
+            std::printf("%-32s %10.1f", a.c_str(), g_figures[a]);
+        if (g_figures.count(b))
+            std::printf("   Irrlicht %10.1f", g_figures[b]);
+        if (g_figures.count(a))
+            std::printf("\n");
+    }
+}
+}
+
+int main(int argc, char** argv)
+{
+    g_directory = qvModelBenchSetUp("qvbench_models");
+    if (g_directory.empty() || !prepare())
+    {
+        std::fprintf(stderr, "no context or no sample files\n");
+        return 1;
+    }
+    benchmark::RegisterBenchmark("BM_Memory/md2", BM_Memory, &g_md2, "BM_Memory/md2")->Iterations(1);
+    benchmark::RegisterBenchmark("BM_Memory/md3", BM_Memory, &g_md3, "BM_Memory/md3")->Iterations(1);
+#ifdef QV_BENCH_IRRLICHT
+    benchmark::RegisterBenchmark("BM_IrrlichtMemory/md2", BM_IrrlichtMemory, false, "BM_IrrlichtMemory/md2")->Iterations(1);
+    benchmark::RegisterBenchmark("BM_IrrlichtMemory/md3", BM_IrrlichtMemory, true, "BM_IrrlichtMemory/md3")->Iterations(1);
+#endif
+    for (const int n : {100, 1000})
+    {
+        benchmark::RegisterBenchmark("BM_Frame/md2", BM_Frame, &g_md2)->Arg(n)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_Frame/md3", BM_Frame, &g_md3)->Arg(n)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_Animate/md2", BM_Animate, &g_md2)->Arg(n)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_Animate/md3", BM_Animate, &g_md3)->Arg(n)->Unit(benchmark::kMillisecond);
+#ifdef QV_BENCH_IRRLICHT
+        benchmark::RegisterBenchmark("BM_IrrlichtFrame/md2", BM_IrrlichtFrame, false)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_IrrlichtFrame/md3", BM_IrrlichtFrame, true)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond);
+#endif
+    }
+
+    benchmark::Initialize(&argc, argv);
+    FigureReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nheap in KB (first model, each further of %u)\n", kMemoryModels);
+    print("/first", "BM_Memory/", "BM_IrrlichtMemory/");
+    print("/further", "BM_Memory/", "BM_IrrlichtMemory/");
+    std::printf("CPU time per model per frame in us\n");
+    print("/100", "BM_Frame/", "BM_IrrlichtFrame/");
+    print("/1000", "BM_Frame/", "BM_IrrlichtFrame/");
+    std::printf("of which animating alone\n");
+    print("/100", "BM_Animate/", "BM_IrrlichtFrame/");
+    print("/1000", "BM_Animate/", "BM_IrrlichtFrame/");
+    qvModelBenchTearDown(g_directory);
+    return 0;
+}
