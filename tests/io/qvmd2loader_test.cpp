@@ -16,6 +16,7 @@
 #include "scene/qvsceneroot.h"
 #include "support/qvglfeedback.h"
 #include "support/qvmd2builder.h"
+#include "support/qvothermodel.h"
 #include "support/qvtempdir.h"
 #include "support/qvtestimage.h"
 #include "support/qvtestsupport.h"
@@ -75,17 +76,6 @@ Md2Builder triangleFile()
     b.frames.push_back({{0.1f, 0.1f, 0.1f}, {0, 0, 0}, "stand1", {{10, 0, 0}, {0, 10, 0}, {0, 0, 10}}});
     return b;
 }
-
-// A model of another kind.
-class OtherModel : public qvModel
-{
-public:
-    void load() override {}
-    void doRender(qvRenderAction*) override {}
-    void updateBoundingBoxSet() override {}
-    void resetAnimation() override {}
-    void setSkin(unsigned) override {}
-};
 
 class qvMD2LoaderTest : public qvSceneGraphTest
 {

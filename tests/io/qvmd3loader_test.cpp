@@ -22,6 +22,7 @@
 #include "scene/qvsceneroot.h"
 #include "support/qvglfeedback.h"
 #include "support/qvmd3builder.h"
+#include "support/qvothermodel.h"
 #include "support/qvtempdir.h"
 #include "support/qvtestimage.h"
 #include "support/qvtestsupport.h"
@@ -101,17 +102,6 @@ unsigned triangleCount(const qvMD3GeoMesh& mesh)
         n += unsigned(surface.m_nTriangleCount);
     return n;
 }
-
-// A model of another kind.
-class OtherModel : public qvModel
-{
-public:
-    void load() override {}
-    void doRender(qvRenderAction*) override {}
-    void updateBoundingBoxSet() override {}
-    void resetAnimation() override {}
-    void setSkin(unsigned) override {}
-};
 
 class qvMD3LoaderTest : public qvSaveTestFixture
 {
