@@ -1,10 +1,10 @@
 // The CPU cost of one frame (applyPhysics + applyRender) of a scene of custom
 // meshes, each under a group with a transform, beside a hand-written loop that
-// issues the same GL calls for the same geometry and transforms; and the same
-// for a scene of mixed primitives (cubes, spheres, planes, tubes, terrains)
-// drawn through display lists, beside a loop that calls lists made from the
-// same primitives. The view port is tiny so that rasterisation does not hide
-// the CPU cost.
+// issues only the GL calls that draw the same picture for the same geometry
+// and transforms; and the same for a scene of mixed primitives (cubes,
+// spheres, planes, tubes, terrains) drawn through display lists, beside a
+// loop that calls lists made from the same primitives. The view port is tiny
+// so that rasterisation does not hide the CPU cost.
 #include "render/qvrenderaction.h"
 #include "render/qvrenderstate.h"
 #include "scene/qvcube.h"
@@ -229,7 +229,7 @@ struct LoopScene
             {
                 mesh.list = glGenLists(1);
                 glNewList(mesh.list, GL_COMPILE);
-                draw(mesh, false);
+                draw(mesh);
                 glEndList();
             }
         }
@@ -250,50 +250,18 @@ struct LoopScene
         qvMatrix4f matrix;
         GLuint list = 0;
     };
-    // The library checks, before every direct draw, that no client array
-    // that is on would be read beyond the mesh's data (one pointer query per
-    // array that is on, then the texture-coordinate array of every unit);
-    // the same queries here.
-    static void checkClientArrays(const Mesh& mesh)
-    {
-        GLvoid* pointer = nullptr;
-        if (glIsEnabled(GL_VERTEX_ARRAY))
-            glGetPointerv(GL_VERTEX_ARRAY_POINTER, &pointer);
-        if (glIsEnabled(GL_NORMAL_ARRAY))
-            glGetPointerv(GL_NORMAL_ARRAY_POINTER, &pointer);
-        if (glIsEnabled(GL_COLOR_ARRAY))
-            glGetPointerv(GL_COLOR_ARRAY_POINTER, &pointer);
-        GLint units = 0;
-        glGetIntegerv(GL_MAX_TEXTURE_COORDS, &units);
-        GLint active = GL_TEXTURE0;
-        glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &active);
-        for (GLint i = 0; i < units; ++i)
-        {
-            glClientActiveTexture(GLenum(GL_TEXTURE0 + i));
-            if (glIsEnabled(GL_TEXTURE_COORD_ARRAY))
-                glGetPointerv(GL_TEXTURE_COORD_ARRAY_POINTER, &pointer);
-        }
-        glClientActiveTexture(GLenum(active));
-        (void)mesh;
-    }
-    static void draw(const Mesh& mesh, bool check)
+    static void draw(const Mesh& mesh)
     {
         glVertexPointer(3, GL_FLOAT, 0, mesh.vertices.data());
         glNormalPointer(GL_FLOAT, 0, mesh.normals.data());
-        if (check)
-            checkClientArrays(mesh);
         glDrawElements(GL_TRIANGLES, GLsizei(mesh.indices.size()), GL_UNSIGNED_INT, mesh.indices.data());
     }
+    // Only the calls that draw the same picture: none of the library's
+    // state queries or resets, which would hide part of its cost.
     void frame()
     {
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        // The scene root hands out the eight light numbers afresh each frame.
-        for (GLenum light = GL_LIGHT0; light < GL_LIGHT0 + 8; ++light)
-            glDisable(light);
         if (!bLists)
         {
-            // The library's scene-graph states switch the arrays on at the
-            // first mesh after a reset.
             glEnableClientState(GL_VERTEX_ARRAY);
             glEnableClientState(GL_NORMAL_ARRAY);
         }
@@ -301,14 +269,10 @@ struct LoopScene
         {
             glPushMatrix();
             glMultMatrixf(mesh.matrix.getMatrix());
-            // The library reads the culling state before every shape, to
-            // switch it to the shape's wish only when it differs (here it
-            // never does).
-            (void)glIsEnabled(GL_CULL_FACE);
             if (bLists)
                 glCallList(mesh.list);
             else
-                draw(mesh, true);
+                draw(mesh);
             glPopMatrix();
         }
         glFinish();
