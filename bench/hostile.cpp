@@ -1,14 +1,14 @@
 // Scenes made to strain a loader (ladders of shared groups, chains of 100,000
 // groups listed from either end, a child listed a million times, a million
 // texture units, 10,000 missing images beside 2,000 other files, a megabyte
-// of tube control points, a thousand three-dimensional texts of one font),
-// the ladders, chains, repeated child and tube also as binary scene files,
-// and skins of 2,000 and 100,000 lines naming one image: the time to load
-// each and destroy it again, and the most memory that takes beside the size
-// of what it reads. Each case should take well under a second and hold at
-// most a few times its files' size; a straight tube of a million rings, a
-// few hundred bytes that ask for as many vertices as a primitive may have,
-// holds what those vertices take.
+// of tube control points, a thousand three-dimensional texts of one font,
+// two hundred texts each of its own depth), the ladders, chains, repeated
+// child and tube also as binary scene files, and skins of 2,000 and 100,000
+// lines naming one image: the time to load each and destroy it again, and
+// the most memory that takes beside the size of what it reads. Each case
+// should take well under a second and hold at most a few times its files'
+// size; a straight tube of a million rings, a few hundred bytes that ask for
+// as many vertices as a primitive may have, holds what those vertices take.
 #include "qvbenchcontext.h"
 #include "components/qvmeshskin.h"
 #include "io/qvscenestorage.h"
@@ -191,6 +191,12 @@ void BM_TubeOfAMillionRings(benchmark::State& state)
 {
     loadAndDestroy(state, sceneFile("rings", [] { return qvHostileScenes::tubeRings(100000); }));
 }
+// Each depth has a block of glyph lists of its own: only the characters
+// the texts use are compiled.
+void BM_TwoHundredTextsOfTheirOwnDepth(benchmark::State& state)
+{
+    loadAndDestroy(state, sceneFile("depths", [] { return qvHostileScenes::textShapes(200, true); }));
+}
 void BM_ThousandTextsOfOneFont(benchmark::State& state)
 {
     loadAndDestroy(state, sceneFile("texts", [] { return qvHostileScenes::textShapes(1000); }));
@@ -206,6 +212,7 @@ BENCHMARK(BM_SkinOf2000Lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SkinOf100000Lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TubeOfAMegabyte)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TubeOfAMillionRings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwoHundredTextsOfTheirOwnDepth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThousandTextsOfOneFont)->Unit(benchmark::kMillisecond);
 
 // The straining scenes as binary files, each named by its benchmark.

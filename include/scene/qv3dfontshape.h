@@ -83,6 +83,9 @@ protected:
 
 private:
     void deleteLists();
+    // Has the lists of the text's characters compiled, where the context
+    // allows it now.
+    void prepareGlyphs();
 
     unsigned m_nListBase;
     float m_fScaleX;
@@ -103,6 +106,9 @@ private:
     // The block of glyph lists the list base names, held while it is used;
     // it keeps the glyph metrics too, which every text of the font shares.
     std::shared_ptr<const qvGLOutlineGlyphs> m_pGlyphs;
+    // True once the block holds the lists of every character of the text:
+    // the block compiles only the lists that some text needs.
+    bool m_bGlyphsPrepared;
 };
 
 #endif

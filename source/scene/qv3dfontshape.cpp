@@ -20,7 +20,7 @@ const GLbitfield kAllAttributeGroups = 0x000FFFFF;
 qv3DFontShape::qv3DFontShape(CollisionType type, ObjectState state)
     : qvPrimitive(type, state), m_nListBase(0), m_fScaleX(1), m_fScaleY(1), m_fAngle(0), m_fAxisX(0), m_fAxisY(0),
       m_fAxisZ(0), m_fWidth(0), m_fHeight(0), m_fDepth(0), m_nWeight(kDefaultWeight), m_bItalic(false),
-      m_bUnderline(false), m_pDeviceContext(nullptr)
+      m_bUnderline(false), m_pDeviceContext(nullptr), m_bGlyphsPrepared(false)
 {
     setObjectType(QV_3D_FONT_SHAPE);
 }
@@ -34,6 +34,13 @@ void qv3DFontShape::deleteLists()
     // The last text that uses a block of glyph lists deletes it.
     m_pGlyphs.reset();
     m_nListBase = 0;
+    m_bGlyphsPrepared = false;
+}
+
+void qv3DFontShape::prepareGlyphs()
+{
+    if (m_pGlyphs && !m_bGlyphsPrepared)
+        m_bGlyphsPrepared = m_pGlyphs->prepare(m_strText);
 }
 
 void qv3DFontShape::createFont(const std::string& name, float scaleX, float scaleY, float depth, int weight,
@@ -63,10 +70,13 @@ void qv3DFontShape::createFont(const std::string& name, float scaleX, float scal
     m_pDeviceContext->selectFont(pFont);
     // Every text of one font and depth draws through the same block of
     // glyph lists: a block of its own per text would cost the OpenGL
-    // library more with every list it already holds.
-    m_pGlyphs = m_pDeviceContext->useFontOutlines(0, kGlyphCodes, 0.0f, depth, nullptr);
+    // library more with every list it already holds. Only the lists of the
+    // characters texts use are compiled: a scene of texts of many depths
+    // would otherwise compile all 256 for each depth.
+    m_pGlyphs = m_pDeviceContext->useFontOutlines(0, kGlyphCodes, 0.0f, depth, nullptr, true);
     if (m_pGlyphs)
         m_nListBase = m_pGlyphs->getListBase();
+    prepareGlyphs();
     load();
 }
 
@@ -91,6 +101,8 @@ const qvGLGlyphMetrics& qv3DFontShape::getGlyphMetrics(unsigned char code) const
 void qv3DFontShape::setText(const std::string& text)
 {
     m_strText = text;
+    m_bGlyphsPrepared = false;
+    prepareGlyphs();
     if (text.empty())
         return;
 
@@ -149,6 +161,10 @@ void qv3DFontShape::drawShape(qvRenderAction*)
     // objects have at the codes of its characters.
     if (m_strText.empty() || m_nListBase == 0)
         return;
+    // A text set while no context could compile its lists has them made
+    // at its first draw (a direct one: a shape's own list is recorded
+    // after it).
+    prepareGlyphs();
     const qvVec3f& p = getPosition();
     glPushMatrix();
     glPushAttrib(kAllAttributeGroups);

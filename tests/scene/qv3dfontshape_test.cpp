@@ -347,3 +347,44 @@ TEST_F(qv3DFontShapeTest, TextsOfOneFontShareTheirGlyphLists)
     EXPECT_EQ(second->getListBase(), 0u);
     EXPECT_TRUE(fed(second.get()).empty());
 }
+
+// A block of glyph lists compiles only the characters texts use, so texts
+// of many depths do not each compile 256 lists. A text that shares the
+// block and uses other characters, or one set while a display list is
+// being recorded, still draws every character, as one made the other way
+// round does.
+TEST_F(qv3DFontShapeTest, GlyphListsAreCompiledForTheCharactersTextsUse)
+{
+    const float kDepth = 0.3125f; // a depth no other test asks for
+    qvRCPtr<qv3DFontShape> first(makeText("I", 1, kDepth));
+    const unsigned base = first->getListBase();
+    ASSERT_NE(base, 0u);
+    // Calling the lists of other characters directly draws nothing yet.
+    EXPECT_GT(qvFeedbackTriangles([base] { glCallList(base + 'I'); }, 50000).size(), 0u);
+    EXPECT_TRUE(qvFeedbackTriangles([base] { glCallList(base + 'W'); }, 50000).empty());
+
+    qvRCPtr<qv3DFontShape> second(makeText("WI", 1, kDepth));
+    ASSERT_EQ(second->getListBase(), base);
+    EXPECT_GT(qvFeedbackTriangles([base] { glCallList(base + 'W'); }, 50000).size(), 0u);
+
+    // Set while a list is recorded: no list can be made then; the first
+    // draw makes it.
+    qvRCPtr<qv3DFontShape> third(makeText("", 1, kDepth));
+    const GLuint recording = glGenLists(1);
+    glNewList(recording, GL_COMPILE);
+    third->setText("M");
+    glEndList();
+    glDeleteLists(recording, 1);
+    EXPECT_TRUE(qvFeedbackTriangles([base] { glCallList(base + 'M'); }, 50000).empty());
+    const std::size_t drawn = fed(third.get()).size();
+    EXPECT_GT(drawn, 0u);
+    EXPECT_EQ(qvFeedbackTriangles([base] { glCallList(base + 'M'); }, 50000).size(), drawn);
+
+    // The kit's own request for the whole block compiles every list.
+    qvGLDeviceContext* pContext = qvGL::getCurrentDeviceContext();
+    ASSERT_NE(pContext, nullptr);
+    auto whole = pContext->useFontOutlines(0, qv3DFontShape::kGlyphCodes, 0.0f, kDepth, nullptr);
+    ASSERT_NE(whole, nullptr);
+    ASSERT_EQ(whole->getListBase(), base);
+    EXPECT_GT(qvFeedbackTriangles([base] { glCallList(base + 'Q'); }, 50000).size(), 0u);
+}

@@ -185,7 +185,7 @@ std::string tubeRings(unsigned units)
     return scene("", "<SceneObject OID=\"3\"/><SceneObject OID=\"4\"/>", tube);
 }
 
-std::string textShapes(unsigned count)
+std::string textShapes(unsigned count, bool depthEach)
 {
     std::string shapes;
     std::string children = child(3);
@@ -195,7 +195,8 @@ std::string textShapes(unsigned count)
         shapes += "<qv3DFontShape OID=\"" + oid + "\" Enable=\"true\"><Position X=\"" + std::to_string(i % 40) +
                   "\" Y=\"" + std::to_string(i / 40) +
                   "\" Z=\"0\"/><Font Italic=\"false\" Underlined=\"false\" Width=\"0.5\" Height=\"0.5\" "
-                  "Depth=\"0.1\" Weight=\"400\" Name=\"DejaVu Sans\"/><Text>Text number " + oid +
+                  "Depth=\"" + (depthEach ? std::to_string(0.1 + 0.001 * i) : std::string("0.1")) +
+                  "\" Weight=\"400\" Name=\"DejaVu Sans\"/><Text>Text number " + oid +
                   "</Text></qv3DFontShape>";
         children += child(100 + i);
     }

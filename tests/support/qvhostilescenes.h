@@ -36,8 +36,8 @@ std::string tubePoints(unsigned points);
 // bounding box of its own.
 std::string tubeRings(unsigned units);
 // One group holding the shape and that many three-dimensional texts, all
-// of one font.
-std::string textShapes(unsigned count);
+// of one font; of one depth, or each of its own depth.
+std::string textShapes(unsigned count, bool depthEach = false);
 
 // The same scenes as binary scene files; the world root is a group of its
 // own that holds what the ASCII world holds.

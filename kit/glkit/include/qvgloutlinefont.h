@@ -40,6 +40,11 @@ struct qvGLGlyphMetrics
 // lists are deleted when the last holder lets go (with an OpenGL context
 // current then; without one they went with their context). The kit holds
 // the last few blocks built itself, for the scene loaded next.
+//
+// A block asked for on demand compiles the list of a code only when a text
+// needs it (prepare): most texts use a few of the 256 codes, and a scene of
+// many depths would otherwise compile 256 lists for each. Until then the
+// list names are reserved and draw nothing.
 class qvGLOutlineGlyphs
 {
 public:
@@ -56,13 +61,29 @@ public:
     // The metrics of a code; zero outside the codes built.
     const qvGLGlyphMetrics& getMetrics(unsigned char code) const { return m_Metrics[code]; }
 
+    // True when the lists of every code of the text are compiled.
+    bool isPrepared(const std::string& text) const;
+    // Compiles the lists of the text's codes that are not compiled yet.
+    // Needs the OpenGL context the block was made in current, outside the
+    // compiling of a display list; false, and nothing compiled, otherwise.
+    bool prepare(const std::string& text) const;
+
 private:
     friend class qvGLDeviceContext;
+    struct Source;
+
+    // Compiles the lists of the codes marked in wanted that are missing;
+    // the caller has checked the context.
+    void compile(const bool (&wanted)[256]) const;
 
     unsigned m_nListBase;
     unsigned m_nFirst;
     unsigned m_nCount;
     qvGLGlyphMetrics m_Metrics[256];
+    // What the missing lists are compiled from; let go once all are.
+    mutable std::shared_ptr<const Source> m_pSource;
+    mutable bool m_bCompiled[256];
+    mutable unsigned m_nMissing;
 };
 
 // A font for outline glyphs. Creating it only finds the face; the outlines
@@ -142,8 +163,11 @@ public:
     // of the face's design grid. Needs a current OpenGL context, outside the
     // compiling of a display list. Null without a selected font, without a
     // context, or when the face cannot be read.
+    // With onDemand, the block's lists are compiled as texts need them
+    // (qvGLOutlineGlyphs::prepare) rather than all at once.
     std::shared_ptr<const qvGLOutlineGlyphs> useFontOutlines(unsigned first, unsigned count, float deviation,
-                                                             float extrusion, qvGLGlyphMetrics* metrics) const;
+                                                             float extrusion, qvGLGlyphMetrics* metrics,
+                                                             bool onDemand = false) const;
 
 private:
     std::shared_ptr<const qvGLOutlineFont> m_pFont;

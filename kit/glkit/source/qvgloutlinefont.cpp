@@ -454,9 +454,62 @@ template <class Map> void dropExpired(Map& map)
 }
 }
 
-qvGLOutlineGlyphs::qvGLOutlineGlyphs(unsigned listBase, unsigned first, unsigned count)
-    : m_nListBase(listBase), m_nFirst(first), m_nCount(count), m_Metrics()
+struct qvGLOutlineGlyphs::Source
 {
+    std::shared_ptr<const FaceGeometry> geometry;
+    float extrusion;
+};
+
+qvGLOutlineGlyphs::qvGLOutlineGlyphs(unsigned listBase, unsigned first, unsigned count)
+    : m_nListBase(listBase), m_nFirst(first), m_nCount(count), m_Metrics(), m_bCompiled(), m_nMissing(0)
+{
+}
+
+bool qvGLOutlineGlyphs::isPrepared(const std::string& text) const
+{
+    std::lock_guard<std::mutex> guard(caches().lock);
+    if (m_nMissing == 0)
+        return true;
+    for (char c : text)
+        if (!m_bCompiled[static_cast<unsigned char>(c)])
+            return false;
+    return true;
+}
+
+bool qvGLOutlineGlyphs::prepare(const std::string& text) const
+{
+    bool wanted[kCodes] = {};
+    for (char c : text)
+        wanted[static_cast<unsigned char>(c)] = true;
+    if (!qvGL::hasGLContext())
+        return false;
+    // Lists cannot be made while one is being compiled.
+    GLint compiling = 0;
+    glGetIntegerv(GL_LIST_INDEX, &compiling);
+    if (compiling != 0)
+        return false;
+    std::lock_guard<std::mutex> guard(caches().lock);
+    compile(wanted);
+    return true;
+}
+
+void qvGLOutlineGlyphs::compile(const bool (&wanted)[256]) const
+{
+    if (m_nMissing == 0 || !m_pSource)
+        return;
+    for (unsigned code = 0; code < kCodes; ++code)
+    {
+        if (!wanted[code] || m_bCompiled[code])
+            continue;
+        glNewList(m_nListBase + code, GL_COMPILE);
+        if (code >= m_nFirst && code < m_nFirst + m_nCount)
+            drawGlyph(m_pSource->geometry->glyphs[code], m_pSource->extrusion);
+        glEndList();
+        m_bCompiled[code] = true;
+        --m_nMissing;
+    }
+    if (m_nMissing == 0)
+        m_pSource.reset();
 }
 
 qvGLOutlineGlyphs::~qvGLOutlineGlyphs()
@@ -542,7 +595,8 @@ std::shared_ptr<const qvGLOutlineFont> qvGLDeviceContext::selectFont(std::shared
 
 std::shared_ptr<const qvGLOutlineGlyphs> qvGLDeviceContext::useFontOutlines(unsigned first, unsigned count,
                                                                            float deviation, float extrusion,
-                                                                           qvGLGlyphMetrics* metrics) const
+                                                                           qvGLGlyphMetrics* metrics,
+                                                                           bool onDemand) const
 {
     if (!m_pFont || !m_pFont->isCreated() || !qvGL::hasGLContext())
         return nullptr;
@@ -588,20 +642,19 @@ std::shared_ptr<const qvGLOutlineGlyphs> qvGLDeviceContext::useFontOutlines(unsi
             if (!base)
                 return nullptr;
             auto made = std::make_shared<qvGLOutlineGlyphs>(base, setKey.first, used);
-            for (unsigned code = 0; code < kCodes; ++code)
-            {
-                glNewList(base + code, GL_COMPILE);
-                if (code >= setKey.first && code < setKey.first + used)
-                {
-                    const Glyph& glyph = geometry->glyphs[code];
-                    made->m_Metrics[code] = glyph.metrics;
-                    drawGlyph(glyph, extrusion);
-                }
-                glEndList();
-            }
+            for (unsigned code = setKey.first; code < setKey.first + used; ++code)
+                made->m_Metrics[code] = geometry->glyphs[code].metrics;
+            made->m_pSource = std::make_shared<qvGLOutlineGlyphs::Source>(qvGLOutlineGlyphs::Source{geometry, extrusion});
+            made->m_nMissing = kCodes;
             glyphs = made;
             dropExpired(c.glyphSets);
             c.glyphSets[setKey] = glyphs;
+        }
+        if (!onDemand)
+        {
+            bool all[kCodes];
+            std::fill(std::begin(all), std::end(all), true);
+            glyphs->compile(all);
         }
         keepRecent(c.recentGlyphSets, glyphs, kRecentGlyphSets);
     }
