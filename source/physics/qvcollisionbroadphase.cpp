@@ -193,8 +193,11 @@ void qvCollisionBroadPhase::cursorMoved(qvCollisionProperty* property)
 
 void qvCollisionBroadPhase::algorithmReached(qvCollisionProperty* property)
 {
-    if (entryOf(property) != nullptr)
-        markPending(property->m_nBroadPhaseSlot, true, true);
+    // Another algorithm object may be put in its place: read it again.
+    if (entryOf(property) == nullptr)
+        return;
+    markPending(property->m_nBroadPhaseSlot, true, true);
+    markDirty(property->m_nBroadPhaseSlot);
 }
 
 void qvCollisionBroadPhase::ranAllPairs()
@@ -366,13 +369,13 @@ void qvCollisionBroadPhase::unplace(uint32_t slot)
                         continue;
                     std::vector<uint32_t>& cell = it->second;
                     auto found = std::find(cell.begin(), cell.end(), slot);
+                    // An emptied cell is kept: objects move in and out of
+                    // the same cells frame after frame.
                     if (found != cell.end())
                     {
                         *found = cell.back();
                         cell.pop_back();
                     }
-                    if (cell.empty())
-                        m_Cells.erase(it);
                 }
     }
     e.place = PLACE_NONE;
@@ -383,11 +386,11 @@ void qvCollisionBroadPhase::setWritten(uint32_t slot, bool written)
     Entry& e = m_Entries[slot];
     if (e.written == written)
         return;
-    const std::pair<uint64_t, uint32_t> item(e.key, slot);
+    const Written item{e.key, slot, e.property->m_pCollisionData};
     auto at = std::lower_bound(m_Written.begin(), m_Written.end(), item);
     if (written)
         m_Written.insert(at, item);
-    else if (at != m_Written.end() && *at == item)
+    else if (at != m_Written.end() && at->key == e.key && at->slot == slot)
         m_Written.erase(at);
     e.written = written;
 }
@@ -438,12 +441,13 @@ void qvCollisionBroadPhase::settleRole(uint32_t slot, bool wasWalked, const void
     const bool cursor = e.walked && !wasWalked;
     if (flags || cursor)
         markPending(slot, flags, cursor);
+    if (e.algorithm != oldAlgorithm)
+        setWritten(slot, false);
     setWritten(slot, written);
 }
 
 void qvCollisionBroadPhase::rebuild()
 {
-    m_Cells.clear();
     m_Always.clear();
     m_Large.clear();
     std::vector<float> extents;
@@ -477,8 +481,21 @@ void qvCollisionBroadPhase::rebuild()
         if (std::isfinite(median) && median > 1e-6f)
             cell = 2.0f * median;
     }
-    m_fCell = cell;
-    m_fInvCell = 1.0f / cell;
+    // The cells and their storage are kept while the size still fits, as
+    // it does from one frame to the next.
+    const bool keep = m_bGridBuilt && cell >= 0.5f * m_fCell && cell <= 2.0f * m_fCell &&
+        m_Cells.size() <= 4 * m_nLive + 1024;
+    if (keep)
+    {
+        for (auto& cellEntries : m_Cells)
+            cellEntries.second.clear();
+    }
+    else
+    {
+        m_Cells.clear();
+        m_fCell = cell;
+        m_fInvCell = 1.0f / cell;
+    }
     for (uint32_t slot = 0; slot < m_Entries.size(); ++slot)
         if (m_Entries[slot].property != nullptr)
             place(slot);
@@ -573,7 +590,7 @@ void qvCollisionBroadPhase::gather(const Query& q, uint64_t after)
             hi[a] = cellOf(q.hi[k][a]);
             cells *= uint64_t(hi[a] - lo[a]) + 1;
         }
-        if (cells > kMaxQueryCells || cells > m_Cells.size())
+        if (cells > kMaxQueryCells)
         {
             for (uint32_t slot = 0; slot < m_Entries.size(); ++slot)
             {
@@ -613,9 +630,8 @@ uint8_t qvCollisionBroadPhase::flagsAt(const std::vector<Change>& changes, uint6
     return flags;
 }
 
-void qvCollisionBroadPhase::writeFlags(Entry& e, uint8_t flags)
+void qvCollisionBroadPhase::writeFlags(qvCollisionBase* D, uint8_t flags)
 {
-    qvCollisionBase* D = e.property->m_pCollisionData;
     if (D == nullptr)
         return;
     D->blockedX = (flags & 1) != 0;
@@ -636,14 +652,24 @@ void qvCollisionBroadPhase::settleSkipped(uint32_t selfSlot, uint64_t limit, boo
     // passive list.
     const bool selfActive = selfSlot != kNoSlot && (m_Entries[selfSlot].key & kActiveKey) != 0;
     auto isSelf = [selfActive, selfSlot](uint32_t slot) { return selfActive && slot == selfSlot; };
-    auto writeRange = [&](uint64_t from, uint64_t to) { // [from, to)
-        auto it = std::lower_bound(m_Written.begin(), m_Written.end(), std::make_pair(from, uint32_t(0)));
-        for (; it != m_Written.end() && it->first < to && it->first <= limit; ++it)
-            if (!isSelf(it->second))
-                writeFlags(m_Entries[it->second], flagsAt(m_Run, it->first));
+    auto writeRange = [&](uint64_t from, uint64_t to) { // [from, to), where the run's flags stand still
+        auto it = std::lower_bound(m_Written.begin(), m_Written.end(), Written{from, 0, nullptr});
+        const uint8_t flags = flagsAt(m_Run, from);
+        for (; it != m_Written.end() && it->key < to && it->key <= limit; ++it)
+            if (!isSelf(it->slot))
+                writeFlags(it->algorithm, flags);
     };
     if (!m_bFlagsKnown)
-        writeRange(0, kNoLimit);
+    {
+        // Range by range between the run's changes.
+        uint64_t from = 0;
+        for (const Change& c : m_Run)
+        {
+            writeRange(from, c.key);
+            from = c.key;
+        }
+        writeRange(from, kNoLimit);
+    }
     else
     {
         std::vector<uint64_t> breaks;
@@ -682,7 +708,7 @@ void qvCollisionBroadPhase::settleSkipped(uint32_t selfSlot, uint64_t limit, boo
         if (e.key <= limit && !isSelf(slot))
         {
             if (e.pendingFlags)
-                writeFlags(e, flagsAt(m_Run, e.key));
+                writeFlags(e.property->m_pCollisionData, flagsAt(m_Run, e.key));
             if (e.pendingCursor)
                 endCursor(e);
             e.pendingFlags = e.pendingCursor = false;

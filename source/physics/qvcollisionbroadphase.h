@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+class qvCollisionBase;
 class qvCollisionProperty;
 
 // The collision manager's index of its registered properties by world-space
@@ -140,7 +141,7 @@ private:
 
     static uint8_t flagsOf(const qvCollisionStates& states);
     static uint8_t flagsAt(const std::vector<Change>& changes, uint64_t key);
-    void writeFlags(Entry& e, uint8_t flags);
+    static void writeFlags(qvCollisionBase* algorithm, uint8_t flags);
     static void endCursor(Entry& e);
     // What the run did to the objects it skipped, up to and including limit.
     void settleSkipped(uint32_t selfSlot, uint64_t limit, bool complete);
@@ -152,8 +153,16 @@ private:
     std::vector<uint32_t> m_Always;
     std::vector<uint32_t> m_Large;
     std::unordered_map<uint64_t, std::vector<uint32_t>> m_Cells;
-    // The entries whose blocked flags a sphere run writes, by key.
-    std::vector<std::pair<uint64_t, uint32_t>> m_Written;
+    // The entries whose blocked flags a sphere run writes, by key, with
+    // their algorithm objects at hand.
+    struct Written
+    {
+        uint64_t key;
+        uint32_t slot;
+        qvCollisionBase* algorithm;
+        bool operator<(const Written& o) const { return key < o.key || (key == o.key && slot < o.slot); }
+    };
+    std::vector<Written> m_Written;
     std::vector<uint32_t> m_Candidates;
     std::vector<Change> m_Run;
     std::vector<Change> m_LastRun;
