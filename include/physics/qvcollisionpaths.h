@@ -4,6 +4,7 @@
 #include "container/qvsclist.h"
 #include "math/qvmatrix4f.h"
 
+class qvCollisionProperty;
 class qvNode;
 
 // The placements of one node in the world: one matrix per chain of ancestors
@@ -48,6 +49,12 @@ public:
     static constexpr unsigned kMaxPaths = 4096;
 
 private:
+    void deletePaths();
+    // The paths of a collision property tell its manager when they change
+    // or their cursor moves outside a run; null for paths of no property.
+    friend class qvCollisionBroadPhase;
+    friend class qvCollisionProperty;
+    qvCollisionProperty* m_pOwner = nullptr;
 
     qvSCList<qvMatrix4f*> m_Paths;
     qvSCListNode<qvMatrix4f*>* m_pCursor;

@@ -52,13 +52,17 @@ public:
     uint64_t getCollisionId() const { return m_nCollisionId; }
     // The algorithm object, by reference: a caller may put another one in
     // its place (and then owns the one it took out).
-    qvCollisionBase*& getCollisionData() { return m_pCollisionData; }
-    qvCollisionBase* const& getCollisionData() const { return m_pCollisionData; }
+    qvCollisionBase*& getCollisionData();
+    qvCollisionBase* const& getCollisionData() const;
     qvCollisionPaths& getCollisionPaths() { return m_CollisionPaths; }
     const qvCollisionPaths& getCollisionPaths() const { return m_CollisionPaths; }
 
     const qvVec3f& getEnvironmentForces() const { return m_vEnvironmentForces; }
     void setEnvironmentForces(const qvVec3f& forces) { m_vEnvironmentForces = forces; }
+
+    // Also tell the collision manager that the object may have moved.
+    void setPosition(const qvVec3f& v) override;
+    void setPivot(const qvVec3f& v) override;
 
     // The box set or null while the deriving object has built none.
     virtual qvBoundingBoxSet* getBoundingBoxSet();
@@ -101,8 +105,13 @@ private:
     // the list costs no search.
     unsigned m_nRegistrations = 0;
     qvDCListNode<qvCollisionProperty*>* m_pRegistration = nullptr;
+    // Kept by the broad phase: the object's entry while it is registered,
+    // and the pass in which it last ran.
+    unsigned m_nBroadPhaseSlot = ~0u;
+    uint64_t m_nBroadPhasePass = 0;
 
     friend class qvCollisionObjectManager;
+    friend class qvCollisionBroadPhase;
 };
 
 #endif

@@ -1,5 +1,7 @@
 #include "physics/qvcollisionobjectmanager.h"
 
+#include "qvcollisionbroadphase.h"
+
 #include "physics/qvcollisionfactory.h"
 #include "physics/qvcollisionproperty.h"
 
@@ -8,10 +10,24 @@
 namespace
 {
 typedef Loki::SingletonHolder<qvCollisionObjectManager> ManagerHolder;
+
+// Marks the manager busy with a run for the scope.
+class RunScope
+{
+public:
+    explicit RunScope(bool& flag) : m_rFlag(flag) { m_rFlag = true; }
+    ~RunScope() { m_rFlag = false; }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+private:
+    bool& m_rFlag;
+};
 }
 
 qvCollisionObjectManager::qvCollisionObjectManager()
-    : m_bEnabled(true), m_nIdCounter(0), m_pFactory(new qvCollisionFactory)
+    : m_bEnabled(true), m_nIdCounter(0), m_pFactory(new qvCollisionFactory),
+      m_pBroadPhase(new qvCollisionBroadPhase), m_nExtraRegistrations(0), m_nRegistrationCounter(0), m_bInRun(false)
 {
 }
 
@@ -19,6 +35,8 @@ qvCollisionObjectManager::~qvCollisionObjectManager()
 {
     delete m_pFactory;
     m_pFactory = nullptr;
+    delete m_pBroadPhase;
+    m_pBroadPhase = nullptr;
     // A property that outlives the manager must not reach for its entry.
     for (qvDCList<qvCollisionProperty*>* pList : {&m_ActiveObjects, &m_PassiveObjects})
         for (qvDCListNode<qvCollisionProperty*>* pNode = pList->getHead(); pNode != nullptr; pNode = pNode->getNext())
@@ -54,6 +72,15 @@ void qvCollisionObjectManager::registerObject(qvCollisionProperty* property)
     pList->pushBack(property);
     ++property->m_nRegistrations;
     property->m_pRegistration = property->m_nRegistrations == 1 ? pList->getTail() : nullptr;
+    if (property->m_nRegistrations == 1)
+    {
+        const uint64_t key = m_nRegistrationCounter++;
+        m_pBroadPhase->add(property, pList == &m_ActiveObjects ? key | qvCollisionBroadPhase::kActiveKey : key);
+    }
+    else
+    {
+        ++m_nExtraRegistrations;
+    }
 }
 
 void qvCollisionObjectManager::unregisterObject(qvCollisionProperty* property)
@@ -69,6 +96,7 @@ void qvCollisionObjectManager::unregisterObject(qvCollisionProperty* property)
         pList->removeNode(property->m_pRegistration);
         property->m_pRegistration = nullptr;
         property->m_nRegistrations = 0;
+        m_pBroadPhase->remove(property);
         return;
     }
     // The first entry from the front: the list's own remove would take the
@@ -78,11 +106,32 @@ void qvCollisionObjectManager::unregisterObject(qvCollisionProperty* property)
         if (pNode->m_Value == property)
         {
             pList->removeNode(pNode);
+            if (property->m_nRegistrations > 1 && m_nExtraRegistrations > 0)
+                --m_nExtraRegistrations;
             if (property->m_nRegistrations > 0)
                 --property->m_nRegistrations;
+            if (property->m_nRegistrations == 0)
+                m_pBroadPhase->remove(property);
+            else
+                reKey(); // the entry left may stand elsewhere in the order
             return;
         }
     }
+}
+
+void qvCollisionObjectManager::reKey()
+{
+    // Only while no property is listed twice does every property have one
+    // place in the order.
+    if (m_nExtraRegistrations > 0)
+        return;
+    m_nRegistrationCounter = 0;
+    for (qvDCListNode<qvCollisionProperty*>* pNode = m_PassiveObjects.getHead(); pNode != nullptr;
+         pNode = pNode->getNext())
+        m_pBroadPhase->setKey(pNode->m_Value, m_nRegistrationCounter++);
+    for (qvDCListNode<qvCollisionProperty*>* pNode = m_ActiveObjects.getHead(); pNode != nullptr;
+         pNode = pNode->getNext())
+        m_pBroadPhase->setKey(pNode->m_Value, m_nRegistrationCounter++ | qvCollisionBroadPhase::kActiveKey);
 }
 
 uint64_t qvCollisionObjectManager::getNextCollisionId()
@@ -98,6 +147,24 @@ void qvCollisionObjectManager::processCollisions(qvCollisionProperty* property, 
     m_States = qvCollisionStates();
     m_States.dt = dt;
 
+    {
+        RunScope scope(m_bInRun);
+        const bool served = m_nExtraRegistrations == 0 &&
+            m_pBroadPhase->run(property, m_States, m_PassiveObjects, m_ActiveObjects);
+        if (!served)
+        {
+            runAllPairs(property);
+            m_pBroadPhase->ranAllPairs();
+        }
+    }
+
+    property->callHandlersPost(m_States);
+    // The handlers may have moved it.
+    m_pBroadPhase->changed(property);
+}
+
+void qvCollisionObjectManager::runAllPairs(qvCollisionProperty* property)
+{
     for (qvDCListNode<qvCollisionProperty*>* pNode = m_PassiveObjects.getHead(); pNode != nullptr;
          pNode = pNode->getNext())
     {
@@ -111,6 +178,22 @@ void qvCollisionObjectManager::processCollisions(qvCollisionProperty* property, 
         if (pOther->isDetectionEnable() && pOther->getCollisionId() != property->getCollisionId())
             property->detectCollisionWith(pOther, m_States);
     }
+}
 
-    property->callHandlersPost(m_States);
+void qvCollisionObjectManager::noteChanged(qvCollisionProperty* property)
+{
+    if (m_pBroadPhase != nullptr)
+        m_pBroadPhase->changed(property);
+}
+
+void qvCollisionObjectManager::noteCursorMoved(qvCollisionProperty* property)
+{
+    if (m_pBroadPhase != nullptr && !m_bInRun)
+        m_pBroadPhase->cursorMoved(property);
+}
+
+void qvCollisionObjectManager::noteAlgorithmReached(const qvCollisionProperty* property)
+{
+    if (m_pBroadPhase != nullptr && !m_bInRun)
+        m_pBroadPhase->algorithmReached(const_cast<qvCollisionProperty*>(property));
 }

@@ -1,6 +1,7 @@
 #include "physics/qvcollisionpaths.h"
 
 #include "base/qvassert.h"
+#include "physics/qvcollisionobjectmanager.h"
 #include "scene/qvhierarchy.h"
 #include "scene/qvtransform.h"
 
@@ -23,10 +24,11 @@ qvCollisionPaths::qvCollisionPaths()
 
 qvCollisionPaths::~qvCollisionPaths()
 {
-    clear();
+    // Its property has left the manager by now: nothing to tell.
+    deletePaths();
 }
 
-void qvCollisionPaths::clear()
+void qvCollisionPaths::deletePaths()
 {
     for (qvSCListNode<qvMatrix4f*>* pNode = m_Paths.getHead(); pNode != nullptr; pNode = pNode->getNext())
         delete pNode->m_Value;
@@ -34,9 +36,18 @@ void qvCollisionPaths::clear()
     m_pCursor = nullptr;
 }
 
+void qvCollisionPaths::clear()
+{
+    deletePaths();
+    if (m_pOwner != nullptr)
+        qvCollisionObjectManager::instance().noteChanged(m_pOwner);
+}
+
 void qvCollisionPaths::startPaths()
 {
     m_pCursor = m_Paths.getHead();
+    if (m_pOwner != nullptr)
+        qvCollisionObjectManager::instance().noteCursorMoved(m_pOwner);
 }
 
 bool qvCollisionPaths::endOfPaths() const
@@ -48,6 +59,8 @@ void qvCollisionPaths::nextTransform()
 {
     if (m_pCursor != nullptr)
         m_pCursor = m_pCursor->getNext();
+    if (m_pOwner != nullptr)
+        qvCollisionObjectManager::instance().noteCursorMoved(m_pOwner);
 }
 
 const qvMatrix4f& qvCollisionPaths::getCurrentMatrix() const

@@ -22,6 +22,7 @@ qvCollisionProperty::qvCollisionProperty(CollisionType type, ObjectState state)
       m_vEnvironmentForces(0.0f, 0.0f, 0.0f),
       m_pCollisionData(nullptr)
 {
+    m_CollisionPaths.m_pOwner = this;
     qvCollisionObjectManager& manager = qvCollisionObjectManager::instance();
     manager.registerObject(this);
     m_nCollisionId = manager.getNextCollisionId();
@@ -78,6 +79,7 @@ void qvCollisionProperty::setDetectionType(CollisionType type)
     m_pCollisionData = pNewData;
     m_eDetectionType = type;
     QV_ASSERT(m_pCollisionData != NULL);
+    qvCollisionObjectManager::instance().noteChanged(this);
 }
 
 void qvCollisionProperty::setDetectionState(ObjectState state)
@@ -91,6 +93,32 @@ void qvCollisionProperty::setDetectionState(ObjectState state)
 void qvCollisionProperty::setEnableDetection(bool enable)
 {
     m_bDetectionEnabled = enable;
+    qvCollisionObjectManager::instance().noteChanged(this);
+}
+
+qvCollisionBase*& qvCollisionProperty::getCollisionData()
+{
+    // The caller may change the blocked flags or put another object in place.
+    qvCollisionObjectManager::instance().noteAlgorithmReached(this);
+    return m_pCollisionData;
+}
+
+qvCollisionBase* const& qvCollisionProperty::getCollisionData() const
+{
+    qvCollisionObjectManager::instance().noteAlgorithmReached(this);
+    return m_pCollisionData;
+}
+
+void qvCollisionProperty::setPosition(const qvVec3f& v)
+{
+    qvPositioningProperty::setPosition(v);
+    qvCollisionObjectManager::instance().noteChanged(this);
+}
+
+void qvCollisionProperty::setPivot(const qvVec3f& v)
+{
+    qvPositioningProperty::setPivot(v);
+    qvCollisionObjectManager::instance().noteChanged(this);
 }
 
 qvBoundingBoxSet* qvCollisionProperty::getBoundingBoxSet()
@@ -155,6 +183,9 @@ void qvCollisionProperty::detectCollisionWith(qvCollisionProperty* other, qvColl
     // algorithm's business: it knows how it shapes the other object.
     if (other == nullptr || m_pCollisionData == nullptr)
         return;
+    // Outside a run the test may leave other's blocked flags and paths as
+    // no run would.
+    qvCollisionObjectManager::instance().noteAlgorithmReached(other);
     m_pCollisionData->detectCollision(this, other, states);
 }
 

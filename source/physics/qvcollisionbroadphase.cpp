@@ -1,0 +1,817 @@
+#include "qvcollisionbroadphase.h"
+
+#include "base/qvboundingboxset.h"
+#include "physics/qvcollisionbase.h"
+#include "physics/qvcollisionproperty.h"
+#include "physics/qvspherecollision.h"
+
+#include <algorithm>
+#include <cmath>
+#include <typeinfo>
+
+namespace
+{
+const uint32_t kNoSlot = ~0u;
+const uint64_t kNoLimit = ~uint64_t(0);
+// An object over more cells than this is checked in every run; a query over
+// more scans every entry.
+const uint64_t kMaxCells = 64;
+const uint64_t kMaxQueryCells = 512;
+const int32_t kCellLimit = (1 << 20) - 1;
+// Widening of the bounds against the rounding of the tests' own arithmetic.
+const float kRelativePad = 1e-5f;
+const float kAbsolutePad = 1e-30f;
+
+bool isFinite(const qvVec3f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+float coord(const qvVec3f& v, int axis)
+{
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
+
+// The box a sphere's tests take it for: a box set with a finite accumulated
+// box that holds points.
+bool hasFiniteBox(const qvBoundingBox* pBox)
+{
+    return pBox != nullptr && !pBox->isEmpty() && std::isfinite(pBox->getRadius());
+}
+
+void widen(float lo[3], float hi[3])
+{
+    for (int a = 0; a < 3; ++a)
+    {
+        const float pad = std::max(std::fabs(lo[a]), std::fabs(hi[a])) * kRelativePad + kAbsolutePad;
+        lo[a] -= pad;
+        hi[a] += pad;
+    }
+}
+
+bool finiteBounds(const float lo[3], const float hi[3])
+{
+    for (int a = 0; a < 3; ++a)
+        if (!std::isfinite(lo[a]) || !std::isfinite(hi[a]))
+            return false;
+    return true;
+}
+
+bool overlaps(const float lo[3], const float hi[3], const float qlo[3], const float qhi[3])
+{
+    return lo[0] <= qhi[0] && qlo[0] <= hi[0] && lo[1] <= qhi[1] && qlo[1] <= hi[1] && lo[2] <= qhi[2] &&
+        qlo[2] <= hi[2];
+}
+
+void grow(float lo[3], float hi[3], const qvVec3f& a, const qvVec3f& b)
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        lo[k] = std::min(lo[k], std::min(coord(a, k), coord(b, k)));
+        hi[k] = std::max(hi[k], std::max(coord(a, k), coord(b, k)));
+    }
+}
+}
+
+qvCollisionBroadPhase::qvCollisionBroadPhase()
+    : m_fCell(1.0f), m_fInvCell(1.0f), m_bGridBuilt(false), m_nLiveAtBuild(0), m_nLive(0), m_nPass(1), m_nStamp(0),
+      m_bFlagsKnown(false), m_bCursorsKnown(true)
+{
+}
+
+qvCollisionBroadPhase::~qvCollisionBroadPhase()
+{
+    detachAll();
+}
+
+void qvCollisionBroadPhase::detachAll()
+{
+    for (Entry& e : m_Entries)
+        if (e.property != nullptr)
+            e.property->m_nBroadPhaseSlot = kNoSlot;
+    m_Entries.clear();
+    m_FreeSlots.clear();
+    m_Dirty.clear();
+    m_Pending.clear();
+    m_Always.clear();
+    m_Large.clear();
+    m_Cells.clear();
+    m_Written.clear();
+    m_nLive = 0;
+}
+
+qvCollisionBroadPhase::Entry* qvCollisionBroadPhase::entryOf(const qvCollisionProperty* property)
+{
+    const uint32_t slot = property != nullptr ? property->m_nBroadPhaseSlot : kNoSlot;
+    return slot < m_Entries.size() && m_Entries[slot].property == property ? &m_Entries[slot] : nullptr;
+}
+
+void qvCollisionBroadPhase::add(qvCollisionProperty* property, uint64_t key)
+{
+    if (property == nullptr || entryOf(property) != nullptr)
+        return;
+    uint32_t slot;
+    if (!m_FreeSlots.empty())
+    {
+        slot = m_FreeSlots.back();
+        m_FreeSlots.pop_back();
+        m_Entries[slot] = Entry();
+    }
+    else
+    {
+        slot = uint32_t(m_Entries.size());
+        m_Entries.emplace_back();
+    }
+    Entry& e = m_Entries[slot];
+    e.property = property;
+    e.key = key;
+    property->m_nBroadPhaseSlot = slot;
+    ++m_nLive;
+    // Read at the next run, when the object is whole.
+    markDirty(slot);
+}
+
+void qvCollisionBroadPhase::remove(qvCollisionProperty* property)
+{
+    Entry* pEntry = entryOf(property);
+    if (pEntry == nullptr)
+        return;
+    const uint32_t slot = property->m_nBroadPhaseSlot;
+    unplace(slot);
+    setWritten(slot, false);
+    *pEntry = Entry();
+    property->m_nBroadPhaseSlot = kNoSlot;
+    m_FreeSlots.push_back(slot);
+    --m_nLive;
+}
+
+void qvCollisionBroadPhase::setKey(qvCollisionProperty* property, uint64_t key)
+{
+    Entry* pEntry = entryOf(property);
+    if (pEntry == nullptr || pEntry->key == key)
+        return;
+    const uint32_t slot = property->m_nBroadPhaseSlot;
+    const bool written = pEntry->written;
+    setWritten(slot, false);
+    pEntry->key = key;
+    setWritten(slot, written);
+    // The last run's changes were keyed by the old order.
+    m_bFlagsKnown = false;
+}
+
+void qvCollisionBroadPhase::markDirty(uint32_t slot)
+{
+    Entry& e = m_Entries[slot];
+    if (e.dirty)
+        return;
+    e.dirty = true;
+    m_Dirty.push_back(slot);
+}
+
+void qvCollisionBroadPhase::markPending(uint32_t slot, bool flags, bool cursor)
+{
+    Entry& e = m_Entries[slot];
+    e.pendingFlags = e.pendingFlags || flags;
+    e.pendingCursor = e.pendingCursor || cursor;
+    if (e.pending)
+        return;
+    e.pending = true;
+    m_Pending.push_back(slot);
+}
+
+void qvCollisionBroadPhase::changed(qvCollisionProperty* property)
+{
+    if (entryOf(property) != nullptr)
+        markDirty(property->m_nBroadPhaseSlot);
+}
+
+void qvCollisionBroadPhase::cursorMoved(qvCollisionProperty* property)
+{
+    if (entryOf(property) != nullptr)
+        markPending(property->m_nBroadPhaseSlot, false, true);
+}
+
+void qvCollisionBroadPhase::algorithmReached(qvCollisionProperty* property)
+{
+    // Another algorithm object may be put in its place: read it again.
+    if (entryOf(property) == nullptr)
+        return;
+    markPending(property->m_nBroadPhaseSlot, true, true);
+    markDirty(property->m_nBroadPhaseSlot);
+}
+
+void qvCollisionBroadPhase::ranAllPairs()
+{
+    m_bFlagsKnown = false;
+    m_bCursorsKnown = false;
+}
+
+void qvCollisionBroadPhase::read(Entry& e)
+{
+    qvCollisionProperty* p = e.property;
+    e.shape = SHAPE_NONE;
+    e.place = PLACE_NONE;
+    e.walked = false;
+    e.algorithm = p->m_pCollisionData;
+    if (!p->isDetectionEnable())
+        return;
+    const CollisionType type = p->getDetectionType();
+    qvBoundingBoxSet* pSet = p->getBoundingBoxSet();
+    const qvBoundingBox* pBox = pSet != nullptr ? pSet->getAccumulatedBox() : nullptr;
+
+    if (type == TERRAINCOLLISIONSET)
+    {
+        // The terrain test takes the accumulated box as it stands (no
+        // paths) and asks whether the running object's position lies in it.
+        if (pSet == nullptr)
+            return;
+        e.shape = SHAPE_TERRAIN;
+        if (pBox == nullptr)
+        {
+            e.place = PLACE_ALWAYS;
+            return;
+        }
+        if (pBox->isEmpty())
+            return;
+        for (int a = 0; a < 3; ++a)
+        {
+            e.lo[a] = coord(pBox->getMinPoint(), a);
+            e.hi[a] = coord(pBox->getMaxPoint(), a);
+        }
+        e.place = finiteBounds(e.lo, e.hi) ? PLACE_GRID : PLACE_ALWAYS;
+        return;
+    }
+    if (type != BOUNDINGSPHERE && type != BOUNDINGBOX)
+        return; // a face set blocks nothing
+    e.shape = type == BOUNDINGSPHERE ? SHAPE_SPHERE : SHAPE_BOX;
+    if (pSet == nullptr || pBox == nullptr)
+    {
+        // The tests report the missing box of every pair.
+        e.place = PLACE_ALWAYS;
+        return;
+    }
+    if (!hasFiniteBox(pBox))
+        return;
+    e.walked = true;
+
+    for (int a = 0; a < 3; ++a)
+    {
+        e.lo[a] = INFINITY;
+        e.hi[a] = -INFINITY;
+    }
+    bool any = false;
+    const float r = pBox->getRadius();
+    // The tests' own arithmetic, path by path (a null matrix leaves a point
+    // as it is).
+    for (const qvSCListNode<qvMatrix4f*>* pNode = p->getCollisionPaths().m_Paths.getHead(); pNode != nullptr;
+         pNode = pNode->getNext())
+    {
+        any = true;
+        if (e.shape == SHAPE_SPHERE)
+        {
+            qvVec3f c = p->getPosition() + p->getPivot();
+            if (pNode->m_Value != nullptr)
+                pNode->m_Value->transformPoint(c);
+            grow(e.lo, e.hi, c - qvVec3f(r, r, r), c + qvVec3f(r, r, r));
+        }
+        else
+        {
+            qvVec3f bmin = pBox->getMinPoint();
+            qvVec3f bmax = pBox->getMaxPoint();
+            if (pNode->m_Value != nullptr)
+            {
+                pNode->m_Value->transformPoint(bmin);
+                pNode->m_Value->transformPoint(bmax);
+            }
+            grow(e.lo, e.hi, bmin, bmax);
+        }
+    }
+    if (!any)
+        return; // no path: reached by no test
+    if (!finiteBounds(e.lo, e.hi))
+    {
+        e.place = PLACE_ALWAYS;
+        return;
+    }
+    widen(e.lo, e.hi);
+    e.place = PLACE_GRID;
+}
+
+int32_t qvCollisionBroadPhase::cellOf(float x) const
+{
+    const float c = std::floor(x * m_fInvCell);
+    if (!(c > float(-kCellLimit)))
+        return -kCellLimit;
+    if (!(c < float(kCellLimit)))
+        return kCellLimit;
+    return int32_t(c);
+}
+
+uint64_t qvCollisionBroadPhase::cellKey(int32_t x, int32_t y, int32_t z)
+{
+    return (uint64_t(x + kCellLimit) << 42) | (uint64_t(y + kCellLimit) << 21) | uint64_t(z + kCellLimit);
+}
+
+void qvCollisionBroadPhase::place(uint32_t slot)
+{
+    Entry& e = m_Entries[slot];
+    if (e.place == PLACE_ALWAYS)
+    {
+        e.listIndex = uint32_t(m_Always.size());
+        m_Always.push_back(slot);
+        return;
+    }
+    if (e.place != PLACE_GRID && e.place != PLACE_LARGE)
+        return;
+    uint64_t cells = 1;
+    for (int a = 0; a < 3; ++a)
+    {
+        e.cellLo[a] = cellOf(e.lo[a]);
+        e.cellHi[a] = cellOf(e.hi[a]);
+        cells *= uint64_t(e.cellHi[a] - e.cellLo[a]) + 1;
+    }
+    if (cells > kMaxCells)
+    {
+        e.place = PLACE_LARGE;
+        e.listIndex = uint32_t(m_Large.size());
+        m_Large.push_back(slot);
+        return;
+    }
+    e.place = PLACE_GRID;
+    for (int32_t x = e.cellLo[0]; x <= e.cellHi[0]; ++x)
+        for (int32_t y = e.cellLo[1]; y <= e.cellHi[1]; ++y)
+            for (int32_t z = e.cellLo[2]; z <= e.cellHi[2]; ++z)
+                m_Cells[cellKey(x, y, z)].push_back(slot);
+}
+
+void qvCollisionBroadPhase::unplace(uint32_t slot)
+{
+    Entry& e = m_Entries[slot];
+    auto dropFrom = [this, slot](std::vector<uint32_t>& list, uint32_t index) {
+        if (index >= list.size() || list[index] != slot)
+            return;
+        list[index] = list.back();
+        m_Entries[list[index]].listIndex = index;
+        list.pop_back();
+    };
+    if (e.place == PLACE_ALWAYS)
+        dropFrom(m_Always, e.listIndex);
+    else if (e.place == PLACE_LARGE)
+        dropFrom(m_Large, e.listIndex);
+    else if (e.place == PLACE_GRID)
+    {
+        for (int32_t x = e.cellLo[0]; x <= e.cellHi[0]; ++x)
+            for (int32_t y = e.cellLo[1]; y <= e.cellHi[1]; ++y)
+                for (int32_t z = e.cellLo[2]; z <= e.cellHi[2]; ++z)
+                {
+                    auto it = m_Cells.find(cellKey(x, y, z));
+                    if (it == m_Cells.end())
+                        continue;
+                    std::vector<uint32_t>& cell = it->second;
+                    auto found = std::find(cell.begin(), cell.end(), slot);
+                    // An emptied cell is kept: objects move in and out of
+                    // the same cells frame after frame.
+                    if (found != cell.end())
+                    {
+                        *found = cell.back();
+                        cell.pop_back();
+                    }
+                }
+    }
+    e.place = PLACE_NONE;
+}
+
+void qvCollisionBroadPhase::setWritten(uint32_t slot, bool written)
+{
+    Entry& e = m_Entries[slot];
+    if (e.written == written)
+        return;
+    const Written item{e.key, slot, e.property->m_pCollisionData};
+    auto at = std::lower_bound(m_Written.begin(), m_Written.end(), item);
+    if (written)
+        m_Written.insert(at, item);
+    else if (at != m_Written.end() && at->key == e.key && at->slot == slot)
+        m_Written.erase(at);
+    e.written = written;
+}
+
+void qvCollisionBroadPhase::processDirty()
+{
+    for (size_t i = 0; i < m_Dirty.size(); ++i)
+    {
+        const uint32_t slot = m_Dirty[i];
+        Entry& e = m_Entries[slot];
+        if (e.property == nullptr || !e.dirty)
+            continue;
+        e.dirty = false;
+        const Place oldPlace = e.place;
+        int32_t oldLo[3], oldHi[3];
+        std::copy(e.cellLo, e.cellLo + 3, oldLo);
+        std::copy(e.cellHi, e.cellHi + 3, oldHi);
+        const void* oldAlgorithm = e.algorithm;
+        Entry fresh = e;
+        read(fresh);
+        bool sameCells = oldPlace == PLACE_GRID && fresh.place == PLACE_GRID;
+        for (int a = 0; a < 3 && sameCells; ++a)
+            sameCells = cellOf(fresh.lo[a]) == oldLo[a] && cellOf(fresh.hi[a]) == oldHi[a];
+        if (!sameCells)
+            unplace(slot);
+        const Place newPlace = fresh.place;
+        std::copy(fresh.lo, fresh.lo + 3, e.lo);
+        std::copy(fresh.hi, fresh.hi + 3, e.hi);
+        const bool wasWalked = e.walked;
+        e.shape = fresh.shape;
+        e.walked = fresh.walked;
+        e.algorithm = fresh.algorithm;
+        e.place = newPlace;
+        if (!sameCells)
+            place(slot);
+        settleRole(slot, wasWalked, oldAlgorithm);
+    }
+    m_Dirty.clear();
+}
+
+void qvCollisionBroadPhase::settleRole(uint32_t slot, bool wasWalked, const void* oldAlgorithm)
+{
+    Entry& e = m_Entries[slot];
+    const bool written = e.walked && e.shape == SHAPE_BOX;
+    // An object that joins the tested ones, or holds another algorithm
+    // object, has flags and a cursor of its own until a run sets them.
+    const bool flags = written && (!e.written || e.algorithm != oldAlgorithm);
+    const bool cursor = e.walked && !wasWalked;
+    if (flags || cursor)
+        markPending(slot, flags, cursor);
+    if (e.algorithm != oldAlgorithm)
+        setWritten(slot, false);
+    setWritten(slot, written);
+}
+
+void qvCollisionBroadPhase::rebuild()
+{
+    m_Always.clear();
+    m_Large.clear();
+    std::vector<float> extents;
+    for (Entry& e : m_Entries)
+    {
+        if (e.property == nullptr)
+            continue;
+        e.place = PLACE_NONE;
+        e.dirty = true;
+    }
+    // Read everything first, so the cell fits the objects as they are.
+    for (uint32_t slot = 0; slot < m_Entries.size(); ++slot)
+    {
+        Entry& e = m_Entries[slot];
+        if (e.property == nullptr)
+            continue;
+        const void* oldAlgorithm = e.algorithm;
+        const bool wasWalked = e.walked;
+        read(e);
+        settleRole(slot, wasWalked, oldAlgorithm);
+        e.dirty = false;
+        if (e.place == PLACE_GRID && e.shape != SHAPE_TERRAIN)
+            extents.push_back(std::max(e.hi[0] - e.lo[0], std::max(e.hi[1] - e.lo[1], e.hi[2] - e.lo[2])));
+    }
+    m_Dirty.clear();
+    float cell = 1.0f;
+    if (!extents.empty())
+    {
+        std::nth_element(extents.begin(), extents.begin() + extents.size() / 2, extents.end());
+        const float median = extents[extents.size() / 2];
+        if (std::isfinite(median) && median > 1e-6f)
+            cell = 2.0f * median;
+    }
+    // The cells and their storage are kept while the size still fits, as
+    // it does from one frame to the next.
+    const bool keep = m_bGridBuilt && cell >= 0.5f * m_fCell && cell <= 2.0f * m_fCell &&
+        m_Cells.size() <= 4 * m_nLive + 1024;
+    if (keep)
+    {
+        for (auto& cellEntries : m_Cells)
+            cellEntries.second.clear();
+    }
+    else
+    {
+        m_Cells.clear();
+        m_fCell = cell;
+        m_fInvCell = 1.0f / cell;
+    }
+    for (uint32_t slot = 0; slot < m_Entries.size(); ++slot)
+        if (m_Entries[slot].property != nullptr)
+            place(slot);
+    m_bGridBuilt = true;
+    m_nLiveAtBuild = m_nLive;
+}
+
+bool qvCollisionBroadPhase::makeQuery(qvCollisionProperty* property, Query& q) const
+{
+    const qvBoundingBoxSet* pSet = property->getBoundingBoxSet();
+    const qvBoundingBox* pBox = pSet != nullptr ? pSet->getAccumulatedBox() : nullptr;
+    if (pBox == nullptr)
+        return false;
+    q.position = property->getPosition();
+    q.pivot = property->getPivot();
+    q.last = property->getLastPosition();
+    q.radius = pBox->getRadius();
+    q.writer = hasFiniteBox(pBox);
+    // As the tests compute them: the sphere's centre, the centre one step
+    // ahead for boxes, the position itself for terrains.
+    const qvVec3f centre = q.position + q.pivot;
+    const qvVec3f ahead = q.position + q.pivot + (q.position - q.last);
+    const qvVec3f at[3] = {centre, ahead, q.position};
+    const float r = q.writer ? q.radius : 0.0f;
+    for (int k = 0; k < 3; ++k)
+    {
+        if (!isFinite(at[k]))
+            return false;
+        const float reach = k < 2 ? r : 0.0f;
+        for (int a = 0; a < 3; ++a)
+        {
+            q.lo[k][a] = coord(at[k], a) - reach;
+            q.hi[k][a] = coord(at[k], a) + reach;
+        }
+        if (!finiteBounds(q.lo[k], q.hi[k]))
+            return false;
+        if (k < 2)
+            widen(q.lo[k], q.hi[k]);
+    }
+    return true;
+}
+
+bool qvCollisionBroadPhase::sameQuery(const Query& a, const Query& b)
+{
+    return a.position == b.position && a.pivot == b.pivot && a.last == b.last && a.radius == b.radius &&
+        a.writer == b.writer;
+}
+
+bool qvCollisionBroadPhase::reaches(const Query& q, const Entry& e) const
+{
+    switch (e.shape)
+    {
+    case SHAPE_SPHERE:
+        return q.writer && overlaps(e.lo, e.hi, q.lo[0], q.hi[0]);
+    case SHAPE_BOX:
+        return q.writer && overlaps(e.lo, e.hi, q.lo[1], q.hi[1]);
+    case SHAPE_TERRAIN:
+        return overlaps(e.lo, e.hi, q.lo[2], q.hi[2]);
+    default:
+        return false;
+    }
+}
+
+void qvCollisionBroadPhase::gather(const Query& q, uint64_t after)
+{
+    m_Candidates.clear();
+    if (++m_nStamp == 0)
+    {
+        for (Entry& e : m_Entries)
+            e.stamp = 0;
+        m_nStamp = 1;
+    }
+    auto take = [this, after](uint32_t slot) {
+        Entry& e = m_Entries[slot];
+        if (e.stamp == m_nStamp || (after != kNoLimit && e.key <= after))
+            return;
+        e.stamp = m_nStamp;
+        m_Candidates.push_back(slot);
+    };
+    for (uint32_t slot : m_Always)
+        take(slot);
+    for (uint32_t slot : m_Large)
+        if (reaches(q, m_Entries[slot]))
+            take(slot);
+    for (int k = q.writer ? 0 : 2; k < 3; ++k)
+    {
+        int32_t lo[3], hi[3];
+        uint64_t cells = 1;
+        for (int a = 0; a < 3; ++a)
+        {
+            lo[a] = cellOf(q.lo[k][a]);
+            hi[a] = cellOf(q.hi[k][a]);
+            cells *= uint64_t(hi[a] - lo[a]) + 1;
+        }
+        if (cells > kMaxQueryCells)
+        {
+            for (uint32_t slot = 0; slot < m_Entries.size(); ++slot)
+            {
+                const Entry& e = m_Entries[slot];
+                if (e.property != nullptr && e.place == PLACE_GRID && reaches(q, e))
+                    take(slot);
+            }
+            continue;
+        }
+        for (int32_t x = lo[0]; x <= hi[0]; ++x)
+            for (int32_t y = lo[1]; y <= hi[1]; ++y)
+                for (int32_t z = lo[2]; z <= hi[2]; ++z)
+                {
+                    auto it = m_Cells.find(cellKey(x, y, z));
+                    if (it == m_Cells.end())
+                        continue;
+                    for (uint32_t slot : it->second)
+                        if (m_Entries[slot].stamp != m_nStamp && reaches(q, m_Entries[slot]))
+                            take(slot);
+                }
+    }
+    std::sort(m_Candidates.begin(), m_Candidates.end(),
+        [this](uint32_t a, uint32_t b) { return m_Entries[a].key < m_Entries[b].key; });
+}
+
+uint8_t qvCollisionBroadPhase::flagsOf(const qvCollisionStates& states)
+{
+    return uint8_t((states.collidedX ? 1 : 0) | (states.collidedY ? 2 : 0) | (states.collidedZ ? 4 : 0));
+}
+
+uint8_t qvCollisionBroadPhase::flagsAt(const std::vector<Change>& changes, uint64_t key)
+{
+    uint8_t flags = 0;
+    for (const Change& c : changes)
+        if (c.key <= key)
+            flags = c.flags;
+    return flags;
+}
+
+void qvCollisionBroadPhase::writeFlags(qvCollisionBase* D, uint8_t flags)
+{
+    if (D == nullptr)
+        return;
+    D->blockedX = (flags & 1) != 0;
+    D->blockedY = (flags & 2) != 0;
+    D->blockedZ = (flags & 4) != 0;
+}
+
+void qvCollisionBroadPhase::endCursor(Entry& e)
+{
+    e.property->getCollisionPaths().m_pCursor = nullptr;
+}
+
+void qvCollisionBroadPhase::settleSkipped(uint32_t selfSlot, uint64_t limit, bool complete)
+{
+    // Every box the run would have tested ends with the run's flags as they
+    // stood after its test; only those that differ from what the last run
+    // left need writing. Self is tested by its own run only from the
+    // passive list.
+    const bool selfActive = selfSlot != kNoSlot && (m_Entries[selfSlot].key & kActiveKey) != 0;
+    auto isSelf = [selfActive, selfSlot](uint32_t slot) { return selfActive && slot == selfSlot; };
+    auto writeRange = [&](uint64_t from, uint64_t to) { // [from, to), where the run's flags stand still
+        auto it = std::lower_bound(m_Written.begin(), m_Written.end(), Written{from, 0, nullptr});
+        const uint8_t flags = flagsAt(m_Run, from);
+        for (; it != m_Written.end() && it->key < to && it->key <= limit; ++it)
+            if (!isSelf(it->slot))
+                writeFlags(it->algorithm, flags);
+    };
+    if (!m_bFlagsKnown)
+    {
+        // Range by range between the run's changes.
+        uint64_t from = 0;
+        for (const Change& c : m_Run)
+        {
+            writeRange(from, c.key);
+            from = c.key;
+        }
+        writeRange(from, kNoLimit);
+    }
+    else
+    {
+        std::vector<uint64_t> breaks;
+        for (const Change& c : m_Run)
+            breaks.push_back(c.key);
+        for (const Change& c : m_LastRun)
+            breaks.push_back(c.key);
+        std::sort(breaks.begin(), breaks.end());
+        breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+        for (size_t i = 0; i < breaks.size(); ++i)
+        {
+            const uint64_t to = i + 1 < breaks.size() ? breaks[i + 1] : kNoLimit;
+            if (flagsAt(m_Run, breaks[i]) != flagsAt(m_LastRun, breaks[i]))
+                writeRange(breaks[i], to);
+        }
+    }
+    if (!m_bCursorsKnown)
+        for (uint32_t slot = 0; slot < m_Entries.size(); ++slot)
+        {
+            Entry& e = m_Entries[slot];
+            if (e.property != nullptr && e.walked && e.key <= limit && !isSelf(slot))
+                endCursor(e);
+        }
+
+    // What was changed from outside since. An object no run tests keeps
+    // what it was given; it is marked again when it joins the tested ones.
+    size_t kept = 0;
+    for (size_t i = 0; i < m_Pending.size(); ++i)
+    {
+        const uint32_t slot = m_Pending[i];
+        Entry& e = m_Entries[slot];
+        if (e.property == nullptr || !e.pending)
+            continue;
+        e.pendingFlags = e.pendingFlags && e.written;
+        e.pendingCursor = e.pendingCursor && e.walked;
+        if (e.key <= limit && !isSelf(slot))
+        {
+            if (e.pendingFlags)
+                writeFlags(e.property->m_pCollisionData, flagsAt(m_Run, e.key));
+            if (e.pendingCursor)
+                endCursor(e);
+            e.pendingFlags = e.pendingCursor = false;
+        }
+        e.pending = e.pendingFlags || e.pendingCursor;
+        if (e.pending)
+            m_Pending[kept++] = slot;
+    }
+    m_Pending.resize(kept);
+
+    m_LastRun = m_Run;
+    m_bFlagsKnown = complete;
+    m_bCursorsKnown = complete;
+    // Its own flags stay what they were, not what this run left elsewhere.
+    if (selfActive && m_Entries[selfSlot].written)
+        markPending(selfSlot, true, false);
+}
+
+bool qvCollisionBroadPhase::run(qvCollisionProperty* property, qvCollisionStates& states,
+    qvDCList<qvCollisionProperty*>& passive, qvDCList<qvCollisionProperty*>& active)
+{
+    // Only the system's own algorithm is known well enough to skip a pair.
+    const qvCollisionBase* pAlgorithm = property->m_pCollisionData;
+    if (pAlgorithm == nullptr || typeid(*pAlgorithm) != typeid(qvSphereCollision))
+        return false;
+    const qvBoundingBoxSet* pSet = property->getBoundingBoxSet();
+    if (pSet == nullptr || pSet->getAccumulatedBox() == nullptr)
+        return false;
+
+    // A second run of the same object starts a new pass: everything is read
+    // again, whatever changed it.
+    if (!m_bGridBuilt || property->m_nBroadPhasePass == m_nPass || m_nLive > 2 * m_nLiveAtBuild + 64)
+    {
+        ++m_nPass;
+        rebuild();
+    }
+    property->m_nBroadPhasePass = m_nPass;
+    changed(property);
+    processDirty();
+
+    Query q;
+    if (!makeQuery(property, q))
+        return false;
+    const uint32_t selfSlot = entryOf(property) != nullptr ? property->m_nBroadPhaseSlot : kNoSlot;
+    const uint64_t selfId = property->getCollisionId();
+    m_Run.clear();
+    gather(q, kNoLimit);
+
+    for (size_t i = 0; i < m_Candidates.size(); ++i)
+    {
+        const uint32_t slot = m_Candidates[i];
+        qvCollisionProperty* pOther = m_Entries[slot].property;
+        const uint64_t key = m_Entries[slot].key;
+        if (pOther == nullptr || !pOther->isDetectionEnable())
+            continue;
+        if ((key & kActiveKey) != 0 && pOther->getCollisionId() == selfId)
+            continue;
+        const uint8_t before = flagsOf(states);
+        property->detectCollisionWith(pOther, states);
+        const uint8_t after = flagsOf(states);
+        if (after != before)
+            m_Run.push_back(Change{key, after});
+
+        const bool onlySelf = m_Dirty.empty() || (m_Dirty.size() == 1 && m_Dirty[0] == selfSlot);
+        Query now;
+        const bool finite = makeQuery(property, now);
+        if (onlySelf && finite && sameQuery(q, now))
+            continue;
+        if (onlySelf && finite && now.writer == q.writer && now.radius == q.radius)
+        {
+            // The test moved the object itself: the rest of the order is
+            // looked up again from where it stands now.
+            processDirty();
+            q = now;
+            gather(q, key);
+            i = size_t(-1);
+            continue;
+        }
+        // Something else changed under the run: what was skipped so far
+        // is settled, and the rest is tested pair by pair as the lists
+        // stand.
+        if (q.writer)
+            settleSkipped(selfSlot, key, false);
+        processDirty();
+        auto rest = [&](qvDCList<qvCollisionProperty*>& list, bool isActive) {
+            for (qvDCListNode<qvCollisionProperty*>* pNode = list.getHead(); pNode != nullptr; pNode = pNode->getNext())
+            {
+                qvCollisionProperty* pRest = pNode->m_Value;
+                const Entry* pEntry = entryOf(pRest);
+                if (pEntry != nullptr && pEntry->key <= key)
+                    continue;
+                if (!pRest->isDetectionEnable() || (isActive && pRest->getCollisionId() == selfId))
+                    continue;
+                property->detectCollisionWith(pRest, states);
+            }
+        };
+        rest(passive, false);
+        rest(active, true);
+        m_bFlagsKnown = false;
+        m_bCursorsKnown = false;
+        return true;
+    }
+    if (q.writer)
+        settleSkipped(selfSlot, kNoLimit, true);
+    return true;
+}
