@@ -8,7 +8,7 @@ class qvNode;
 
 // Interface of the readers of whole scene files, registered with the scene
 // storage by file ending. A loader marks itself in use while `load` or
-// `attach` runs (with a qvInUseScope on m_bInUse); the storage then serves a
+// `attach` runs (with a qvFlagScope on m_bInUse); the storage then serves a
 // nested request with a fresh instance from `reInstance`.
 class qvSceneLoader
 {

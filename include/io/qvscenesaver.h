@@ -7,7 +7,7 @@ class qvSceneRoot;
 
 // Interface of the writers of whole scene files, registered with the scene
 // storage by file ending. A saver that may be re-entered marks itself in use
-// while `save` runs (with a qvInUseScope on m_bInUse); the storage then
+// while `save` runs (with a qvFlagScope on m_bInUse); the storage then
 // serves a nested request with a fresh instance from `reInstance`.
 class qvSceneSaver
 {

@@ -2,7 +2,7 @@
 
 #include "io/qv3dschunks.h"
 #include "io/qvbytereader.h"
-#include "io/qvinusescope.h"
+#include "base/qvflagscope.h"
 #include "math/qvvec3f.h"
 #include "render/qvtextureimage.h"
 #include "scene/qvcustomshape.h"
@@ -678,7 +678,7 @@ bool qv3DSLoader::isReadable(const std::string& fileName)
 
 qvNode* qv3DSLoader::attach(const std::string& fileName)
 {
-    qvInUseScope inUse(m_bInUse);
+    qvFlagScope inUse(m_bInUse);
     if (fileName.empty())
         return nullptr;
     // Textures are found beside the file.
@@ -717,7 +717,7 @@ qvNode* qv3DSLoader::attach(const std::string& fileName)
 
 qvSceneRoot* qv3DSLoader::load(const std::string& fileName)
 {
-    qvInUseScope inUse(m_bInUse);
+    qvFlagScope inUse(m_bInUse);
     qvRCPtr<qvGroup> group(static_cast<qvGroup*>(attach(fileName)));
     if (!group)
         return nullptr;

@@ -2,7 +2,7 @@
 
 #include "base/qvassert.h"
 #include "entitynet/qventitynetloader.h"
-#include "io/qvinusescope.h"
+#include "base/qvflagscope.h"
 #include "io/qvqsaobjectindex.h"
 #include "io/qvqsanames.h"
 #include "io/qvqsaoutline.h"
@@ -206,7 +206,7 @@ qvSceneRoot* qvQSALoader::load(const std::string& sstrFileName)
     QV_ASSERT(!sstrFileName.empty());
     if (sstrFileName.empty())
         return nullptr;
-    qvInUseScope inUse(m_bInUse);
+    qvFlagScope inUse(m_bInUse);
     ReadScope scope(*this);
 
     try
@@ -242,7 +242,7 @@ qvNode* qvQSALoader::attach(const std::string& sstrFileName)
     QV_ASSERT(!sstrFileName.empty());
     if (sstrFileName.empty())
         return nullptr;
-    qvInUseScope inUse(m_bInUse);
+    qvFlagScope inUse(m_bInUse);
     ReadScope scope(*this);
 
     try

@@ -5,7 +5,7 @@
 #include "entitynet/qventitynet.h"
 #include "entitynet/qventitynetnames.h"
 #include "entitynet/qventitynetsaver.h"
-#include "io/qvinusescope.h"
+#include "base/qvflagscope.h"
 #include "io/qvqsanames.h"
 #include "io/qvqsascenestructure.h"
 #include "io/qvsavetransaction.h"
@@ -181,7 +181,7 @@ bool qvQSASaver::save(qvSceneRoot* pScene, const std::string& sstrFileName)
     QV_ASSERT(!sstrFileName.empty());
     if (!pScene || sstrFileName.empty())
         return false;
-    qvInUseScope inUse(m_bInUse);
+    qvFlagScope inUse(m_bInUse);
 
     // A save that fails leaves the scene and its network under the names
     // they had, so that the next save under the new name writes the side
@@ -221,7 +221,7 @@ bool qvQSASaver::buildDocument(qvSceneRoot* pScene, const std::string& fileName,
     QV_ASSERT(!fileName.empty());
     if (!pScene || fileName.empty())
         return false;
-    qvInUseScope inUse(m_bInUse);
+    qvFlagScope inUse(m_bInUse);
     BuildScope scope(*this);
 
     m_bFileNameChanged = pScene->getFileName() != fileName;

@@ -3,7 +3,7 @@
 #include "base/qvassert.h"
 #include "entitynet/qventitynetloader.h"
 #include "io/qvbytereader.h"
-#include "io/qvinusescope.h"
+#include "base/qvflagscope.h"
 #include "io/qvqsaloader.h"
 #include "io/qvqsbformat.h"
 #include "io/qvscenestorage.h"
@@ -130,7 +130,7 @@ qvSceneRoot* qvQSBLoader::load(const std::string& sstrFileName)
 {
     if (sstrFileName.empty())
         return nullptr;
-    qvInUseScope inUse(m_bInUse);
+    qvFlagScope inUse(m_bInUse);
     ReadScope scope(*this);
 
     SceneHeader header;
@@ -167,7 +167,7 @@ qvNode* qvQSBLoader::attach(const std::string& sstrFileName)
 {
     if (sstrFileName.empty())
         return nullptr;
-    qvInUseScope inUse(m_bInUse);
+    qvFlagScope inUse(m_bInUse);
     ReadScope scope(*this);
 
     SceneHeader header;

@@ -2,6 +2,7 @@
 
 #include "qvcollisionbroadphase.h"
 
+#include "base/qvflagscope.h"
 #include "physics/qvcollisionfactory.h"
 #include "physics/qvcollisionproperty.h"
 
@@ -10,19 +11,6 @@
 namespace
 {
 typedef Loki::SingletonHolder<qvCollisionObjectManager> ManagerHolder;
-
-// Marks the manager busy with a run for the scope.
-class RunScope
-{
-public:
-    explicit RunScope(bool& flag) : m_rFlag(flag) { m_rFlag = true; }
-    ~RunScope() { m_rFlag = false; }
-    RunScope(const RunScope&) = delete;
-    RunScope& operator=(const RunScope&) = delete;
-
-private:
-    bool& m_rFlag;
-};
 }
 
 qvCollisionObjectManager::qvCollisionObjectManager()
@@ -148,7 +136,7 @@ void qvCollisionObjectManager::processCollisions(qvCollisionProperty* property, 
     m_States.dt = dt;
 
     {
-        RunScope scope(m_bInRun);
+        qvFlagScope scope(m_bInRun);
         const bool served = m_nExtraRegistrations == 0 &&
             m_pBroadPhase->run(property, m_States, m_PassiveObjects, m_ActiveObjects);
         if (!served)

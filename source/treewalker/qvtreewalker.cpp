@@ -1,6 +1,7 @@
 #include "treewalker/qvtreewalker.h"
 
 #include "base/qvassert.h"
+#include "base/qvflagscope.h"
 #include "render/qvrenderstate.h"
 #include "scene/qvcamera.h"
 #include "scene/qvcustomshape.h"
@@ -39,20 +40,6 @@ void visitKind(qvTreeWalker& walker, qvObject* pObject)
     }
     pKind->visit(walker, pObject);
 }
-
-// Sets a flag for the life of a scope and clears it on every exit, also
-// when a visit throws.
-class FlagScope
-{
-public:
-    explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& m_flag;
-};
 }
 
 qvTreeWalker::qvTreeWalker() : m_bWalkingLevels(false)
@@ -152,7 +139,7 @@ void qvTreeWalker::visitHierarchy(qvHierarchy* pHierachy)
 
 void qvTreeWalker::walkLevels(size_t depth)
 {
-    FlagScope walking(m_bWalkingLevels);
+    qvFlagScope walking(m_bWalkingLevels);
     while (m_Levels.size() > depth)
     {
         // Traversing may add levels: the entry is found again each round.

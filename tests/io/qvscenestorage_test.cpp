@@ -1,5 +1,5 @@
 #include "container/qvdclist.h"
-#include "io/qvinusescope.h"
+#include "base/qvflagscope.h"
 #include "io/qvmodelloader.h"
 #include "io/qvsceneloader.h"
 #include "io/qvscenesaver.h"
@@ -52,7 +52,7 @@ public:
     }
     qvSceneRoot* load(const std::string& fileName) override
     {
-        qvInUseScope busy(m_bInUse);
+        qvFlagScope busy(m_bInUse);
         callLog().push_back(m_name + ":load:" + fileName);
         if (m_action)
             m_action(*this, fileName);
@@ -60,7 +60,7 @@ public:
     }
     qvNode* attach(const std::string& fileName) override
     {
-        qvInUseScope busy(m_bInUse);
+        qvFlagScope busy(m_bInUse);
         callLog().push_back(m_name + ":attach:" + fileName);
         if (m_action)
             m_action(*this, fileName);
@@ -94,7 +94,7 @@ public:
     }
     bool save(qvSceneRoot* pScene, const std::string& fileName) override
     {
-        qvInUseScope busy(m_bInUse);
+        qvFlagScope busy(m_bInUse);
         callLog().push_back(m_name + ":save:" + fileName);
         if (m_bNested)
         {
