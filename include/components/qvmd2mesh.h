@@ -10,7 +10,6 @@
 #include <vector>
 
 class qvBoundingBox;
-class qvByteReader;
 class qvMatrix4f;
 class qvMD2MeshData;
 
@@ -111,10 +110,6 @@ public:
     void clear();
 
 private:
-    // Decodes the file in the reader and keeps it, listed under key for
-    // further loads (unless key is empty); on failure empties the mesh and
-    // passes the exception on.
-    void read(qvByteReader& reader, const std::string& key);
     // Holds data (null for none) and takes its counts.
     void hold(qvMD2MeshData* data);
 

@@ -6,12 +6,15 @@
 #include "math/qvvec2f.h"
 #include "math/qvvec3f.h"
 
+#include "container/qvsharedarray.h"
+#include "qvrcptr.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 class qvBoundingBox;
-class qvByteReader;
+class qvMD3MeshData;
 class qvMeshSkin;
 class qvRenderAction;
 
@@ -84,16 +87,18 @@ struct qvMD3Triangle
 };
 
 // One surface of an MD3 mesh: triangles over vertices of its own in every
-// key frame, drawn with the texture its name has in the model's skin.
+// key frame, drawn with the texture its name has in the model's skin. The
+// texture is the mesh's own; the arrays are read-only and shared with the
+// other meshes of the same file (and with copies of the surface).
 struct qvMD3Surface
 {
     int m_nFrameCount = 0;
     int m_nTriangleCount = 0;
     int m_nVertexCount = 0;
     unsigned m_nTexture = 0; // OpenGL texture name, 0 until a skin is applied
-    std::vector<qvMD3Triangle> m_Triangles;
-    std::vector<qvVec2f> m_TexCoords;  // one per vertex
-    std::vector<qvVec3f> m_Vertices;   // frame count x vertex count, frame by frame
+    qvSharedArray<qvMD3Triangle> m_Triangles;
+    qvSharedArray<qvVec2f> m_TexCoords;  // one per vertex
+    qvSharedArray<qvVec3f> m_Vertices;   // frame count x vertex count, frame by frame
     std::string m_strName;
 
     // The vertices of frame f; null for a frame outside the surface.
@@ -106,8 +111,15 @@ struct qvMD3Surface
 // the interpolated position and rotation of its tag. A three-part model is a
 // lower mesh carrying the upper at "tag_torso", which carries the head at
 // "tag_head" and at "tag_weapon" a placeholder that draws another item. The
-// mesh owns its tags and surfaces, not the meshes linked at its tags; copies
-// are deep but carry no links and no textures.
+// mesh owns its list of surfaces (with their textures) and its links, not
+// the meshes linked at its tags; copies carry no links and no textures.
+//
+// The decoded arrays (tags, and each surface's triangles, texture
+// coordinates and vertices) are read-only and shared: meshes that load the
+// same file, unchanged on disk, hold one copy of them (and meshes that
+// transform them alike hold one copy of the result), as do a mesh and its
+// copies. They go with the last mesh that holds them. transform() makes
+// new arrays, so no change to one mesh shows in another.
 //
 // Reading never trusts the file: every count and offset is checked against
 // the file in 64-bit arithmetic before anything is read, and a file that
@@ -171,7 +183,7 @@ public:
     int getNumberOfTagRecords() const { return m_nTagRecordCount; }
     int getNumberOfSurfaces() const { return m_nSurfaceCount; }
     const std::vector<qvMD3Surface>& getSurfaces() const { return m_Surfaces; }
-    const std::vector<qvMD3Tag>& getTags() const { return m_Tags; }
+    const qvSharedArray<qvMD3Tag>& getTags() const { return m_Tags; }
     // Tag i of frame f; null for a negative frame or tag, or one past the
     // records.
     const qvMD3Tag* getTag(int frame, int tag) const;
@@ -182,11 +194,11 @@ public:
     void clear();
 
 private:
-    // Decodes the file in the reader and keeps it; on failure empties the
-    // mesh and passes the exception on.
-    void read(qvByteReader& reader);
+    // Holds the decoded content (null for none): its arrays, a surface list
+    // of its own without textures and no links.
+    void hold(qvMD3MeshData* data);
 
-    std::vector<qvMD3Tag> m_Tags;
+    qvSharedArray<qvMD3Tag> m_Tags;
     std::vector<qvMD3Surface> m_Surfaces;
     std::vector<qvMD3GeoMesh*> m_Links;
     int m_nTagCount;
@@ -194,6 +206,9 @@ private:
     int m_nSurfaceCount;
     int m_nFrameCount;
     unsigned m_nPart;
+    // The content the arrays come from: listed for further loads of the
+    // file (or transforms alike) while some mesh holds it.
+    qvRCPtr<qvMD3MeshData> m_pShare;
 };
 
 #endif

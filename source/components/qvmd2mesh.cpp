@@ -245,22 +245,16 @@ void qvMD2Mesh::load(const char* file)
         clear();
         fail(kLoadPrefix, "Empty mesh filename");
     }
-    // The file as it is on disk now, decoded already by another mesh.
-    const std::string key = qvMeshFileShare::fileKey(file);
-    if (qvMD2MeshData* pShared = qvMeshFileShare::find<qvMD2MeshData>(key))
+    const std::string cannotOpen = std::string(kLoadPrefix) + "Couldn't open IDP2 file: ";
+    try
     {
-        hold(pShared);
-        return;
+        hold(qvMeshFileShare::load<qvMD2MeshData>(file, decode, cannotOpen).get());
     }
-    qvByteReader reader;
-    if (!reader.loadFile(file))
+    catch (...)
     {
         clear();
-        fail(kLoadPrefix, std::string("Couldn't open IDP2 file: ") + file);
+        throw;
     }
-    // A file that changed while it was read is not listed under the key
-    // taken before.
-    read(reader, qvMeshFileShare::fileKey(file) == key ? key : std::string());
 }
 
 void qvMD2Mesh::parse(const void* buffer, unsigned size)
@@ -271,11 +265,6 @@ void qvMD2Mesh::parse(const void* buffer, unsigned size)
         fail(kLoadPrefix, "Invalid IDP2 lump buffer");
     }
     qvByteReader reader(buffer, size);
-    read(reader, std::string());
-}
-
-void qvMD2Mesh::read(qvByteReader& reader, const std::string& key)
-{
     qvRCPtr<qvMD2MeshData> content(new qvMD2MeshData);
     try
     {
@@ -286,7 +275,6 @@ void qvMD2Mesh::read(qvByteReader& reader, const std::string& key)
         clear();
         throw;
     }
-    qvMeshFileShare::add(key, content.get());
     hold(content.get());
 }
 
@@ -374,16 +362,12 @@ void qvMD2Mesh::transform(const qvMatrix4f& m)
         return;
     }
     // Meshes of one file scaled alike share the scaled frames too.
-    const std::string key = qvMeshFileShare::transformKey(m_pData->getShareKey(), m);
-    if (qvMD2MeshData* pShared = qvMeshFileShare::find<qvMD2MeshData>(key))
-    {
-        hold(pShared);
-        return;
-    }
-    qvRCPtr<qvMD2MeshData> copy(new qvMD2MeshData(*m_pData));
-    qvTransformPoints(m, copy->vertices.data(), copy->vertices.size());
-    qvMeshFileShare::add(key, copy.get());
-    hold(copy.get());
+    const qvRCPtr<qvMD2MeshData> result = qvMeshFileShare::transformed(*m_pData, m, [&] {
+        qvRCPtr<qvMD2MeshData> copy(new qvMD2MeshData(*m_pData));
+        qvTransformPoints(m, copy->vertices.data(), copy->vertices.size());
+        return copy;
+    });
+    hold(result.get());
 }
 
 unsigned qvMD2Mesh::getHeaderSize()

@@ -7,6 +7,7 @@
 #include "math/qvmath.h"
 #include "math/qvquaternion.h"
 #include "math/qvtransformpoints.h"
+#include "qvmeshfileshare.h"
 
 #include <GL/gl.h>
 
@@ -72,17 +73,22 @@ void checkCount(const std::string& what, int32_t count)
     if (count < 0)
         corrupt("negative number of " + what);
 }
+}
 
-// Everything one file holds, decoded; kept by the mesh only when all of it
-// was read.
-struct Md3Content
+// Everything one file holds, decoded; kept by a mesh only when all of it was
+// read, and shared by the meshes that read the same file (or transformed it
+// alike). Its surfaces have no texture: each mesh's own list has.
+class qvMD3MeshData : public qvSharedMeshData
 {
+public:
     int frameCount = 0;
     int tagCount = 0;
-    std::vector<qvMD3Tag> tags;
+    qvSharedArray<qvMD3Tag> tags;
     std::vector<qvMD3Surface> surfaces;
 };
 
+namespace
+{
 void decodeSurface(const uint8_t* data, uint64_t fileSize, int64_t start, int index, qvMD3Surface& surface,
                    int32_t& endOffset)
 {
@@ -115,38 +121,41 @@ void decodeSurface(const uint8_t* data, uint64_t fileSize, int64_t start, int in
     surface.m_nVertexCount = vertices;
     surface.m_nTriangleCount = triangles;
 
-    surface.m_Triangles.resize(size_t(triangles));
+    std::vector<qvMD3Triangle> triangleList(static_cast<size_t>(triangles));
     const uint8_t* t = data + start + triangleOffset;
-    for (size_t i = 0; i < surface.m_Triangles.size(); ++i, t += kTriangleRecord)
+    for (size_t i = 0; i < triangleList.size(); ++i, t += kTriangleRecord)
         for (int corner = 0; corner < 3; ++corner)
         {
             const int32_t v = int32At(t + 4 * corner);
             if (v < 0 || v >= vertices)
                 corrupt("triangle " + std::to_string(i) + " of " + where + " names vertex " + std::to_string(v) +
                         " of " + std::to_string(vertices));
-            surface.m_Triangles[i].m_nVertex[corner] = v;
+            triangleList[i].m_nVertex[corner] = v;
         }
+    surface.m_Triangles = qvSharedArray<qvMD3Triangle>(std::move(triangleList));
 
-    surface.m_TexCoords.resize(size_t(vertices));
+    std::vector<qvVec2f> texCoords(static_cast<size_t>(vertices));
     const uint8_t* st = data + start + texCoordOffset;
-    for (qvVec2f& coordinate : surface.m_TexCoords)
+    for (qvVec2f& coordinate : texCoords)
     {
         coordinate.x = floatAt(st);
         coordinate.y = 1.0f - floatAt(st + 4);
         st += kTexCoordRecord;
     }
+    surface.m_TexCoords = qvSharedArray<qvVec2f>(std::move(texCoords));
 
-    surface.m_Vertices.resize(size_t(frames) * size_t(vertices));
+    std::vector<qvVec3f> positions(size_t(frames) * size_t(vertices));
     const uint8_t* xyz = data + start + vertexOffset;
-    for (qvVec3f& vertex : surface.m_Vertices)
+    for (qvVec3f& vertex : positions)
     {
         vertex = qvVec3f(int16At(xyz) * kVertexScale, int16At(xyz + 2) * kVertexScale,
                          int16At(xyz + 4) * kVertexScale);
         xyz += kVertexRecord;
     }
+    surface.m_Vertices = qvSharedArray<qvVec3f>(std::move(positions));
 }
 
-Md3Content decode(const qvByteReader& reader)
+void decode(const qvByteReader& reader, qvMD3MeshData& content)
 {
     const uint64_t fileSize = reader.size();
     if (fileSize < kHeaderSize)
@@ -171,12 +180,11 @@ Md3Content decode(const qvByteReader& reader)
     if (uint64_t(surfaces) * kSurfaceHeader > fileSize)
         corrupt(std::to_string(surfaces) + " surfaces do not fit in the file");
 
-    Md3Content content;
     content.frameCount = frames;
     content.tagCount = tags;
-    content.tags.resize(size_t(tagRecords));
+    std::vector<qvMD3Tag> tagList(static_cast<size_t>(tagRecords));
     const uint8_t* p = data + tagOffset;
-    for (qvMD3Tag& tag : content.tags)
+    for (qvMD3Tag& tag : tagList)
     {
         tag.m_strName = nameAt(p);
         tag.m_vOrigin = qvVec3f(floatAt(p + 64), floatAt(p + 68), floatAt(p + 72));
@@ -184,6 +192,7 @@ Md3Content decode(const qvByteReader& reader)
             tag.m_mAxis[i] = floatAt(p + 76 + 4 * i);
         p += kTagRecord;
     }
+    content.tags = qvSharedArray<qvMD3Tag>(std::move(tagList));
 
     content.surfaces.resize(size_t(surfaces));
     int64_t start = surfaceOffset;
@@ -195,7 +204,25 @@ Md3Content decode(const qvByteReader& reader)
         decodeSurface(data, fileSize, start, i, content.surfaces[size_t(i)], endOffset);
         start += endOffset;
     }
-    return content;
+}
+
+// A copy of data with every vertex moved as a point and every tag origin as
+// a vector by m, in arrays of its own; the triangles and texture
+// coordinates stay shared.
+qvRCPtr<qvMD3MeshData> transformedCopy(const qvMD3MeshData& data, const qvMatrix4f& m)
+{
+    qvRCPtr<qvMD3MeshData> copy(new qvMD3MeshData(data));
+    for (qvMD3Surface& surface : copy->surfaces)
+    {
+        std::vector<qvVec3f> vertices = surface.m_Vertices.toVector();
+        qvTransformPoints(m, vertices.data(), vertices.size());
+        surface.m_Vertices = qvSharedArray<qvVec3f>(std::move(vertices));
+    }
+    std::vector<qvMD3Tag> tags = copy->tags.toVector();
+    for (qvMD3Tag& tag : tags)
+        m.transformVector(tag.m_vOrigin);
+    copy->tags = qvSharedArray<qvMD3Tag>(std::move(tags));
+    return copy;
 }
 
 // The mesh's own draw of one surface at the pose between frames a and b.
@@ -256,7 +283,8 @@ qvMD3GeoMesh::qvMD3GeoMesh(const qvMD3GeoMesh& other)
       m_nTagRecordCount(other.m_nTagRecordCount),
       m_nSurfaceCount(other.m_nSurfaceCount),
       m_nFrameCount(other.m_nFrameCount),
-      m_nPart(other.m_nPart)
+      m_nPart(other.m_nPart),
+      m_pShare(other.m_pShare)
 {
     for (qvMD3Surface& surface : m_Surfaces)
         surface.m_nTexture = 0;
@@ -275,16 +303,29 @@ qvMD3GeoMesh& qvMD3GeoMesh::operator=(const qvMD3GeoMesh& other)
         m_nSurfaceCount = copy.m_nSurfaceCount;
         m_nFrameCount = copy.m_nFrameCount;
         m_nPart = copy.m_nPart;
+        std::swap(m_pShare, copy.m_pShare);
     }
     return *this;
 }
 
 void qvMD3GeoMesh::clear()
 {
-    std::vector<qvMD3Tag>().swap(m_Tags);
-    std::vector<qvMD3Surface>().swap(m_Surfaces);
-    std::vector<qvMD3GeoMesh*>().swap(m_Links);
-    m_nTagCount = m_nTagRecordCount = m_nSurfaceCount = m_nFrameCount = 0;
+    hold(nullptr);
+}
+
+void qvMD3GeoMesh::hold(qvMD3MeshData* data)
+{
+    std::vector<qvMD3Surface> surfaces;
+    if (data)
+        surfaces = data->surfaces;
+    m_Surfaces.swap(surfaces);
+    m_Tags = data ? data->tags : qvSharedArray<qvMD3Tag>();
+    std::vector<qvMD3GeoMesh*>(data ? size_t(data->tagCount) : 0, nullptr).swap(m_Links);
+    m_nTagCount = data ? data->tagCount : 0;
+    m_nTagRecordCount = int(m_Tags.size());
+    m_nSurfaceCount = int(m_Surfaces.size());
+    m_nFrameCount = data ? data->frameCount : 0;
+    m_pShare.reset(data);
 }
 
 void qvMD3GeoMesh::load(const char* file)
@@ -294,13 +335,16 @@ void qvMD3GeoMesh::load(const char* file)
         clear();
         fail(kLoadPrefix, "Empty mesh filename");
     }
-    qvByteReader reader;
-    if (!reader.loadFile(file))
+    const std::string cannotOpen = std::string(kLoadPrefix) + "Couldn't open IDP3 file: ";
+    try
+    {
+        hold(qvMeshFileShare::load<qvMD3MeshData>(file, decode, cannotOpen).get());
+    }
+    catch (...)
     {
         clear();
-        fail(kLoadPrefix, std::string("Couldn't open IDP3 file: ") + file);
+        throw;
     }
-    read(reader);
 }
 
 void qvMD3GeoMesh::parse(const void* buffer, unsigned size)
@@ -310,29 +354,18 @@ void qvMD3GeoMesh::parse(const void* buffer, unsigned size)
         clear();
         fail(kLoadPrefix, "Invalid IDP3 lump buffer");
     }
-    qvByteReader reader(buffer, size);
-    read(reader);
-}
-
-void qvMD3GeoMesh::read(qvByteReader& reader)
-{
-    Md3Content content;
+    const qvByteReader reader(buffer, size);
+    qvRCPtr<qvMD3MeshData> content(new qvMD3MeshData);
     try
     {
-        content = decode(reader);
+        decode(reader, *content);
     }
     catch (...)
     {
         clear();
         throw;
     }
-    m_Tags.swap(content.tags);
-    m_Surfaces.swap(content.surfaces);
-    m_Links.assign(size_t(content.tagCount), nullptr);
-    m_nTagCount = content.tagCount;
-    m_nTagRecordCount = int(m_Tags.size());
-    m_nSurfaceCount = int(m_Surfaces.size());
-    m_nFrameCount = content.frameCount;
+    hold(content.get());
 }
 
 const qvMD3Tag* qvMD3GeoMesh::getTag(int frame, int tag) const
@@ -457,10 +490,24 @@ qvBoundingBox* qvMD3GeoMesh::getBoundingBox(unsigned first, unsigned end) const
 
 void qvMD3GeoMesh::transform(const qvMatrix4f& m)
 {
-    for (qvMD3Surface& surface : m_Surfaces)
-        qvTransformPoints(m, surface.m_Vertices.data(), surface.m_Vertices.size());
-    for (qvMD3Tag& tag : m_Tags)
-        m.transformVector(tag.m_vOrigin);
+    if (!m_pShare)
+        return;
+    // New arrays, shared with the meshes of the file transformed alike;
+    // the surfaces keep their textures and the tags their links.
+    const qvRCPtr<qvMD3MeshData> result =
+        qvMeshFileShare::transformed(*m_pShare, m, [&] { return transformedCopy(*m_pShare, m); });
+    // Every array is taken from the result, not the vertices alone: the
+    // triangles of a mesh that read its file anew go with the read.
+    m_Tags = result->tags;
+    for (size_t i = 0; i < m_Surfaces.size(); ++i)
+    {
+        const qvMD3Surface& from = result->surfaces[i];
+        qvMD3Surface& surface = m_Surfaces[i];
+        surface.m_Triangles = from.m_Triangles;
+        surface.m_TexCoords = from.m_TexCoords;
+        surface.m_Vertices = from.m_Vertices;
+    }
+    m_pShare = result;
 }
 
 unsigned qvMD3GeoMesh::getHeaderSize()

@@ -1,8 +1,12 @@
 #ifndef QVMESHFILESHARE_H
 #define QVMESHFILESHARE_H
 
-#include "qvrcdata.h"
+#include "io/qvbytereader.h"
 
+#include "qvrcdata.h"
+#include "qvrcptr.h"
+
+#include <stdexcept>
 #include <string>
 
 class qvMatrix4f;
@@ -36,9 +40,10 @@ private:
     std::string m_strKey;
 };
 
-// The process-wide table of shared mesh content, by key. The table itself
-// exists only while it lists something, so nothing of it is left once the
-// last mesh has gone.
+// The process-wide table of shared mesh content, by key, and the steps of
+// a load and of a transform that go through it, which the MD2 and MD3
+// meshes share. The table itself exists only while it lists something, so
+// nothing of it is left once the last mesh has gone.
 class qvMeshFileShare
 {
 public:
@@ -58,6 +63,43 @@ public:
     static void add(const std::string& key, qvSharedMeshData* data);
     // The number of listed contents.
     static unsigned getNumberOfEntries();
+
+    // The content of the file as it is on disk now: the listed content when
+    // another mesh read the file already, else what decode(reader, content)
+    // makes of the file's bytes in a new T, listed for further loads when
+    // the file did not change while it was read. A file that cannot be
+    // opened throws std::runtime_error(cannotOpen + file); what decode
+    // throws passes on. Nothing is listed then.
+    template <class T, class Decode>
+    static qvRCPtr<T> load(const char* file, Decode&& decode, const std::string& cannotOpen)
+    {
+        const std::string key = fileKey(file);
+        if (T* pShared = find<T>(key))
+            return qvRCPtr<T>(pShared);
+        qvByteReader reader;
+        if (!reader.loadFile(file))
+            throw std::runtime_error(cannotOpen + file);
+        qvRCPtr<T> content(new T);
+        decode(reader, *content);
+        // A file that changed while it was read is not listed under the key
+        // taken before.
+        if (fileKey(file) == key)
+            add(key, content.get());
+        return content;
+    }
+
+    // The content after m transformed data: the listed content of data's
+    // file transformed alike, else the new T that make() returns, listed
+    // under that key when data is listed.
+    template <class T, class Make> static qvRCPtr<T> transformed(const T& data, const qvMatrix4f& m, Make&& make)
+    {
+        const std::string key = transformKey(data.getShareKey(), m);
+        if (T* pShared = find<T>(key))
+            return qvRCPtr<T>(pShared);
+        qvRCPtr<T> result(make());
+        add(key, result.get());
+        return result;
+    }
 
 private:
     friend class qvSharedMeshData;

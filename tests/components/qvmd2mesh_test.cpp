@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -704,10 +703,7 @@ TEST(qvMD2Mesh, MeshesOfOneFileShareTheirArraysUntilTheLastGoes)
     const std::vector<FedVertex> drawnFirst = feedback(*first, pose(0, 1, 0));
     const std::vector<FedVertex> drawnSecond = feedback(second, pose(5, 6, 0));
     ASSERT_EQ(drawnFirst.size(), drawnSecond.size());
-    size_t moved = 0;
-    for (size_t i = 0; i < drawnFirst.size(); ++i)
-        moved += drawnFirst[i].position == drawnSecond[i].position ? 0 : 1;
-    EXPECT_GT(moved, drawnFirst.size() / 2);
+    EXPECT_GT(qvMovedCorners(drawnFirst, drawnSecond, drawnFirst.size()), drawnFirst.size() / 2);
 
     // A mesh that goes leaves the other whole.
     first.reset();
@@ -748,9 +744,7 @@ TEST(qvMD2Mesh, AFileRewrittenAfterItWasSharedIsReadAgain)
         qvMD2Mesh before;
         before.load(file.c_str());
         const std::vector<uint8_t> again = c.rewritten->bytes();
-        dir.write(std::string(c.name) + ".md2", again.data(), again.size());
-        // A later time, whatever the file system's clock resolution.
-        fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
+        dir.rewrite(std::string(c.name) + ".md2", again.data(), again.size());
         qvMD2Mesh after;
         after.load(file.c_str());
         EXPECT_NE(before.getFrame(0), after.getFrame(0));
@@ -778,8 +772,7 @@ TEST(qvMD2Mesh, ADamagedFileSharesNothingAndFailsAsBefore)
     qvMD2Mesh held;
     held.load(file.c_str());
     const std::string other = dir.write("damaged.md2", damaged.data(), damaged.size());
-    dir.write("player.md2", damaged.data(), damaged.size());
-    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
+    dir.rewrite("player.md2", damaged.data(), damaged.size());
     qvMD2Mesh parsed;
     const std::string expected = failureOf([&] { parseBytes(parsed, damaged); });
     EXPECT_NE("", expected);

@@ -1,4 +1,5 @@
 #include "components/qvmd3geomesh.h"
+#include "components/qvmeshfileshare.h"
 
 #include "base/qvboundingbox.h"
 #include "math/qvmath.h"
@@ -14,8 +15,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -107,6 +111,48 @@ qvMD3PartState pose(int current, int next, float elapsed, float frameTime = 70)
     s.m_fElapsed = elapsed;
     s.m_fFrameTime = frameTime;
     return s;
+}
+
+std::vector<uint8_t> readBytes(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Where a mesh's arrays lie: the tags, then each surface's triangles,
+// texture coordinates and vertices. Meshes that share them answer the same.
+std::vector<const void*> arraysOf(const qvMD3GeoMesh& mesh)
+{
+    std::vector<const void*> out{mesh.getTags().data()};
+    for (const qvMD3Surface& s : mesh.getSurfaces())
+        out.insert(out.end(), {s.m_Triangles.data(), s.m_TexCoords.data(), s.m_Vertices.data()});
+    return out;
+}
+
+// The addresses of the vertex arrays alone.
+std::vector<const void*> verticesOf(const qvMD3GeoMesh& mesh)
+{
+    std::vector<const void*> out;
+    for (const qvMD3Surface& s : mesh.getSurfaces())
+        out.push_back(s.m_Vertices.data());
+    return out;
+}
+
+// Every vertex of every surface's frames and every tag origin are equal.
+void expectSameContent(const qvMD3GeoMesh& expected, const qvMD3GeoMesh& actual)
+{
+    ASSERT_EQ(expected.getNumberOfSurfaces(), actual.getNumberOfSurfaces());
+    ASSERT_EQ(expected.getNumberOfTagRecords(), actual.getNumberOfTagRecords());
+    for (size_t i = 0; i < expected.getTags().size(); ++i)
+        ASSERT_EQ(expected.getTags()[i].m_vOrigin, actual.getTags()[i].m_vOrigin) << "tag record " << i;
+    for (size_t i = 0; i < expected.getSurfaces().size(); ++i)
+    {
+        const qvMD3Surface& a = expected.getSurfaces()[i];
+        const qvMD3Surface& b = actual.getSurfaces()[i];
+        ASSERT_EQ(a.m_Vertices.size(), b.m_Vertices.size());
+        for (size_t v = 0; v < a.m_Vertices.size(); ++v)
+            ASSERT_EQ(a.m_Vertices[v], b.m_Vertices[v]) << "surface " << i << " vertex " << v;
+    }
 }
 
 // The corners a mesh tree draws with the block.
@@ -509,12 +555,21 @@ TEST(qvMD3GeoMesh, CopiesAreDeepAndCarryNoLinks)
         EXPECT_EQ(4, other->getNumberOfTagRecords());
         EXPECT_EQ(nullptr, other->getLink(0));
         EXPECT_EQ(mesh.getSurfaces()[0].getFrame(1)[2], other->getSurfaces()[0].getFrame(1)[2]);
-        EXPECT_NE(mesh.getSurfaces()[0].getFrame(0), other->getSurfaces()[0].getFrame(0));
+        // The arrays are shared until one of the meshes changes.
+        EXPECT_EQ(mesh.getSurfaces()[0].getFrame(0), other->getSurfaces()[0].getFrame(0));
     }
     qvMatrix4f m = qvIdentityMatrix4f;
     m.uniformScale(3);
     copy.transform(m);
-    expectNear(qvVec3f(1, -2, 0.5f), mesh.getSurfaces()[0].getFrame(0)[0], 0);
+    EXPECT_NE(mesh.getSurfaces()[0].getFrame(0), copy.getSurfaces()[0].getFrame(0));
+    expectNear(qvVec3f(3, -6, 1.5f), copy.getSurfaces()[0].getFrame(0)[0], 0);
+    expectNear(qvVec3f(3, 6, 9), copy.getTag(0, 0)->m_vOrigin, 0);
+    for (const qvMD3GeoMesh* other : {&mesh, &assigned})
+    {
+        expectNear(qvVec3f(1, -2, 0.5f), other->getSurfaces()[0].getFrame(0)[0], 0);
+        expectNear(qvVec3f(1, 2, 3), other->getTag(0, 0)->m_vOrigin, 0);
+    }
+    EXPECT_EQ(&carried, mesh.getLink(0));
 }
 
 TEST(qvMD3GeoMesh, DumpWritesOneTemplateLinePerSurface)
@@ -528,4 +583,194 @@ TEST(qvMD3GeoMesh, DumpWritesOneTemplateLinePerSurface)
     EXPECT_EQ("body,skinFile???\nCube.002,skinFile???\n", dir.read("gun.dump"));
     const std::string bad = dir.path("no/such/dir/gun.dump");
     EXPECT_EQ("Dump IDP3 surfaces : Couldn't open file: " + bad, failureOf([&] { mesh.dumpSurfaceNames(bad.c_str()); }));
+}
+
+// Meshes that load one file, unchanged on disk, hold one copy of its
+// decoded arrays, as do their copies; the copy goes with the last of them.
+// Each draws its own frames from it.
+TEST(qvMD3GeoMesh, MeshesOfOneFileShareTheirArraysUntilTheLastGoes)
+{
+    QV_SKIP_WITHOUT_TESTDATA("md3/penguin/upper.md3");
+    const std::string path = qvTestDataPath("md3/penguin/upper.md3");
+    const unsigned entries = qvMeshFileShare::getNumberOfEntries();
+    std::unique_ptr<qvMD3GeoMesh> first(new qvMD3GeoMesh(QV_MD3_UPPER));
+    first->load(path.c_str());
+    qvMD3GeoMesh second(QV_MD3_UPPER);
+    second.load(path.c_str());
+    EXPECT_EQ(entries + 1, qvMeshFileShare::getNumberOfEntries());
+    ASSERT_EQ(200, second.getNumberOfFrames());
+    EXPECT_EQ(arraysOf(*first), arraysOf(second));
+    for (const void* p : arraysOf(second))
+        EXPECT_NE(nullptr, p);
+    qvMD3GeoMesh copy(second);
+    EXPECT_EQ(arraysOf(second), arraysOf(copy));
+
+    // Scaled alike into the view of the feedback, the two share the result;
+    // the copy keeps the frames as read, and all keep the triangles.
+    qvMatrix4f small = qvIdentityMatrix4f;
+    small.uniformScale(1.0f / 64);
+    first->transform(small);
+    second.transform(small);
+    EXPECT_EQ(arraysOf(*first), arraysOf(second));
+    EXPECT_NE(verticesOf(copy), verticesOf(second));
+    EXPECT_NE(copy.getTags().data(), second.getTags().data());
+    EXPECT_EQ(copy.getSurfaces()[0].m_Triangles.data(), second.getSurfaces()[0].m_Triangles.data());
+    EXPECT_EQ(entries + 2, qvMeshFileShare::getNumberOfEntries());
+
+    size_t triangles = 0;
+    for (const qvMD3Surface& s : second.getSurfaces())
+        triangles += size_t(s.m_nTriangleCount);
+    auto drawn = [&](const qvMD3GeoMesh& mesh, const qvMD3PartState& state) {
+        return qvFeedbackTriangles([&] { mesh.drawFrame(state); }, triangles);
+    };
+    const std::vector<qvFedVertex> drawnFirst = drawn(*first, pose(0, 1, 0));
+    const std::vector<qvFedVertex> drawnSecond = drawn(second, pose(120, 121, 35));
+    ASSERT_EQ(triangles * 3, drawnFirst.size());
+    ASSERT_EQ(drawnFirst.size(), drawnSecond.size());
+    EXPECT_GT(qvMovedCorners(drawnFirst, drawnSecond, drawnFirst.size()), drawnFirst.size() / 2);
+
+    // A mesh that goes leaves the others whole.
+    first.reset();
+    EXPECT_EQ(entries + 2, qvMeshFileShare::getNumberOfEntries());
+    const std::vector<uint8_t> bytes = readBytes(path);
+    qvMD3GeoMesh fresh;
+    fresh.parse(bytes.data(), unsigned(bytes.size()));
+    expectSameContent(fresh, copy);
+    fresh.transform(small);
+    expectSameContent(fresh, second);
+    const std::vector<qvFedVertex> again = drawn(second, pose(120, 121, 35));
+    ASSERT_EQ(drawnSecond.size(), again.size());
+    EXPECT_EQ(0u, qvMovedCorners(drawnSecond, again, again.size()));
+    second.clear();
+    EXPECT_EQ(entries + 1, qvMeshFileShare::getNumberOfEntries());
+    copy = qvMD3GeoMesh();
+    EXPECT_EQ(entries, qvMeshFileShare::getNumberOfEntries());
+}
+
+// A file written again after it was shared is read again, whether or not
+// its size changed; the meshes that read it before keep what they read.
+TEST(qvMD3GeoMesh, AFileRewrittenAfterItWasSharedIsReadAgain)
+{
+    qvTempDir dir("qvmd3share");
+    const Md3Builder b = twoFrameFile();
+    Md3Builder moved = twoFrameFile();
+    moved.surfaces[0].vertices[0] = {-64, 128, 64};
+    moved.tags[0].origin = {7, 8, 9};
+    Md3Builder longer = twoFrameFile();
+    longer.surfaces.push_back(triangleSurface("more", 1, 8, 8, 8));
+    struct Case
+    {
+        const char* name;
+        const Md3Builder* rewritten;
+        int surfaces;
+    } cases[] = {{"same size", &moved, 1}, {"another size", &longer, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string(c.name) + ".md3";
+        const Bytes bytes = b.bytes();
+        const std::string file = dir.write(name, bytes.data(), bytes.size());
+        qvMD3GeoMesh before;
+        before.load(file.c_str());
+        const Bytes again = c.rewritten->bytes();
+        ASSERT_EQ(c.surfaces == 1, again.size() == bytes.size());
+        dir.rewrite(name, again.data(), again.size());
+        qvMD3GeoMesh after;
+        after.load(file.c_str());
+        EXPECT_NE(before.getSurfaces()[0].m_Vertices.data(), after.getSurfaces()[0].m_Vertices.data());
+        EXPECT_EQ(c.surfaces, after.getNumberOfSurfaces());
+        expectSameContent(meshOf(*c.rewritten), after);
+        expectSameContent(meshOf(b), before);
+        // The rewritten file is shared from now on.
+        qvMD3GeoMesh third;
+        third.load(file.c_str());
+        EXPECT_EQ(arraysOf(after), arraysOf(third));
+    }
+}
+
+// A damaged file shares nothing and fails as before, also where an intact
+// version of it was shared; the meshes that hold the intact one keep it.
+TEST(qvMD3GeoMesh, ADamagedFileSharesNothingAndFailsAsBefore)
+{
+    qvTempDir dir("qvmd3share");
+    const Bytes intact = twoFrameFile().bytes();
+    Bytes damaged = intact;
+    damaged.resize(damaged.size() - 1);
+    const std::string file = dir.write("player.md3", intact.data(), intact.size());
+    const unsigned entries = qvMeshFileShare::getNumberOfEntries();
+    qvMD3GeoMesh held;
+    held.load(file.c_str());
+    const std::string other = dir.write("damaged.md3", damaged.data(), damaged.size());
+    dir.rewrite("player.md3", damaged.data(), damaged.size());
+    qvMD3GeoMesh parsed;
+    const std::string expected = failureOf([&] { parseBytes(parsed, damaged); });
+    EXPECT_NE("no failure", expected);
+    for (const std::string& path : {file, other, other})
+    {
+        SCOPED_TRACE(path);
+        qvMD3GeoMesh mesh;
+        EXPECT_EQ(expected, failureOf([&] { mesh.load(path.c_str()); }));
+        expectEmpty(mesh);
+        EXPECT_EQ(entries + 1, qvMeshFileShare::getNumberOfEntries());
+    }
+    expectSameContent(meshOf(twoFrameFile()), held);
+}
+
+// Meshes of one file transformed alike share the result; a mesh
+// transformed otherwise, or not at all, keeps its own and is not changed
+// by the others'. Each keeps its own textures and links.
+TEST(qvMD3GeoMesh, MeshesTransformedAlikeShareTheResult)
+{
+    qvTempDir dir("qvmd3share");
+    const Bytes bytes = twoFrameFile().bytes();
+    const std::string file = dir.write("two.md3", bytes.data(), bytes.size());
+    qvMatrix4f half = qvIdentityMatrix4f;
+    half.uniformScale(0.5f);
+    qvMatrix4f third = qvIdentityMatrix4f;
+    third.uniformScale(1.0f / 3);
+    qvMD3GeoMesh plain, a, b, c, carried;
+    for (qvMD3GeoMesh* pMesh : {&plain, &a, &b, &c})
+        pMesh->load(file.c_str());
+    a.linkTag("tag_b", &carried);
+    a.transform(half);
+    b.transform(half);
+    c.transform(third);
+    EXPECT_EQ(arraysOf(a), arraysOf(b));
+    EXPECT_NE(verticesOf(a), verticesOf(c));
+    EXPECT_NE(a.getTags().data(), c.getTags().data());
+    EXPECT_NE(verticesOf(a), verticesOf(plain));
+    EXPECT_EQ(&carried, a.getLink(1));
+    EXPECT_EQ(nullptr, b.getLink(1));
+
+    // A parsed mesh is listed under no file: transformed alike, it has
+    // frames of its own, equal to the loaded meshes'.
+    qvMD3GeoMesh parsed = meshOf(twoFrameFile());
+    parsed.transform(half);
+    EXPECT_NE(verticesOf(a), verticesOf(parsed));
+    expectSameContent(parsed, b);
+    struct Case
+    {
+        const char* what;
+        const qvMD3GeoMesh* mesh;
+        float scale;
+    } cases[] = {{"plain", &plain, 1}, {"half", &b, 0.5f}, {"a third", &c, 1.0f / 3}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        qvMatrix4f m = qvIdentityMatrix4f;
+        m.uniformScale(k.scale);
+        qvVec3f p(0, 0, 0.5f), origin(2, 4, 6);
+        m.transformPoint(p);
+        m.transformVector(origin);
+        EXPECT_EQ(p, k.mesh->getSurfaces()[0].getFrame(1)[2]);
+        EXPECT_EQ(origin, k.mesh->getTag(1, 0)->m_vOrigin);
+    }
+
+    // Once no mesh holds the frames as read, a mesh that reads the file
+    // anew and transforms it alike takes every array of the result.
+    plain.clear();
+    qvMD3GeoMesh late;
+    late.load(file.c_str());
+    late.transform(half);
+    EXPECT_EQ(arraysOf(a), arraysOf(late));
 }

@@ -294,18 +294,14 @@ TEST_F(qvMD2LoaderTest, ModelsOfOneFileShareTheirFramesAndPlayOnTheirOwn)
     EXPECT_NE(first->getAnimationState().m_nCurrentFrame, second->getAnimationState().m_nCurrentFrame);
     const std::vector<qvFedVertex> moved = drawn(first);
     ASSERT_EQ(still.size(), moved.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < still.size(); ++i)
-        differing += still[i].position == moved[i].position ? 0 : 1;
-    EXPECT_GT(differing, still.size() / 2);
+    EXPECT_GT(qvMovedCorners(still, moved, still.size()), still.size() / 2);
 
     // The first goes; the second draws as it did.
     models.erase(models.begin());
     EXPECT_EQ(entries + 1, qvMeshFileShare::getNumberOfEntries());
     const std::vector<qvFedVertex> after = drawn(second);
     ASSERT_EQ(still.size(), after.size());
-    for (size_t i = 0; i < still.size(); ++i)
-        ASSERT_EQ(still[i].position, after[i].position) << "corner " << i;
+    EXPECT_EQ(0u, qvMovedCorners(still, after, still.size()));
     models.clear();
     EXPECT_EQ(entries, qvMeshFileShare::getNumberOfEntries());
 }

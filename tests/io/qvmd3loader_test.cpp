@@ -3,6 +3,8 @@
 #include "animator/qvmd3animator.h"
 #include "base/qvboundingbox.h"
 #include "base/qvboundingboxset.h"
+#include "components/qvmeshfileshare.h"
+#include "components/qvmeshskin.h"
 #include "entitynet/qventitynet.h"
 #include "entitynet/qvplayernode.h"
 #include "entitynet/qvweaponnode.h"
@@ -362,6 +364,72 @@ TEST_F(qvMD3LoaderTest, RealPlayersJoinTheirPartsAtTheirTags)
             }
         }
     }
+}
+
+// Models of one player hold one copy of its scaled arrays; each plays on
+// its own and wears its own textures, and the last that goes takes the
+// copy with it.
+TEST_F(qvMD3LoaderTest, ModelsOfOnePlayerShareTheirArraysAndPlayOnTheirOwn)
+{
+    if (!haveTestData())
+        GTEST_SKIP() << "no test data";
+    const unsigned entries = qvMeshFileShare::getNumberOfEntries();
+    const std::string file = qvTestDataPath("md3/penguin/lower.md3");
+    // Each made ready before the next is read, as a scene fills up.
+    qvMD3Model* first = load(file);
+    ASSERT_NE(nullptr, first);
+    first->load();
+    qvMD3Model* second = load(file);
+    ASSERT_NE(nullptr, second);
+    second->load();
+    // The scaled content of each part file.
+    EXPECT_EQ(entries + 3, qvMeshFileShare::getNumberOfEntries());
+    unsigned total = 0;
+    for (unsigned part = 0; part < 3; ++part)
+    {
+        SCOPED_TRACE(part);
+        const qvMD3GeoMesh& a = *first->getMesh(part);
+        const qvMD3GeoMesh& b = *second->getMesh(part);
+        total += triangleCount(b);
+        ASSERT_EQ(a.getNumberOfSurfaces(), b.getNumberOfSurfaces());
+        EXPECT_EQ(a.getTags().data(), b.getTags().data());
+        for (size_t i = 0; i < a.getSurfaces().size(); ++i)
+        {
+            const qvMD3Surface& sa = a.getSurfaces()[i];
+            const qvMD3Surface& sb = b.getSurfaces()[i];
+            EXPECT_EQ(sa.m_Vertices.data(), sb.m_Vertices.data());
+            EXPECT_EQ(sa.m_Triangles.data(), sb.m_Triangles.data());
+            EXPECT_EQ(sa.m_TexCoords.data(), sb.m_TexCoords.data());
+            EXPECT_NE(0u, sb.m_nTexture);
+        }
+    }
+    // A skin put on one model's meshes leaves the other's textures.
+    first->getMesh(QV_MD3_HEAD)->setSkin(qvMeshSkin());
+    EXPECT_EQ(0u, first->getMesh(QV_MD3_HEAD)->getSurfaces()[0].m_nTexture);
+    EXPECT_NE(0u, second->getMesh(QV_MD3_HEAD)->getSurfaces()[0].m_nTexture);
+    first->setSkin(0);
+
+    auto drawn = [&](qvMD3Model* model) { return feedback([&] { model->renderMesh(nullptr); }, total); };
+    const std::vector<qvFedVertex> still = drawn(second);
+    ASSERT_EQ(size_t(total) * 3, still.size());
+    for (int i = 0; i < 5; ++i)
+        first->animate(0.07f);
+    EXPECT_NE(first->getAnimationState().part(QV_MD3_LOWER).m_nCurrentFrame,
+              second->getAnimationState().part(QV_MD3_LOWER).m_nCurrentFrame);
+    // The legs, drawn first, stand otherwise.
+    const std::vector<qvFedVertex> moved = drawn(first);
+    ASSERT_EQ(still.size(), moved.size());
+    const size_t legs = size_t(triangleCount(*first->getMesh(QV_MD3_LOWER))) * 3;
+    EXPECT_GT(qvMovedCorners(still, moved, legs), legs / 2);
+
+    // The first goes; the second draws as it did.
+    models.erase(models.begin());
+    EXPECT_EQ(entries + 3, qvMeshFileShare::getNumberOfEntries());
+    const std::vector<qvFedVertex> after = drawn(second);
+    ASSERT_EQ(still.size(), after.size());
+    EXPECT_EQ(0u, qvMovedCorners(still, after, still.size()));
+    models.clear();
+    EXPECT_EQ(entries, qvMeshFileShare::getNumberOfEntries());
 }
 
 TEST_F(qvMD3LoaderTest, WeaponsLoadAsModelsOfOneMesh)

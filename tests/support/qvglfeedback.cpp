@@ -81,3 +81,11 @@ std::vector<qvFedVertex> qvFeedbackPoints(const std::function<void()>& draw, std
     }
     return out;
 }
+
+std::size_t qvMovedCorners(const std::vector<qvFedVertex>& a, const std::vector<qvFedVertex>& b, std::size_t count)
+{
+    std::size_t moved = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        moved += i < a.size() && i < b.size() && a[i].position == b[i].position ? 0 : 1;
+    return moved;
+}

@@ -26,4 +26,8 @@ std::vector<qvFedVertex> qvFeedbackTriangles(const std::function<void()>& draw, 
 // maxPoints are taken.
 std::vector<qvFedVertex> qvFeedbackPoints(const std::function<void()>& draw, std::size_t maxPoints);
 
+// How many of the first count corners stand somewhere else in b than in a;
+// a corner that either list lacks counts as moved.
+std::size_t qvMovedCorners(const std::vector<qvFedVertex>& a, const std::vector<qvFedVertex>& b, std::size_t count);
+
 #endif

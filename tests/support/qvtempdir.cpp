@@ -1,6 +1,7 @@
 #include "support/qvtempdir.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -46,6 +47,14 @@ std::string qvTempDir::write(const std::string& relative, const void* data, size
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary).write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
     return file.string();
+}
+
+std::string qvTempDir::rewrite(const std::string& relative, const void* data, size_t size) const
+{
+    const std::filesystem::file_time_type before = std::filesystem::last_write_time(m_root / relative);
+    const std::string file = write(relative, data, size);
+    std::filesystem::last_write_time(file, before + std::chrono::seconds(2));
+    return file;
 }
 
 std::string qvTempDir::read(const std::string& relative) const

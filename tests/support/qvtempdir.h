@@ -29,6 +29,10 @@ public:
     // answers its path.
     std::string write(const std::string& relative, const std::string& bytes) const;
     std::string write(const std::string& relative, const void* data, size_t size) const;
+    // Writes the file again and moves its modification time two seconds on,
+    // so that a reader sees another version of it whatever the clock
+    // resolution of the file system; answers its path.
+    std::string rewrite(const std::string& relative, const void* data, size_t size) const;
     // The whole content of a file inside; empty when it cannot be read.
     std::string read(const std::string& relative) const;
 
