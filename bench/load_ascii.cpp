@@ -1,7 +1,14 @@
 // Loading an ASCII scene of 10,000 objects, beside a bare parse of the same
 // file by the XML parser underneath and the read of the document through the
-// XML library. Reports for each the CPU time and the heap per object, and the
-// ratio of load to bare parse.
+// XML library, and the same load at 100,000 objects. When OpenSceneGraph's
+// development files are installed (optional: QV_BENCH_OSG), the same scene
+// built in OSG is written once as an .osgt file (OSG's ASCII format) and its
+// read is timed beside ours at both sizes. Reports for each side the CPU
+// time and the heap per object, and at the end the ratios the targets name:
+// the load at most half of OSG's .osgt read, the XML library's read at most
+// twice the bare parse, the heap a loaded scene holds at most what OSG's
+// holds, the most held during our load at most 1.5 times what it holds
+// after.
 #include "qvbenchcontext.h"
 #include "io/qvqsaloader.h"
 #include "scene/qvscenemanager.h"
@@ -17,7 +24,15 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#ifdef QV_BENCH_OSG
+#include "qvbenchosgscene.h"
+
+#include <osgDB/ReadFile>
+#endif
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <malloc.h>
 #include <map>
 #include <memory>
@@ -30,16 +45,13 @@
 namespace
 {
 const int kObjects = qvBenchScene::kObjects;
+const int kLargeObjects = 100000;
 
-std::string sceneFile()
-{
-    static const std::string name = "/tmp/qv_load_ascii_" + std::to_string(::getpid()) + ".qsa";
-    return name;
-}
+std::string g_directory;
 
-void writeScene()
+std::string sceneFile(int objects = kObjects, const char* ending = "qsa")
 {
-    qvBenchScene::writeScene(sceneFile());
+    return g_directory + "/scene" + std::to_string(objects) + "." + ending;
 }
 
 // The options the XML library parses with, so that the bare parse does the
@@ -77,9 +89,10 @@ long minorFaults()
 // so every block the round uses counts. "heap/obj" is the most held at once
 // above the level before the round, "kept/obj" what the product holds once
 // made; every byte from operator new and from the XML parser counts, by the
-// heap it takes (see qvHeapCount).
+// heap it takes (see qvHeapCount). OSG allocates through operator new, so its
+// side is counted alike.
 template <class Make, class Drop>
-void runSide(benchmark::State& state, Make make, Drop drop)
+void runSide(benchmark::State& state, int objects, Make make, Drop drop)
 {
     if (make())
         drop();
@@ -102,10 +115,10 @@ void runSide(benchmark::State& state, Make make, Drop drop)
     // CPU time per object, in seconds (the console shows it scaled, "u" for
     // microseconds).
     state.counters["time/obj"] =
-        benchmark::Counter(kObjects, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        benchmark::Counter(objects, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     // Bytes per object ("k" for thousands).
-    state.counters["heap/obj"] = double(peak) / kObjects;
-    state.counters["kept/obj"] = double(kept) / kObjects;
+    state.counters["heap/obj"] = double(peak) / objects;
+    state.counters["kept/obj"] = double(kept) / objects;
     state.counters["faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
 }
 
@@ -113,7 +126,7 @@ void BM_PugixmlParse(benchmark::State& state)
 {
     std::unique_ptr<pugi::xml_document> document;
     runSide(
-        state,
+        state, kObjects,
         [&] {
             document = std::make_unique<pugi::xml_document>();
             return bool(document->load_file(sceneFile().c_str(), kParseOptions));
@@ -127,7 +140,7 @@ void BM_MarkupRead(benchmark::State& state)
 {
     std::unique_ptr<qvXMLDocument> document;
     runSide(
-        state,
+        state, kObjects,
         [&] {
             document = std::make_unique<qvXMLDocument>(sceneFile());
             try
@@ -146,14 +159,15 @@ BENCHMARK(BM_MarkupRead)->Unit(benchmark::kMillisecond);
 
 // The whole load: the loader reads its own document, builds the scene and
 // drops the document before it returns.
-void BM_QSALoad(benchmark::State& state)
+void loadSide(benchmark::State& state, int objects)
 {
     qvQSALoader loader;
     qvSceneRoot* pRoot = nullptr;
+    const std::string file = sceneFile(objects);
     runSide(
-        state,
+        state, objects,
         [&] {
-            pRoot = loader.load(sceneFile());
+            pRoot = loader.load(file);
             return pRoot != nullptr;
         },
         [&] {
@@ -161,8 +175,63 @@ void BM_QSALoad(benchmark::State& state)
             pRoot = nullptr;
         });
 }
+
+void BM_QSALoad(benchmark::State& state)
+{
+    loadSide(state, kObjects);
+}
 BENCHMARK(BM_QSALoad)->Unit(benchmark::kMillisecond);
 
+void BM_QSALoad100k(benchmark::State& state)
+{
+    loadSide(state, kLargeObjects);
+}
+BENCHMARK(BM_QSALoad100k)->Unit(benchmark::kMillisecond);
+
+#ifdef QV_BENCH_OSG
+// OSG's read of the .osgt file into a tree, as our load builds a scene; the
+// tree is let go outside the timing, as our scenes are destroyed.
+void osgLoadSide(benchmark::State& state, int objects)
+{
+    const std::string file = sceneFile(objects, "osgt");
+    osg::ref_ptr<osg::Node> read;
+    runSide(
+        state, objects, [&] { return (read = osgDB::readRefNodeFile(file)) != nullptr; }, [&] { read = nullptr; });
+}
+
+void BM_OSGOsgtLoad(benchmark::State& state)
+{
+    osgLoadSide(state, kObjects);
+}
+
+void BM_OSGOsgtLoad100k(benchmark::State& state)
+{
+    osgLoadSide(state, kLargeObjects);
+}
+
+// Registered only when the .osgt files could be made, after our sides.
+void registerOsgSides()
+{
+    benchmark::RegisterBenchmark("BM_OSGOsgtLoad", BM_OSGOsgtLoad)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_OSGOsgtLoad100k", BM_OSGOsgtLoad100k)->Unit(benchmark::kMillisecond);
+}
+#endif
+
+// Our load beside OSG's .osgt read of the same scene: time and heap.
+void printBesideOsg(const qvRatioReporter& reporter, const char* size, const std::string& ours,
+                    const std::string& osg)
+{
+    const double load = reporter.counter(ours, "time/obj");
+    const double osgLoad = reporter.counter(osg, "time/obj");
+    const double kept = reporter.counter(ours, "kept/obj");
+    const double osgKept = reporter.counter(osg, "kept/obj");
+    if (load > 0 && osgLoad > 0)
+        std::printf("%s: OSG .osgt load %.3f us per object, our load / OSG .osgt load %.2f (target at most 0.5)\n",
+                    size, osgLoad * 1e6, load / osgLoad);
+    if (kept > 0 && osgKept > 0)
+        std::printf("%s: held after load %.0f bytes per object, OSG %.0f; ours / OSG %.2f (target at most 1)\n",
+                    size, kept, osgKept, kept / osgKept);
+}
 }
 
 int main(int argc, char** argv)
@@ -176,8 +245,19 @@ int main(int argc, char** argv)
     mallopt(M_MMAP_MAX, 0);
     if (!qvBenchMakeContext())
         return 1;
+    char pattern[] = "/tmp/qvloadasciiXXXXXX";
+    if (!mkdtemp(pattern))
+        return 1;
+    g_directory = pattern;
     initSceneGraph(nullptr);
-    writeScene();
+    qvBenchScene::writeScene(sceneFile(kObjects));
+    qvBenchScene::writeScene(sceneFile(kLargeObjects), kLargeObjects);
+
+#ifdef QV_BENCH_OSG
+    if (qvBenchOsgScene::writeScene(kObjects, sceneFile(kObjects, "osgt")) &&
+        qvBenchOsgScene::writeScene(kLargeObjects, sceneFile(kLargeObjects, "osgt")))
+        registerOsgSides();
+#endif
 
     benchmark::Initialize(&argc, argv);
     qvRatioReporter reporter;
@@ -189,11 +269,23 @@ int main(int argc, char** argv)
     {
         std::printf("CPU time per object: parse %.3f us, XML read %.3f us, load %.3f us\n", parse * 1e6,
             read * 1e6, load * 1e6);
-        std::printf("load / parse ratio (CPU time): %.2f (target at most 1.5); load / XML read: %.2f\n",
-            load / parse, load / read);
+        std::printf("XML read / parse (CPU time): %.2f (target at most 2); load / parse %.2f; load / XML read: "
+                    "%.2f\n",
+                    read / parse, load / parse, load / read);
     }
+    for (const char* side : {"BM_QSALoad", "BM_QSALoad100k"})
+    {
+        const double peak = reporter.counter(side, "heap/obj");
+        const double kept = reporter.counter(side, "kept/obj");
+        if (peak > 0 && kept > 0)
+            std::printf("%s: most held during the load / held after it %.2f (target at most 1.5)\n", side,
+                        peak / kept);
+    }
+    printBesideOsg(reporter, "at 10,000 objects", "BM_QSALoad", "BM_OSGOsgtLoad");
+    printBesideOsg(reporter, "at 100,000 objects", "BM_QSALoad100k", "BM_OSGOsgtLoad100k");
 
-    std::remove(sceneFile().c_str());
     finishSceneGraph();
+    std::error_code error;
+    std::filesystem::remove_all(g_directory, error);
     return 0;
 }

@@ -37,23 +37,14 @@
 #include <benchmark/benchmark.h>
 
 #ifdef QV_BENCH_OSG
-#include <osg/Camera>
-#include <osg/Geode>
-#include <osg/Geometry>
-#include <osg/Group>
-#include <osg/Material>
-#include <osg/MatrixTransform>
-#include <osg/NodeVisitor>
-#include <osg/StateSet>
-#include <osg/Version>
+#include "qvbenchosgscene.h"
+
 #include <osgDB/ReadFile>
-#include <osgDB/Registry>
 #include <osgDB/WriteFile>
 #endif
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <algorithm>
 #include <map>
 #include <malloc.h>
@@ -77,7 +68,7 @@ std::string sceneFile(int objects, const char* ending)
 // again, as a binary file; false when either could not be made.
 bool writeScenes(int objects)
 {
-    std::ofstream(sceneFile(objects, "qsa"), std::ios::binary) << qvBenchScene::sceneText(objects);
+    qvBenchScene::writeScene(sceneFile(objects, "qsa"), objects);
     qvSceneRoot* pRoot = qvQSALoader().load(sceneFile(objects, "qsa"));
     if (!pRoot)
         return false;
@@ -103,19 +94,12 @@ std::vector<char> readFile(const std::string& file)
     return bytes;
 }
 
-// The end of the shapes of group i, which start at shape i * 2: two each,
-// the last group holding the rest as well.
-int groupShapesEnd(int i, int groups, int shapes)
-{
-    return i == groups - 1 ? shapes : std::min(i * 2 + 2, shapes);
-}
-
 // The objects of the file, made, set and linked as a loader does it, by
 // hand: what any load pays for the objects themselves.
 qvSceneRoot* buildScene(int objects)
 {
-    const int shapes = objects / 2;
-    const int groups = (objects - 4 - shapes) / 2;
+    const int shapes = qvBenchScene::shapeCount(objects);
+    const int groups = qvBenchScene::groupCount(objects);
     qvLinkBatch batch;
     qvMaterialRenderProperty* pMaterial = new qvMaterialRenderProperty;
     pMaterial->setAmbientIntensity(0.2f, 0.2f, 0.2f, 1);
@@ -173,7 +157,7 @@ qvSceneRoot* buildScene(int objects)
         pGroup->setName("Group" + std::to_string(i));
         pGroup->setEnable(true);
         pGroup->setTransform(pTransform);
-        for (int s = i * 2; s < groupShapesEnd(i, groups, shapes); ++s)
+        for (int s = i * 2; s < qvBenchScene::groupShapesEnd(i, objects); ++s)
             pGroup->addChild(made[s]);
         pGroup->load();
         pWorld->addChild(pGroup);
@@ -300,145 +284,13 @@ void BM_WriteBytesDurably(benchmark::State& state)
 BENCHMARK(BM_WriteBytesDurably)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef QV_BENCH_OSG
-// The scene of buildScene() in OpenSceneGraph, object for object where OSG
-// has one:
-// - the material (ambient, diffuse) -> osg::Material;
-// - the render property set holding it, and the face culling every shape's
-//   render state switches on -> one osg::StateSet shared by all shapes,
-//   with the material and GL_CULL_FACE on (OSG keeps render modes in state
-//   sets; a set of its own for each shape would cost OSG 5,000 objects);
-// - the vertex container (4 vertices, 4 normals, one index list of 6; no
-//   colours, no texture coordinates, as in our scene) -> two osg::Vec3Array
-//   and an osg::DrawElementsUInt of GL_TRIANGLES;
-// - the triangles geometry -> one osg::Geometry, shared by all shapes, not
-//   drawn through a display list (our shapes ask for none);
-// - each custom shape -> an osg::Geode with the shape's name, its assembly
-//   ID as a description and the shared state set, holding the geometry
-//   (position, pivot and collision settings have no OSG counterpart: all
-//   zero or off in our scene, they are left out, so OSG writes and reads
-//   less than we do);
-// - each group with its transform -> an osg::Group with the group's name,
-//   holding an osg::MatrixTransform with the transform's matrix, which holds
-//   the group's shapes (our group refers to its transform; OSG needs the
-//   transform as a node, so the tree is one level deeper but has as many
-//   groups, transforms and shapes);
-// - the camera -> an osg::Camera beside the world osg::Group under a root
-//   osg::Group (the scene root).
-osg::ref_ptr<osg::Node> buildOsgScene(int objects)
-{
-    const int shapes = objects / 2;
-    const int groups = (objects - 4 - shapes) / 2;
-    osg::ref_ptr<osg::Material> material = new osg::Material;
-    material->setAmbient(osg::Material::FRONT_AND_BACK, osg::Vec4(0.2f, 0.2f, 0.2f, 1));
-    material->setDiffuse(osg::Material::FRONT_AND_BACK, osg::Vec4(0.8f, 0.1f, 0.1f, 1));
-    osg::ref_ptr<osg::StateSet> stateSet = new osg::StateSet;
-    stateSet->setAttribute(material);
-    stateSet->setMode(GL_CULL_FACE, osg::StateAttribute::ON);
-    osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
-    osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
-    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (const float* corner : corners)
-    {
-        vertices->push_back(osg::Vec3(corner[0], corner[1], 0.0f));
-        normals->push_back(osg::Vec3(0.0f, 0.0f, 1.0f));
-    }
-    const unsigned indices[] = {0, 1, 2, 0, 2, 3};
-    osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
-    geometry->setUseDisplayList(false);
-    geometry->setVertexArray(vertices);
-    geometry->setNormalArray(normals, osg::Array::BIND_PER_VERTEX);
-    geometry->addPrimitiveSet(new osg::DrawElementsUInt(GL_TRIANGLES, 6, indices));
-
-    std::vector<osg::ref_ptr<osg::Geode>> made;
-    made.reserve(shapes);
-    for (int i = 0; i < shapes; ++i)
-    {
-        osg::ref_ptr<osg::Geode> geode = new osg::Geode;
-        geode->setName("Shape" + std::to_string(i));
-        geode->addDescription("{0000" + std::to_string(i) + "}");
-        geode->setStateSet(stateSet);
-        geode->addDrawable(geometry);
-        made.push_back(geode);
-    }
-    osg::ref_ptr<osg::Group> world = new osg::Group;
-    for (int i = 0; i < groups; ++i)
-    {
-        osg::ref_ptr<osg::MatrixTransform> transform = new osg::MatrixTransform;
-        transform->setMatrix(osg::Matrix::translate(float(i % 50), float(i / 50), 0.0f));
-        osg::ref_ptr<osg::Group> group = new osg::Group;
-        group->setName("Group" + std::to_string(i));
-        group->addChild(transform);
-        for (int s = i * 2; s < groupShapesEnd(i, groups, shapes); ++s)
-            transform->addChild(made[s]);
-        world->addChild(group);
-    }
-    osg::ref_ptr<osg::Group> root = new osg::Group;
-    root->addChild(new osg::Camera);
-    root->addChild(world);
-    return root;
-}
-
-// Counts the nodes of a tree read back, to show that the .ive file holds the
-// whole scene.
-class qvOsgNodeCounter : public osg::NodeVisitor
-{
-public:
-    qvOsgNodeCounter() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
-    void apply(osg::Geode& geode) override
-    {
-        ++geodes;
-        drawables += geode.getNumDrawables();
-        traverse(geode);
-    }
-    void apply(osg::MatrixTransform& transform) override
-    {
-        ++transforms;
-        traverse(transform);
-    }
-    void apply(osg::Group& group) override
-    {
-        ++others;
-        traverse(group);
-    }
-    int geodes = 0;
-    int drawables = 0;
-    int transforms = 0;
-    int others = 0;
-};
-
-// Writes the OSG scene of that many objects as a .ive file beside our
-// files; false, saying why, when the .ive plugin cannot be had or the file
-// does not read back whole.
+// Writes the OSG scene of that many objects (see qvBenchOsgScene) as a .ive
+// file beside our files; false, saying why, when that cannot be done.
 bool writeOsgScene(int objects)
 {
-    if (!osgDB::Registry::instance()->getReaderWriterForExtension("ive"))
-    {
-        std::printf("OpenSceneGraph's .ive plugin could not be loaded: its load and save are not timed\n");
+    if (!qvBenchOsgScene::writeScene(objects, sceneFile(objects, "ive")))
         return false;
-    }
-    const std::string file = sceneFile(objects, "ive");
-    if (!osgDB::writeNodeFile(*buildOsgScene(objects), file))
-    {
-        std::printf("OpenSceneGraph could not write %s: its load and save are not timed\n", file.c_str());
-        return false;
-    }
-    const osg::ref_ptr<osg::Node> read = osgDB::readRefNodeFile(file);
-    qvOsgNodeCounter counter;
-    if (read)
-        read->accept(counter);
-    const int shapes = objects / 2;
-    const int groups = (objects - 4 - shapes) / 2;
-    // The root, the camera, the world and the groups are the other groups.
-    if (counter.geodes != shapes || counter.drawables != shapes || counter.transforms != groups ||
-        counter.others != groups + 3)
-    {
-        std::printf("OpenSceneGraph did not read %s back whole: its load and save are not timed\n", file.c_str());
-        return false;
-    }
-    std::printf("OpenSceneGraph %s: %d groups, %d transforms, %d geodes, %ld bytes as .ive (%ld as .qsb)\n",
-                osgGetVersion(), counter.others, counter.transforms, counter.geodes,
-                static_cast<long>(std::filesystem::file_size(file)),
-                static_cast<long>(std::filesystem::file_size(sceneFile(objects, "qsb"))));
+    std::printf("(%ld bytes as .qsb)\n", static_cast<long>(std::filesystem::file_size(sceneFile(objects, "qsb"))));
     return true;
 }
 

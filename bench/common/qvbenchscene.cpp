@@ -1,5 +1,6 @@
 #include "qvbenchscene.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -10,10 +11,26 @@ std::string sceneText()
     return sceneText(kObjects);
 }
 
+int shapeCount(int objects)
+{
+    return objects / 2;
+}
+
+int groupCount(int objects)
+{
+    return (objects - 4 - shapeCount(objects)) / 2;
+}
+
+int groupShapesEnd(int i, int objects)
+{
+    const int shapes = shapeCount(objects);
+    return i == groupCount(objects) - 1 ? shapes : std::min(i * 2 + 2, shapes);
+}
+
 std::string sceneText(int objects)
 {
-    const int shapes = objects / 2;
-    const int groups = (objects - 4 - shapes) / 2;
+    const int shapes = shapeCount(objects);
+    const int groups = groupCount(objects);
     std::ostringstream out;
     out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- generated -->\n<qvSceneRoot>\n"
            "<Header><Version>###quorvantaASCIISceneFile###1.0b</Version></Header>\n"
@@ -46,11 +63,8 @@ std::string sceneText(int objects)
     {
         out << "<qvGroup Name=\"Group" << i << "\" OID=\"" << oid++ << "\" Enable=\"true\"><Transform OID=\""
             << firstTransform + i << "\"/><Children>";
-        for (int s = i * 2; s < i * 2 + 2 && s < shapes; ++s)
+        for (int s = i * 2; s < groupShapesEnd(i, objects); ++s)
             out << "<Child OID=\"" << firstShape + s << "\"/>";
-        if (i == groups - 1)
-            for (int s = groups * 2; s < shapes; ++s)
-                out << "<Child OID=\"" << firstShape + s << "\"/>";
         out << "</Children></qvGroup>\n";
     }
     out << "</Hierarchy>\n<Root><Camera><qvCamera OID=\"5\" Enable=\"true\"/></Camera><Entities/><World>\n";
@@ -60,8 +74,8 @@ std::string sceneText(int objects)
     return out.str();
 }
 
-void writeScene(const std::string& fileName)
+void writeScene(const std::string& fileName, int objects)
 {
-    std::ofstream(fileName, std::ios::binary) << sceneText();
+    std::ofstream(fileName, std::ios::binary) << sceneText(objects);
 }
 }

@@ -18,8 +18,15 @@ std::string sceneText();
 // The same scene with about that many objects (half of them shapes, the
 // rest groups and their transforms); sceneText() is sceneText(kObjects).
 std::string sceneText(int objects);
-// Writes the text into the file.
-void writeScene(const std::string& fileName);
+// Writes the text of the scene of that many objects into the file.
+void writeScene(const std::string& fileName, int objects = kObjects);
+
+// The shapes and the groups of the scene of that many objects.
+int shapeCount(int objects);
+int groupCount(int objects);
+// The end of the shapes of group i, which start at shape i * 2: two each,
+// the last group holding the rest as well.
+int groupShapesEnd(int i, int objects);
 }
 
 #endif

@@ -20,16 +20,11 @@ const char* sectionName(int section)
     return section == qvQSAOutline::ROOT ? qvQSANames::kRoot : qvQSANames::kObjectSections[section];
 }
 
-bool isHierarchy(std::string_view name)
+// The class bits of the kind of that element name (none for a name of no kind).
+auto classesOf(std::string_view name) -> decltype(qvObjectKind::classes)
 {
     const qvObjectKind* pKind = qvKindRegistry::findByName(name);
-    return pKind && (pKind->classes & qvKindRegistry::classBit<qvHierarchy>());
-}
-
-bool isTextureProperty(std::string_view name)
-{
-    const qvObjectKind* pKind = qvKindRegistry::findByName(name);
-    return pKind && (pKind->classes & qvKindRegistry::classBit<qvTextureRenderProperty>());
+    return pKind ? pKind->classes : 0;
 }
 
 bool isBlank(std::string_view text)
@@ -132,10 +127,11 @@ void qvQSAOutline::startElement(const qvXMLScanner::Element& element)
         {
             m_Objects[m_current].emplace_back();
             m_Objects[m_current].back().begin = element.begin;
-            m_pPiece = isHierarchy(element.name) ? &m_Objects[m_current].back() : nullptr;
+            const auto classes = classesOf(element.name);
+            m_pPiece = (classes & qvKindRegistry::classBit<qvHierarchy>()) ? &m_Objects[m_current].back() : nullptr;
             m_bListSeen = false;
             m_entryName = "Child";
-            m_bInTextureProperty = isTextureProperty(element.name);
+            m_bInTextureProperty = (classes & qvKindRegistry::classBit<qvTextureRenderProperty>()) != 0;
         }
         break;
     case 3:

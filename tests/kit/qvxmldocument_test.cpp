@@ -314,6 +314,95 @@ TEST_F(XMLFiles, ReadDocumentsChangeLikeBuiltOnes)
     EXPECT_EQ(childNames(document.getTopLevelElement()), (std::vector<std::string>{"A", "B", "C"}));
 }
 
+// A read element answers for its attributes from the parse until they are
+// listed or changed: both ways must give the same answers, a present empty
+// attribute included, and a name no parse can hold (a zero byte) names none.
+TEST_F(XMLFiles, ReadAttributesAnswerAsBeforeAndAfterTheyAreOwned)
+{
+    writeFile("attributes.xml",
+              "<Top><E a=\"1\" empty=\"\" esc=\"&lt;&amp;&#65;\" ws=\"x\ty\r\nz\" last=\"L\"/></Top>");
+    qvXMLDocument document(path("attributes.xml"));
+    qvXMLFStream().readDocument(document);
+    const qvXMLElement* pE = document.getTopLevelElement()->getChild(0);
+    const struct
+    {
+        std::string name;
+        const char* value; // null: absent
+    } cases[] = {{"a", "1"}, {"empty", ""}, {"esc", "<&A"}, {"ws", "x y z"}, {"last", "L"},
+                 {"absent", nullptr}, {"", nullptr}, {std::string("a\0b", 3), nullptr}, {"A", nullptr}};
+    for (int owned = 0; owned < 2; ++owned)
+    {
+        if (owned)
+            ASSERT_NE(pE->getAttributeAt(0), nullptr);
+        EXPECT_EQ(pE->getAttributeCount(), 5u);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(owned ? "owned " : "parsed ") + c.name);
+            std::string out = "preset";
+            EXPECT_EQ(pE->getAttribute(c.name, out), c.value != nullptr);
+            EXPECT_EQ(out, c.value ? c.value : "preset");
+            EXPECT_EQ(pE->hasAttribute(c.name), c.value != nullptr);
+            if (c.name.find('\0') == std::string::npos)
+            {
+                const char* found = pE->findAttribute(c.name.c_str());
+                EXPECT_EQ(found != nullptr, c.value != nullptr);
+                if (found && c.value)
+                    EXPECT_STREQ(found, c.value);
+            }
+        }
+    }
+    EXPECT_EQ(pE->getAttributeAt(4)->first, "last");
+}
+
+// Element names of a read document: names that share their first and last
+// eight bytes, or differ in length only, stay apart, however many there are.
+TEST(qvXMLTree, ReadElementNamesStayApart)
+{
+    std::vector<std::string> names = {"a", "ab", "abcdefgh", "abcdefghi", "abcdefghabcdefgh", "abcdefghXabcdefgh",
+                                      "abcdefghYabcdefgh", "abcdefghXXabcdefgh", "abcdefghabcdefghabcdefgh"};
+    for (int i = 0; i < 300; ++i)
+        names.push_back("Name" + std::to_string(i) + "_" + std::string(static_cast<size_t>(i % 20), 'x'));
+    std::string text = "<Top>";
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& name : names)
+            text += "<" + name + "/>";
+    text += "</Top>";
+    qvXMLDocument document;
+    qvXMLFStream().readDocumentFromString(document, text);
+    const qvXMLElement* pTop = document.getTopLevelElement();
+    ASSERT_EQ(pTop->getChildCount(), names.size() * 2);
+    for (size_t i = 0; i < pTop->getChildCount(); ++i)
+        ASSERT_EQ(pTop->getChild(i)->getName(), names[i % names.size()]) << i;
+    EXPECT_EQ(pTop->getChild("abcdefghYabcdefgh"), pTop->getChild(6));
+}
+
+// The parse is made in the text it reads: the line of a fault is still the
+// line of the text as it was, from a file as from a string.
+TEST_F(XMLFiles, FaultsNameTheLineOfTheTextAsItWas)
+{
+    const std::string text = "<?xml version=\"1.0\"?>\r\n<Top\r\n  a=\"x&amp;\r\ny\"\n  b=\"2\">\r\n<X\n/>text&lt;\r\n"
+                             "\r\n<Y></Z>\n</Top>\n";
+    writeFile("lines.xml", text);
+    qvXMLDocument fromFile(path("lines.xml"));
+    qvXMLDocument fromString;
+    for (int source = 0; source < 2; ++source)
+    {
+        SCOPED_TRACE(source ? "string" : "file");
+        try
+        {
+            if (source)
+                qvXMLFStream().readDocumentFromString(fromString, text);
+            else
+                qvXMLFStream().readDocument(fromFile);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const qvXMLException& error)
+        {
+            EXPECT_NE(std::string(error.what()).find("(line 9)"), std::string::npos) << error.what();
+        }
+    }
+}
+
 TEST_F(XMLFiles, DocumentsWithoutElementReadWithoutTopElement)
 {
     for (const char* text : {"", "<?xml version=\"1.0\" encoding=\"utf-8\"?>", "<!-- only a comment -->"})

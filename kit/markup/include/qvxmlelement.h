@@ -32,21 +32,22 @@ public:
 
 private:
     explicit qvXMLElement(const std::string& name);
-    // pAttributes: the parsed names and values, name before value, count
-    // pairs of them, kept by the document like the parse they point into.
-    qvXMLElement(const std::string* pName, const void* pSource, const char* const* pAttributes, size_t count);
+    // An element of a read document, whose attributes stay in the parse
+    // (pSource) that the document keeps.
+    qvXMLElement(const std::string* pName, const void* pSource);
 
     // Copies the attributes of a read element out of the parsed text, so
     // that they can be listed by pair or changed.
     void ownAttributes() const;
+    // The text of the read element's attribute of that name in the parse,
+    // null when absent.
+    const char* parsedAttribute(const char* name) const;
 
     // Filled for elements made by hand, or once a read element's attributes
-    // are listed or changed; until then they are read from the parsed text
-    // through m_pParsedAttributes.
+    // are listed or changed; until then each look-up asks the parse, so that
+    // reading a document costs nothing per attribute.
     mutable std::vector<std::pair<std::string, std::string>> m_attributes;
     mutable bool m_bOwnAttributes = true;
-    const char* const* m_pParsedAttributes = nullptr;
-    size_t m_nParsedAttributes = 0;
 
     friend class qvXMLNode;
     friend struct qvXMLReadNode;

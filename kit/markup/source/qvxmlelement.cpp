@@ -1,25 +1,25 @@
 #include "qvxmlelement.h"
 
+#include "qvxmlreadnode.h"
+
+#include <pugixml.hpp>
+
 #include <cstring>
 
 namespace
 {
-// Compares a parsed attribute name with a name that may hold any byte.
-bool sameName(const char* parsed, const std::string& name)
+// A name the parse can be asked for: one without zero bytes, which no
+// parsed name holds.
+bool askable(const std::string& name)
 {
-    for (size_t i = 0; i < name.size(); ++i)
-        if (parsed[i] == '\0' || parsed[i] != name[i])
-            return false;
-    return parsed[name.size()] == '\0';
+    return name.find('\0') == std::string::npos;
 }
 }
 
 qvXMLElement::qvXMLElement(const std::string& name) : qvXMLNode(ELEMENT, name) {}
 
-qvXMLElement::qvXMLElement(const std::string* pName, const void* pSource, const char* const* pAttributes,
-                           size_t count)
-    : qvXMLNode(ELEMENT, pName, pSource), m_bOwnAttributes(false), m_pParsedAttributes(pAttributes),
-      m_nParsedAttributes(count)
+qvXMLElement::qvXMLElement(const std::string* pName, const void* pSource)
+    : qvXMLNode(ELEMENT, pName, pSource), m_bOwnAttributes(false)
 {
 }
 
@@ -31,33 +31,23 @@ void qvXMLElement::ownAttributes() const
         return;
     noteChange();
     std::vector<std::pair<std::string, std::string>> attributes;
-    attributes.reserve(m_nParsedAttributes);
-    for (size_t i = 0; i < m_nParsedAttributes; ++i)
-        attributes.emplace_back(m_pParsedAttributes[2 * i], m_pParsedAttributes[2 * i + 1]);
+    const pugi::xml_node source = qvXMLReadNode::sourceOf(m_pSource);
+    for (pugi::xml_attribute attribute = source.first_attribute(); attribute; attribute = attribute.next_attribute())
+        attributes.emplace_back(attribute.name(), attribute.value());
     m_attributes.swap(attributes);
     m_bOwnAttributes = true;
+}
+
+const char* qvXMLElement::parsedAttribute(const char* name) const
+{
+    const pugi::xml_attribute attribute = qvXMLReadNode::sourceOf(m_pSource).attribute(name);
+    return attribute.empty() ? nullptr : attribute.value();
 }
 
 const char* qvXMLElement::findAttribute(const char* name) const
 {
     if (!m_bOwnAttributes)
-    {
-        for (size_t i = 0; i < m_nParsedAttributes; ++i)
-        {
-            // Names are a few letters long: comparing in place beats a call,
-            // and the first letters settle most misses.
-            const char* parsed = m_pParsedAttributes[2 * i];
-            const char* wanted = name;
-            while (*parsed == *wanted && *wanted != '\0')
-            {
-                ++parsed;
-                ++wanted;
-            }
-            if (*parsed == *wanted)
-                return m_pParsedAttributes[2 * i + 1];
-        }
-        return nullptr;
-    }
+        return parsedAttribute(name);
     for (const auto& attribute : m_attributes)
         if (attribute.first == name)
             return attribute.second.c_str();
@@ -68,15 +58,11 @@ bool qvXMLElement::getAttribute(const std::string& name, std::string& out) const
 {
     if (!m_bOwnAttributes)
     {
-        for (size_t i = 0; i < m_nParsedAttributes; ++i)
-        {
-            if (sameName(m_pParsedAttributes[2 * i], name))
-            {
-                out = m_pParsedAttributes[2 * i + 1];
-                return true;
-            }
-        }
-        return false;
+        const char* value = askable(name) ? parsedAttribute(name.c_str()) : nullptr;
+        if (!value)
+            return false;
+        out = value;
+        return true;
     }
     for (const auto& attribute : m_attributes)
     {
@@ -92,12 +78,7 @@ bool qvXMLElement::getAttribute(const std::string& name, std::string& out) const
 bool qvXMLElement::hasAttribute(const std::string& name) const
 {
     if (!m_bOwnAttributes)
-    {
-        for (size_t i = 0; i < m_nParsedAttributes; ++i)
-            if (sameName(m_pParsedAttributes[2 * i], name))
-                return true;
-        return false;
-    }
+        return askable(name) && parsedAttribute(name.c_str()) != nullptr;
     for (const auto& attribute : m_attributes)
         if (attribute.first == name)
             return true;
@@ -106,7 +87,13 @@ bool qvXMLElement::hasAttribute(const std::string& name) const
 
 size_t qvXMLElement::getAttributeCount() const
 {
-    return m_bOwnAttributes ? m_attributes.size() : m_nParsedAttributes;
+    if (m_bOwnAttributes)
+        return m_attributes.size();
+    size_t count = 0;
+    const pugi::xml_node source = qvXMLReadNode::sourceOf(m_pSource);
+    for (pugi::xml_attribute attribute = source.first_attribute(); attribute; attribute = attribute.next_attribute())
+        ++count;
+    return count;
 }
 
 bool qvXMLElement::setAttribute(const std::string& name, const std::string& value)

@@ -8,9 +8,11 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <sstream>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -87,12 +89,15 @@ void importTree(qvXMLReadStorage& storage, qvXMLDocument& target, const std::str
         }
     }
     // Depth first without recursion: deeply nested files must not exhaust the stack.
+    // Each element's children are walked once, into kids, and then made
+    // into lists of their exact size.
+    std::vector<std::pair<pugi::xml_node, qvXMLNode::TType>> kids;
     while (!pending.empty())
     {
         pugi::xml_node element = pending.back().first;
         qvXMLElement* pTarget = pending.back().second;
         pending.pop_back();
-        size_t nodes = 0;
+        kids.clear();
         size_t elements = 0;
         for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling())
         {
@@ -100,54 +105,56 @@ void importTree(qvXMLReadStorage& storage, qvXMLDocument& target, const std::str
             {
             case pugi::node_element:
                 ++elements;
-                ++nodes;
+                kids.emplace_back(child, qvXMLNode::ELEMENT);
                 break;
             case pugi::node_pcdata:
             case pugi::node_cdata:
+                kids.emplace_back(child, qvXMLNode::TEXT);
+                break;
             case pugi::node_comment:
-                ++nodes;
+                kids.emplace_back(child, qvXMLNode::COMMENT);
                 break;
             default:
                 break;
             }
         }
-        if (nodes == 0)
+        if (kids.empty())
             continue;
-        qvXMLReadNode::reserve(storage, pTarget, nodes, elements);
-        for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling())
+        qvXMLReadNode::reserve(storage, pTarget, kids.size(), elements);
+        const size_t firstPending = pending.size();
+        for (const auto& kid : kids)
         {
-            switch (child.type())
+            if (kid.second == qvXMLNode::ELEMENT)
             {
-            case pugi::node_element:
-            {
-                qvXMLElement* pElement = qvXMLReadNode::makeElement(storage, child);
+                qvXMLElement* pElement = qvXMLReadNode::makeElement(storage, kid.first);
                 qvXMLReadNode::append(pTarget, pElement);
-                pending.emplace_back(child, pElement);
-                break;
+                pending.emplace_back(kid.first, pElement);
             }
-            case pugi::node_pcdata:
-            case pugi::node_cdata:
-                qvXMLReadNode::append(pTarget, qvXMLReadNode::makeLeaf(storage, qvXMLNode::TEXT, child));
-                break;
-            case pugi::node_comment:
-                qvXMLReadNode::append(pTarget, qvXMLReadNode::makeLeaf(storage, qvXMLNode::COMMENT, child));
-                break;
-            default:
-                break;
-            }
+            else
+                qvXMLReadNode::append(pTarget, qvXMLReadNode::makeLeaf(storage, kid.second, kid.first));
         }
+        // The first child is taken next: the walk then meets the parsed
+        // nodes in document order, the order the parse laid them out in
+        // memory, instead of jumping back through it.
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(firstPending), pending.end());
     }
 }
 
-void parseInto(qvXMLDocument& document, const std::string& text, const std::string& fileName)
+// Parses the text, which the document keeps (the parse is made in place in
+// it), into the document. original() gives the text as it was before the
+// parse, for the line of a fault.
+template <class Original>
+void parseInto(qvXMLDocument& document, std::string text, const std::string& fileName, Original original)
 {
     // Build aside and swap, so that a failed read leaves the document as it was.
     qvXMLDocument fresh;
     qvXMLReadStorage& storage = qvXMLReadNode::storageOf(fresh);
-    pugi::xml_parse_result result = storage.parsed.load_buffer(text.data(), text.size(), kParseOptions);
+    storage.text = std::move(text);
+    pugi::xml_parse_result result =
+        storage.parsed.load_buffer_inplace(&storage.text[0], storage.text.size(), kParseOptions);
     // A document without any element is accepted: it has no top element.
     if (!result && result.status != pugi::status_no_document_element)
-        throwParseError(fileName, result, text);
+        throwParseError(fileName, result, original());
     importTree(storage, fresh, fileName);
     document.swapContent(fresh);
 }
@@ -392,8 +399,18 @@ qvXMLFStream::~qvXMLFStream() = default;
 void qvXMLFStream::readDocument(qvXMLDocument& document)
 {
     const std::string fileName = document.getFileName();
-    const std::string text = readText(fileName);
-    parseInto(document, text, fileName);
+    parseInto(document, readText(fileName), fileName, [&] {
+        // The parse has changed the text it read: the fault's line is
+        // counted in the file as it stands.
+        try
+        {
+            return readText(fileName);
+        }
+        catch (const qvXMLException&)
+        {
+            return std::string();
+        }
+    });
 }
 
 std::string qvXMLFStream::readText(const std::string& fileName)
@@ -402,16 +419,17 @@ std::string qvXMLFStream::readText(const std::string& fileName)
     if (!pFile)
         throw qvXMLException("XML document " + describe(fileName) + " cannot be opened");
     std::string text;
-    // Room for the whole file at once, so that a large one is not copied
-    // again and again as the text grows.
-    if (std::fseek(pFile, 0, SEEK_END) == 0)
-    {
-        const long size = std::ftell(pFile);
-        if (size > 0)
-            text.reserve(static_cast<size_t>(size));
-        std::rewind(pFile);
-    }
-    char buffer[65536];
+    // The whole file read straight into the text, in one read of the size
+    // it has (and more, should it have grown meanwhile).
+    // The size from the file's status: seeking a stream to its end and back
+    // costs it a read of its buffer.
+    size_t expected = 0;
+    struct stat status;
+    if (::fstat(::fileno(pFile), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+        expected = static_cast<size_t>(status.st_size);
+    text.resize(expected);
+    text.resize(expected > 0 ? std::fread(&text[0], 1, expected, pFile) : 0);
+    char buffer[4096];
     size_t count;
     while ((count = std::fread(buffer, 1, sizeof(buffer), pFile)) > 0)
         text.append(buffer, count);
@@ -431,7 +449,7 @@ void qvXMLFStream::readDocument(qvXMLDocument* pDocument)
 
 void qvXMLFStream::readDocumentFromString(qvXMLDocument& document, const std::string& text)
 {
-    parseInto(document, text, std::string());
+    parseInto(document, text, std::string(), [&]() -> const std::string& { return text; });
 }
 
 void qvXMLFStream::writeDocument(const qvXMLDocument& document)

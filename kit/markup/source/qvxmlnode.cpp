@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -16,7 +17,7 @@ const std::string kNoName;
 
 pugi::xml_node sourceOf(const void* pSource)
 {
-    return pugi::xml_node(static_cast<pugi::xml_node_struct*>(const_cast<void*>(pSource)));
+    return qvXMLReadNode::sourceOf(pSource);
 }
 }
 
@@ -361,36 +362,54 @@ void* qvXMLReadStorage::allocate(size_t size)
 
 const std::string* qvXMLReadStorage::internName(const char* name)
 {
-    const std::string_view key(name);
-    auto it = nameIndex.find(key);
-    if (it != nameIndex.end())
-        return it->second;
-    names.emplace_back(key);
+    // Names are short and differ early or late: their first and last eight
+    // bytes and their length make the hash, and settle the comparison of
+    // names of up to 16 bytes without a pass over every byte.
+    const size_t length = std::strlen(name);
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    std::memcpy(&head, name, length < 8 ? length : 8);
+    if (length > 8)
+        std::memcpy(&tail, name + length - 8, 8);
+    const std::uint64_t mixed = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ length;
+    const size_t hash = static_cast<size_t>(mixed ^ (mixed >> 29));
+    if (nameSlots.empty())
+        nameSlots.assign(64, NameSlot{0, 0, 0, nullptr});
+    size_t mask = nameSlots.size() - 1;
+    size_t i = hash & mask;
+    for (; nameSlots[i].pName; i = (i + 1) & mask)
+    {
+        const NameSlot& slot = nameSlots[i];
+        if (slot.hash == hash && slot.head == head && slot.tail == tail && slot.pName->size() == length &&
+            (length <= 16 || std::memcmp(slot.pName->data() + 8, name + 8, length - 16) == 0))
+            return slot.pName;
+    }
+    names.emplace_back(name, length);
     const std::string* pName = &names.back();
-    nameIndex.emplace(std::string_view(*pName), pName);
+    nameSlots[i] = NameSlot{hash, head, tail, pName};
+    // At most half full, so that a miss ends soon.
+    if (names.size() * 2 > nameSlots.size())
+    {
+        std::vector<NameSlot> slots(nameSlots.size() * 2, NameSlot{0, 0, 0, nullptr});
+        mask = slots.size() - 1;
+        for (const NameSlot& slot : nameSlots)
+        {
+            if (!slot.pName)
+                continue;
+            size_t j = slot.hash & mask;
+            while (slots[j].pName)
+                j = (j + 1) & mask;
+            slots[j] = slot;
+        }
+        nameSlots.swap(slots);
+    }
     return pName;
 }
 
 qvXMLElement* qvXMLReadNode::makeElement(qvXMLReadStorage& storage, pugi::xml_node source)
 {
-    const std::string* pName = storage.internName(source.name());
-    // Names and values of the attributes side by side in the arena, so that
-    // looking one up walks one short array instead of the parse's list.
-    std::vector<const char*>& texts = storage.attributeTexts;
-    texts.clear();
-    for (pugi::xml_attribute attribute = source.first_attribute(); attribute; attribute = attribute.next_attribute())
-    {
-        texts.push_back(attribute.name());
-        texts.push_back(attribute.value());
-    }
-    const char** pAttributes = nullptr;
-    if (!texts.empty())
-    {
-        pAttributes = static_cast<const char**>(storage.allocate(texts.size() * sizeof(const char*)));
-        std::memcpy(pAttributes, texts.data(), texts.size() * sizeof(const char*));
-    }
     void* p = storage.allocate(sizeof(qvXMLElement));
-    return new (p) qvXMLElement(pName, source.internal_object(), pAttributes, texts.size() / 2);
+    return new (p) qvXMLElement(storage.internName(source.name()), source.internal_object());
 }
 
 qvXMLNode* qvXMLReadNode::makeLeaf(qvXMLReadStorage& storage, qvXMLNode::TType type, pugi::xml_node source)

@@ -8,11 +8,11 @@
 #include <pugixml.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // What a read document keeps beside its tree: the text and pugixml's parse
@@ -29,12 +29,22 @@ struct qvXMLReadStorage
     void* allocate(size_t size);
     const std::string* internName(const char* name);
 
+    // The text the parse was made in place in (it holds the parsed names
+    // and values), unless the parse converted it into a buffer of its own.
     std::string text;
     pugi::xml_document parsed;
     std::deque<std::string> names;
-    std::unordered_map<std::string_view, const std::string*> nameIndex;
-    // Scratch for the attribute texts of the element being built.
-    std::vector<const char*> attributeTexts;
+    // The names by their hash, in an open table of a power-of-two size
+    // (null: a free slot). A slot keeps the first and the last eight bytes
+    // of its name, which settle the comparison of a name of up to 16 bytes.
+    struct NameSlot
+    {
+        size_t hash;
+        std::uint64_t head;
+        std::uint64_t tail;
+        const std::string* pName;
+    };
+    std::vector<NameSlot> nameSlots;
     std::vector<std::unique_ptr<unsigned char[]>> blocks;
     std::vector<size_t> blockSizes;
     size_t used = 0;
@@ -45,6 +55,11 @@ struct qvXMLReadStorage
 // their insides.
 struct qvXMLReadNode
 {
+    // The parsed node a read node reads from.
+    static pugi::xml_node sourceOf(const void* pSource)
+    {
+        return pugi::xml_node(static_cast<pugi::xml_node_struct*>(const_cast<void*>(pSource)));
+    }
     // The document's storage, made on first request.
     static qvXMLReadStorage& storageOf(qvXMLDocument& document);
     static qvXMLElement* makeElement(qvXMLReadStorage& storage, pugi::xml_node source);

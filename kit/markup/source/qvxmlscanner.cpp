@@ -7,27 +7,59 @@
 
 namespace
 {
-bool isSpace(char c)
+// What each byte is to the scan, looked up once per byte rather than
+// tested against each kind in turn.
+enum : unsigned char
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    kSpace = 1,
+    // The characters a full read accepts in names: letters, '_' and ':'
+    // first (bytes from 0x80 belong to UTF-8 letters), then also digits,
+    // '-' and '.'.
+    kNameStart = 2,
+    kNamePart = 4
+};
+
+struct CharTable
+{
+    constexpr CharTable()
+    {
+        for (int c = 0; c < 256; ++c)
+        {
+            const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+            const bool part = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+            const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+            kinds[c] = static_cast<unsigned char>((space ? kSpace : 0) | (start ? kNameStart : 0) |
+                                                  (part ? kNamePart : 0));
+        }
+    }
+    unsigned char kinds[256] = {};
+};
+
+constexpr CharTable kChars;
+
+inline bool isKind(char c, unsigned char kind)
+{
+    return (kChars.kinds[static_cast<unsigned char>(c)] & kind) != 0;
 }
 
-// The characters a full read accepts in names: letters, '_' and ':' first
-// (bytes from 0x80 belong to UTF-8 letters), then also digits, '-' and '.'.
-bool isNameStart(char c)
+inline bool isSpace(char c)
 {
-    const unsigned char u = static_cast<unsigned char>(c);
-    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u == ':' || u >= 0x80;
+    return isKind(c, kSpace);
 }
 
-bool isNamePart(char c)
+inline bool isNameStart(char c)
 {
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return isKind(c, kNameStart);
 }
 
-bool startsWith(std::string_view text, size_t pos, std::string_view prefix)
+inline bool isNamePart(char c)
 {
-    return text.size() - pos >= prefix.size() && text.compare(pos, prefix.size(), prefix) == 0;
+    return isKind(c, kNamePart);
+}
+
+inline bool startsWith(std::string_view text, size_t pos, std::string_view prefix)
+{
+    return text.size() - pos >= prefix.size() && std::memcmp(text.data() + pos, prefix.data(), prefix.size()) == 0;
 }
 
 class Scan
@@ -104,6 +136,9 @@ private:
     // The markup at the '<' at pos; returns where the text goes on.
     size_t markup(size_t pos)
     {
+        // Tags are most of the markup: they are told by their second byte.
+        if (pos + 1 < m_text.size() && isNameStart(m_text[pos + 1]))
+            return startTag(pos);
         if (startsWith(m_text, pos, "<!--"))
             return find("-->", pos + 4, "a comment");
         if (startsWith(m_text, pos, "<![CDATA["))

@@ -1,0 +1,48 @@
+#ifndef QVBENCHOSGSCENE_H
+#define QVBENCHOSGSCENE_H
+
+// The scene of the load benchmarks built in OpenSceneGraph, for the
+// benchmarks that time OSG's readers and writers beside ours. Compiled only
+// when OSG's development files are installed (QV_BENCH_OSG).
+
+#include <osg/Node>
+#include <osg/ref_ptr>
+
+#include <string>
+
+namespace qvBenchOsgScene
+{
+// The scene of qvBenchScene::sceneText(objects) in OSG, object for object
+// where OSG has one:
+// - the material (ambient, diffuse) -> osg::Material;
+// - the render property set holding it, and the face culling every shape's
+//   render state switches on -> one osg::StateSet shared by all shapes,
+//   with the material and GL_CULL_FACE on (OSG keeps render modes in state
+//   sets; a set of its own for each shape would cost OSG 5,000 objects);
+// - the vertex container (4 vertices, 4 normals, one index list of 6; no
+//   colours, no texture coordinates, as in our scene) -> two osg::Vec3Array
+//   and an osg::DrawElementsUInt of GL_TRIANGLES;
+// - the triangles geometry -> one osg::Geometry, shared by all shapes, not
+//   drawn through a display list (our shapes ask for none);
+// - each custom shape -> an osg::Geode with the shape's name, its assembly
+//   ID as a description and the shared state set, holding the geometry
+//   (position, pivot and collision settings have no OSG counterpart: all
+//   zero or off in our scene, they are left out, so OSG writes and reads
+//   less than we do);
+// - each group with its transform -> an osg::Group with the group's name,
+//   holding an osg::MatrixTransform with the transform's matrix, which holds
+//   the group's shapes (our group refers to its transform; OSG needs the
+//   transform as a node, so the tree is one level deeper but has as many
+//   groups, transforms and shapes);
+// - the camera -> an osg::Camera beside the world osg::Group under a root
+//   osg::Group (the scene root).
+osg::ref_ptr<osg::Node> buildScene(int objects);
+
+// Writes the scene of that many objects into the file, in the format its
+// ending names, and reads it back: true when it holds the whole scene. False,
+// with the reason on standard output, when the ending's plugin cannot be
+// had, the file cannot be written or it does not read back whole.
+bool writeScene(int objects, const std::string& file);
+}
+
+#endif
