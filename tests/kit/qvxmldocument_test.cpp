@@ -333,7 +333,9 @@ TEST_F(XMLFiles, ReadAttributesAnswerAsBeforeAndAfterTheyAreOwned)
     for (int owned = 0; owned < 2; ++owned)
     {
         if (owned)
+        {
             ASSERT_NE(pE->getAttributeAt(0), nullptr);
+        }
         EXPECT_EQ(pE->getAttributeCount(), 5u);
         for (const auto& c : cases)
         {
@@ -347,7 +349,9 @@ TEST_F(XMLFiles, ReadAttributesAnswerAsBeforeAndAfterTheyAreOwned)
                 const char* found = pE->findAttribute(c.name.c_str());
                 EXPECT_EQ(found != nullptr, c.value != nullptr);
                 if (found && c.value)
+                {
                     EXPECT_STREQ(found, c.value);
+                }
             }
         }
     }
