@@ -61,8 +61,6 @@ public:
     // The metrics of a code; zero outside the codes built.
     const qvGLGlyphMetrics& getMetrics(unsigned char code) const { return m_Metrics[code]; }
 
-    // True when the lists of every code of the text are compiled.
-    bool isPrepared(const std::string& text) const;
     // Compiles the lists of the text's codes that are not compiled yet.
     // Needs the OpenGL context the block was made in current, outside the
     // compiling of a display list; false, and nothing compiled, otherwise.

@@ -465,17 +465,6 @@ qvGLOutlineGlyphs::qvGLOutlineGlyphs(unsigned listBase, unsigned first, unsigned
 {
 }
 
-bool qvGLOutlineGlyphs::isPrepared(const std::string& text) const
-{
-    std::lock_guard<std::mutex> guard(caches().lock);
-    if (m_nMissing == 0)
-        return true;
-    for (char c : text)
-        if (!m_bCompiled[static_cast<unsigned char>(c)])
-            return false;
-    return true;
-}
-
 bool qvGLOutlineGlyphs::prepare(const std::string& text) const
 {
     bool wanted[kCodes] = {};
