@@ -7,6 +7,7 @@
 #include "qvfilelocator.h"
 
 #include <loki/Singleton.h>
+#include <loki/SmallObj.h>
 
 #include <memory>
 
@@ -42,6 +43,12 @@ qvSceneStorage& getSceneStorage()
 
 qvSceneStorage::qvSceneStorage()
 {
+    // The loaders' object factories keep their creators in Loki's
+    // small-object allocator, itself a singleton. Singletons go at exit in
+    // the reverse order of their creation, so the allocator is made first
+    // whenever the storage comes before any factory, lest it go before the
+    // loaders that still hold creators in it.
+    Loki::SmallValueObject<>::ObjAllocatorSingleton::Instance();
 }
 
 qvSceneStorage::~qvSceneStorage()

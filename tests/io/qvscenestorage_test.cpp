@@ -1,6 +1,7 @@
 #include "container/qvdclist.h"
 #include "base/qvflagscope.h"
 #include "io/qvmodelloader.h"
+#include "io/qvqsaloader.h"
 #include "io/qvsceneloader.h"
 #include "io/qvscenesaver.h"
 #include "io/qvscenestorage.h"
@@ -423,4 +424,20 @@ TEST(qvSceneStorageDeathTest, DestructionDeletesEachObjectOnce)
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "deletes 1 1 1 1 2 live 0");
+}
+
+// The scene loaders keep object factories, whose creators come from Loki's
+// small-object allocator. The storage must go before that allocator at
+// exit, whichever of the two was made first: here the storage is made first
+// and the allocator only when a loader is registered.
+TEST(qvSceneStorageDeathTest, ExitAfterRegisteringLoadersWithFactories)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            qvSceneStorage& storage = qvSgSingletons::getSceneStorage();
+            storage.addSceneLoader("QSA", new qvQSALoader);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
