@@ -14,8 +14,15 @@ public:
     static qvObjectType getClassType() { return QV_PRIMITIVE; }
 
     // The most vertices one primitive builds: a tessellation (or a tube's
-    // ring count) that asks for more builds nothing.
+    // ring count) that asks for more builds nothing. Fuzzing builds take a
+    // far lower bound: a file of some hundred bytes may ask for the largest
+    // mesh, and building it under the sanitizers would take the fuzzer's
+    // time from the readers; the checks are the same either way.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    static const unsigned kMaxVertices = 1u << 12;
+#else
     static const unsigned kMaxVertices = 1u << 21;
+#endif
     // The largest stored count in one direction that the scene readers
     // accept; they refuse larger ones, and counts whose product passes
     // kMaxVertices, and leave the primitive as it was.
