@@ -74,8 +74,8 @@ void grow(float lo[3], float hi[3], const qvVec3f& a, const qvVec3f& b)
 }
 
 qvCollisionBroadPhase::qvCollisionBroadPhase()
-    : m_fCell(1.0f), m_fInvCell(1.0f), m_bGridBuilt(false), m_nLiveAtBuild(0), m_nLive(0), m_nPass(1), m_nStamp(0),
-      m_bFlagsKnown(false), m_bCursorsKnown(true)
+    : m_nLazyEpoch(1), m_bLazy(false), m_fCell(1.0f), m_fInvCell(1.0f), m_bGridBuilt(false), m_nLiveAtBuild(0),
+      m_nLive(0), m_nPass(1), m_nStamp(0), m_bFlagsKnown(false), m_bCursorsKnown(true)
 {
 }
 
@@ -86,6 +86,7 @@ qvCollisionBroadPhase::~qvCollisionBroadPhase()
 
 void qvCollisionBroadPhase::detachAll()
 {
+    materializeAll();
     for (Entry& e : m_Entries)
         if (e.property != nullptr)
             e.property->m_nBroadPhaseSlot = kNoSlot;
@@ -97,6 +98,7 @@ void qvCollisionBroadPhase::detachAll()
     m_Large.clear();
     m_Cells.clear();
     m_Written.clear();
+    m_Eager.clear();
     m_nLive = 0;
 }
 
@@ -137,6 +139,7 @@ void qvCollisionBroadPhase::remove(qvCollisionProperty* property)
     if (pEntry == nullptr)
         return;
     const uint32_t slot = property->m_nBroadPhaseSlot;
+    materialize(*pEntry);
     unplace(slot);
     setWritten(slot, false);
     *pEntry = Entry();
@@ -151,6 +154,7 @@ void qvCollisionBroadPhase::setKey(qvCollisionProperty* property, uint64_t key)
     if (pEntry == nullptr || pEntry->key == key)
         return;
     const uint32_t slot = property->m_nBroadPhaseSlot;
+    materialize(*pEntry);
     const bool written = pEntry->written;
     setWritten(slot, false);
     pEntry->key = key;
@@ -194,10 +198,44 @@ void qvCollisionBroadPhase::cursorMoved(qvCollisionProperty* property)
 void qvCollisionBroadPhase::algorithmReached(qvCollisionProperty* property)
 {
     // Another algorithm object may be put in its place: read it again.
-    if (entryOf(property) == nullptr)
+    Entry* pEntry = entryOf(property);
+    if (pEntry == nullptr)
         return;
-    markPending(property->m_nBroadPhaseSlot, true, true);
-    markDirty(property->m_nBroadPhaseSlot);
+    const uint32_t slot = property->m_nBroadPhaseSlot;
+    // Its owner may read the flags from now on, whenever it likes.
+    materialize(*pEntry);
+    if (!pEntry->eager)
+    {
+        const bool written = pEntry->written;
+        setWritten(slot, false);
+        pEntry->eager = true;
+        setWritten(slot, written);
+    }
+    markPending(slot, true, true);
+    markDirty(slot);
+}
+
+void qvCollisionBroadPhase::materialize(Entry& e, bool write)
+{
+    if (!isLazy(e))
+        return;
+    if (write && e.property->m_pCollisionData == e.algorithm)
+        writeFlags(e.property->m_pCollisionData, flagsAt(m_Lazy, e.key));
+    e.lazyEpoch = m_nLazyEpoch;
+}
+
+void qvCollisionBroadPhase::materializeAll()
+{
+    if (!m_bLazy)
+        return;
+    for (const Written& w : m_Written)
+        materialize(m_Entries[w.slot]);
+    m_bLazy = false;
+}
+
+void qvCollisionBroadPhase::prepareAllPairs()
+{
+    materializeAll();
 }
 
 void qvCollisionBroadPhase::ranAllPairs()
@@ -387,12 +425,20 @@ void qvCollisionBroadPhase::setWritten(uint32_t slot, bool written)
     if (e.written == written)
         return;
     const Written item{e.key, slot, e.property->m_pCollisionData};
-    auto at = std::lower_bound(m_Written.begin(), m_Written.end(), item);
-    if (written)
-        m_Written.insert(at, item);
-    else if (at != m_Written.end() && at->key == e.key && at->slot == slot)
-        m_Written.erase(at);
+    auto update = [&item, written](std::vector<Written>& list) {
+        auto at = std::lower_bound(list.begin(), list.end(), item);
+        if (written)
+            list.insert(at, item);
+        else if (at != list.end() && at->key == item.key && at->slot == item.slot)
+            list.erase(at);
+    };
+    update(m_Written);
+    if (e.eager)
+        update(m_Eager);
     e.written = written;
+    // A box that joins holds flags of its own until a run writes them.
+    if (written)
+        e.lazyEpoch = m_nLazyEpoch;
 }
 
 void qvCollisionBroadPhase::processDirty()
@@ -435,6 +481,10 @@ void qvCollisionBroadPhase::settleRole(uint32_t slot, bool wasWalked, const void
 {
     Entry& e = m_Entries[slot];
     const bool written = e.walked && e.shape == SHAPE_BOX;
+    // A lazy box that leaves the written ones keeps its flags; one whose
+    // algorithm object was replaced keeps the new object's own.
+    if (!written || e.algorithm != oldAlgorithm)
+        materialize(e, e.algorithm == oldAlgorithm);
     // An object that joins the tested ones, or holds another algorithm
     // object, has flags and a cursor of its own until a run sets them.
     const bool flags = written && (!e.written || e.algorithm != oldAlgorithm);
@@ -647,28 +697,38 @@ void qvCollisionBroadPhase::endCursor(Entry& e)
 void qvCollisionBroadPhase::settleSkipped(uint32_t selfSlot, uint64_t limit, bool complete)
 {
     // Every box the run would have tested ends with the run's flags as they
-    // stood after its test; only those that differ from what the last run
-    // left need writing. Self is tested by its own run only from the
-    // passive list.
+    // stood after its test. After a complete run the lazy boxes take them
+    // from its changes when they are read, and of the eager ones only those
+    // whose flags differ from what the last run left are written; a run cut
+    // short (every box holds its flags then) writes each box up to the
+    // limit. Self is tested by its own run only from the passive list.
     const bool selfActive = selfSlot != kNoSlot && (m_Entries[selfSlot].key & kActiveKey) != 0;
     auto isSelf = [selfActive, selfSlot](uint32_t slot) { return selfActive && slot == selfSlot; };
-    auto writeRange = [&](uint64_t from, uint64_t to) { // [from, to), where the run's flags stand still
-        auto it = std::lower_bound(m_Written.begin(), m_Written.end(), Written{from, 0, nullptr});
+    auto writeRange = [&](const std::vector<Written>& list, uint64_t from, uint64_t to) {
+        // [from, to), where the run's flags stand still
+        auto it = std::lower_bound(list.begin(), list.end(), Written{from, 0, nullptr});
         const uint8_t flags = flagsAt(m_Run, from);
-        for (; it != m_Written.end() && it->key < to && it->key <= limit; ++it)
+        for (; it != list.end() && it->key < to && it->key <= limit; ++it)
             if (!isSelf(it->slot))
                 writeFlags(it->algorithm, flags);
     };
-    if (!m_bFlagsKnown)
-    {
+    auto writeAll = [&](const std::vector<Written>& list) {
         // Range by range between the run's changes.
         uint64_t from = 0;
         for (const Change& c : m_Run)
         {
-            writeRange(from, c.key);
+            writeRange(list, from, c.key);
             from = c.key;
         }
-        writeRange(from, kNoLimit);
+        writeRange(list, from, kNoLimit);
+    };
+    if (!complete)
+    {
+        writeAll(m_Written);
+    }
+    else if (!m_bFlagsKnown)
+    {
+        writeAll(m_Eager);
     }
     else
     {
@@ -683,7 +743,7 @@ void qvCollisionBroadPhase::settleSkipped(uint32_t selfSlot, uint64_t limit, boo
         {
             const uint64_t to = i + 1 < breaks.size() ? breaks[i + 1] : kNoLimit;
             if (flagsAt(m_Run, breaks[i]) != flagsAt(m_LastRun, breaks[i]))
-                writeRange(breaks[i], to);
+                writeRange(m_Eager, breaks[i], to);
         }
     }
     if (!m_bCursorsKnown)
@@ -722,9 +782,20 @@ void qvCollisionBroadPhase::settleSkipped(uint32_t selfSlot, uint64_t limit, boo
     m_LastRun = m_Run;
     m_bFlagsKnown = complete;
     m_bCursorsKnown = complete;
-    // Its own flags stay what they were, not what this run left elsewhere.
+    if (complete)
+    {
+        // Every lazy box now reads the run's flags.
+        m_Lazy = m_Run;
+        ++m_nLazyEpoch;
+        m_bLazy = true;
+    }
+    // Its own flags stay what they were (put in place when the run began),
+    // not what this run left elsewhere.
     if (selfActive && m_Entries[selfSlot].written)
+    {
+        m_Entries[selfSlot].lazyEpoch = m_nLazyEpoch;
         markPending(selfSlot, true, false);
+    }
 }
 
 bool qvCollisionBroadPhase::run(qvCollisionProperty* property, qvCollisionStates& states,
@@ -753,6 +824,8 @@ bool qvCollisionBroadPhase::run(qvCollisionProperty* property, qvCollisionStates
     if (!makeQuery(property, q))
         return false;
     const uint32_t selfSlot = entryOf(property) != nullptr ? property->m_nBroadPhaseSlot : kNoSlot;
+    if (selfSlot != kNoSlot)
+        materialize(m_Entries[selfSlot]);
     const uint64_t selfId = property->getCollisionId();
     m_Run.clear();
     gather(q, kNoLimit);
@@ -766,6 +839,8 @@ bool qvCollisionBroadPhase::run(qvCollisionProperty* property, qvCollisionStates
             continue;
         if ((key & kActiveKey) != 0 && pOther->getCollisionId() == selfId)
             continue;
+        // The test reads the box's flags.
+        materialize(m_Entries[slot]);
         const uint8_t before = flagsOf(states);
         property->detectCollisionWith(pOther, states);
         const uint8_t after = flagsOf(states);
@@ -790,6 +865,7 @@ bool qvCollisionBroadPhase::run(qvCollisionProperty* property, qvCollisionStates
         // Something else changed under the run: what was skipped so far
         // is settled, and the rest is tested pair by pair as the lists
         // stand.
+        materializeAll();
         if (q.writer)
             settleSkipped(selfSlot, key, false);
         processDirty();

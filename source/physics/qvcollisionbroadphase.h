@@ -22,8 +22,13 @@ class qvCollisionProperty;
 // What a run would have done to the objects it skips is done as well: every
 // box it would have tested gets the run's blocked flags as they stood at its
 // place in the order, and every sphere or box gets its path cursor at the
-// end. Only the boxes whose flags differ from those the previous run left are
-// written, so a frame costs close to linearly.
+// end. A box's flags are written when something reads them: before a test
+// reads them, before its algorithm object is handed out, before it leaves the
+// broad phase or its place in the order, and before a run of all pairs. A box
+// whose algorithm object was handed out once has its flags written by every
+// run that changes them, since its owner may read them at any time. So a run
+// costs what it tests, not the number of boxes, and a frame close to
+// linearly.
 //
 // An object's entry is read again when it runs, when its manager hears of a
 // change (setters, paths, registration, enable and type), and for every
@@ -60,8 +65,10 @@ public:
     // than the sphere, no box set, a position that is not finite.
     bool run(qvCollisionProperty* property, qvCollisionStates& states, qvDCList<qvCollisionProperty*>& passive,
         qvDCList<qvCollisionProperty*>& active);
-    // After a run of all pairs it did not see: whatever it believed of the
-    // flags and cursors is void.
+    // Before a run of all pairs it does not see: every box's flags are put
+    // in its algorithm object. After it: whatever the broad phase believed
+    // of the flags and cursors is void.
+    void prepareAllPairs();
     void ranAllPairs();
 
 private:
@@ -99,6 +106,8 @@ private:
         bool pending = false; // listed in m_Pending
         bool pendingFlags = false;
         bool pendingCursor = false;
+        bool eager = false; // its algorithm object was handed out
+        uint64_t lazyEpoch = 0; // its flags were put in place in this epoch
     };
 
     // A change of the run's blocked flags at the test of the entry of key.
@@ -139,6 +148,14 @@ private:
     void gather(const Query& q, uint64_t after);
     bool reaches(const Query& q, const Entry& e) const;
 
+    // A written box whose flags are those of m_Lazy at its key, not yet put
+    // in its algorithm object.
+    bool isLazy(const Entry& e) const { return m_bLazy && e.written && !e.eager && e.lazyEpoch != m_nLazyEpoch; }
+    // Puts a lazy box's flags in place; write is false when its algorithm
+    // object was replaced since it was read (the old one may be gone).
+    void materialize(Entry& e, bool write = true);
+    void materializeAll();
+
     static uint8_t flagsOf(const qvCollisionStates& states);
     static uint8_t flagsAt(const std::vector<Change>& changes, uint64_t key);
     static void writeFlags(qvCollisionBase* algorithm, uint8_t flags);
@@ -163,9 +180,15 @@ private:
         bool operator<(const Written& o) const { return key < o.key || (key == o.key && slot < o.slot); }
     };
     std::vector<Written> m_Written;
+    // Those of them whose algorithm objects were handed out.
+    std::vector<Written> m_Eager;
     std::vector<uint32_t> m_Candidates;
     std::vector<Change> m_Run;
     std::vector<Change> m_LastRun;
+    // The last complete run's changes, which give the flags of lazy boxes.
+    std::vector<Change> m_Lazy;
+    uint64_t m_nLazyEpoch;
+    bool m_bLazy;
 
     float m_fCell;
     float m_fInvCell;
@@ -174,8 +197,8 @@ private:
     size_t m_nLive;
     uint64_t m_nPass;
     uint32_t m_nStamp;
-    // Every written entry holds the flags m_LastRun gives at its key, but
-    // those marked pending.
+    // Every eager written entry holds the flags m_LastRun gives at its key,
+    // but those marked pending.
     bool m_bFlagsKnown;
     // Every walked entry has its cursor at the end, but those marked pending.
     bool m_bCursorsKnown;

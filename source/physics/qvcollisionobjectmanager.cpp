@@ -141,6 +141,7 @@ void qvCollisionObjectManager::processCollisions(qvCollisionProperty* property, 
             m_pBroadPhase->run(property, m_States, m_PassiveObjects, m_ActiveObjects);
         if (!served)
         {
+            m_pBroadPhase->prepareAllPairs();
             runAllPairs(property);
             m_pBroadPhase->ranAllPairs();
         }

@@ -3,7 +3,9 @@
 // here through the properties' own steps): on random scenes of every
 // detection type, moved, retyped, enabled, disabled, added and removed
 // between and during frames, the states, positions, forces, blocked flags,
-// path cursors and failed checks must be the same after every run.
+// path cursors and failed checks must be the same after every run. The
+// blocked flags are read after every frame, or of a few objects only until
+// the last frame (flags nobody reads are put in place when read).
 #include "base/qvassert.h"
 #include "physics/qvcollisiontestobjects.h"
 #include "physics/qvdefaultcollisionhandler.h"
@@ -67,8 +69,8 @@ struct Object
 class World
 {
 public:
-    World(unsigned seed, bool allPairs, const qvVertexContainer* terrain)
-        : m_Random(seed), m_bAllPairs(allPairs), m_pTerrain(terrain)
+    World(unsigned seed, bool allPairs, bool readAllFlags, const qvVertexContainer* terrain)
+        : m_Random(seed), m_bAllPairs(allPairs), m_bReadAllFlags(readAllFlags), m_pTerrain(terrain)
     {
         for (int i = 0; i < 60; ++i)
             addObject();
@@ -80,7 +82,7 @@ public:
         {
             betweenFrames();
             frame();
-            logWorld("frame " + std::to_string(f));
+            logWorld("frame " + std::to_string(f), f + 1 == frames);
         }
         return m_Log;
     }
@@ -235,15 +237,19 @@ private:
         p.callHandlersPost(states);
     }
 
-    void logWorld(const std::string& title)
+    void logWorld(const std::string& title, bool last)
     {
         m_Log.push_back(title);
         for (const Object& o : m_Objects)
         {
             const qvTestCollisionObject& p = *o.property;
-            const qvCollisionBase* D = p.getCollisionData();
-            m_Log.push_back(std::to_string(o.tag) + " blocked " + std::to_string(D->blockedX) +
-                std::to_string(D->blockedY) + std::to_string(D->blockedZ) + " cursor " +
+            std::string blocked = "---";
+            if (m_bReadAllFlags || last || o.tag % 8 == 0)
+            {
+                const qvCollisionBase* D = p.getCollisionData();
+                blocked = std::to_string(D->blockedX) + std::to_string(D->blockedY) + std::to_string(D->blockedZ);
+            }
+            m_Log.push_back(std::to_string(o.tag) + " blocked " + blocked + " cursor " +
                 std::to_string(p.getCollisionPaths().endOfPaths()) + " at " + bits(p.getPosition()) + " forces " +
                 bits(p.getEnvironmentForces()));
         }
@@ -251,6 +257,7 @@ private:
 
     std::mt19937 m_Random;
     bool m_bAllPairs;
+    bool m_bReadAllFlags;
     const qvVertexContainer* m_pTerrain;
     std::vector<Object> m_Objects;
     std::vector<std::string> m_Log;
@@ -267,10 +274,10 @@ protected:
     }
     void TearDown() override { terrain->unref(); }
 
-    std::vector<std::string> runWorld(unsigned seed, bool allPairs, int frames)
+    std::vector<std::string> runWorld(unsigned seed, bool allPairs, bool readAllFlags, int frames)
     {
         qvAssert::reset();
-        World world(seed, allPairs, terrain);
+        World world(seed, allPairs, readAllFlags, terrain);
         return world.run(frames);
     }
 
@@ -280,25 +287,29 @@ protected:
 
 TEST_F(qvCollisionBroadPhaseTest, RunsAsAllPairsOnRandomScenes)
 {
-    for (unsigned seed : {1u, 2u, 3u, 17u, 99u, 2024u})
+    for (bool readAllFlags : {true, false})
     {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        const std::vector<std::string> expected = runWorld(seed, true, 40);
-        const std::vector<std::string> actual = runWorld(seed, false, 40);
-        ASSERT_EQ(expected.size(), actual.size());
-        size_t posts = 0, contacts = 0;
-        for (size_t i = 0; i < expected.size(); ++i)
+        for (unsigned seed : {1u, 2u, 3u, 17u, 99u, 2024u})
         {
-            ASSERT_EQ(expected[i], actual[i]) << "entry " << i;
-            if (expected[i].compare(0, 5, "post ") == 0)
+            SCOPED_TRACE(std::string(readAllFlags ? "flags read every frame" : "flags read rarely") + ", seed " +
+                std::to_string(seed));
+            const std::vector<std::string> expected = runWorld(seed, true, readAllFlags, 40);
+            const std::vector<std::string> actual = runWorld(seed, false, readAllFlags, 40);
+            ASSERT_EQ(expected.size(), actual.size());
+            size_t posts = 0, contacts = 0;
+            for (size_t i = 0; i < expected.size(); ++i)
             {
-                ++posts;
-                if (expected[i].find(" 000 ") == std::string::npos)
-                    ++contacts;
+                ASSERT_EQ(expected[i], actual[i]) << "entry " << i;
+                if (expected[i].compare(0, 5, "post ") == 0)
+                {
+                    ++posts;
+                    if (expected[i].find(" 000 ") == std::string::npos)
+                        ++contacts;
+                }
             }
+            // The scenes are dense enough that the runs find something.
+            EXPECT_GT(posts, 200u);
+            EXPECT_GT(contacts, 10u);
         }
-        // The scenes are dense enough that the runs find something.
-        EXPECT_GT(posts, 200u);
-        EXPECT_GT(contacts, 10u);
     }
 }
