@@ -347,7 +347,10 @@ int32_t qvCollisionBroadPhase::cellOf(float x) const
 
 uint64_t qvCollisionBroadPhase::cellKey(int32_t x, int32_t y, int32_t z)
 {
-    return (uint64_t(x + kCellLimit) << 42) | (uint64_t(y + kCellLimit) << 21) | uint64_t(z + kCellLimit);
+    // The block of two by two by two cells above the lowest three bits, the
+    // cell in its block in them: the table keeps a block's cells together.
+    const uint64_t ux = uint64_t(x + kCellLimit), uy = uint64_t(y + kCellLimit), uz = uint64_t(z + kCellLimit);
+    return ((ux >> 1) << 43) | ((uy >> 1) << 23) | ((uz >> 1) << 3) | ((ux & 1) << 2) | ((uy & 1) << 1) | (uz & 1);
 }
 
 void qvCollisionBroadPhase::place(uint32_t slot)
@@ -379,7 +382,7 @@ void qvCollisionBroadPhase::place(uint32_t slot)
     for (int32_t x = e.cellLo[0]; x <= e.cellHi[0]; ++x)
         for (int32_t y = e.cellLo[1]; y <= e.cellHi[1]; ++y)
             for (int32_t z = e.cellLo[2]; z <= e.cellHi[2]; ++z)
-                m_Cells[cellKey(x, y, z)].push_back(slot);
+                m_Cells.add(cellKey(x, y, z), slot);
 }
 
 void qvCollisionBroadPhase::unplace(uint32_t slot)
@@ -401,20 +404,7 @@ void qvCollisionBroadPhase::unplace(uint32_t slot)
         for (int32_t x = e.cellLo[0]; x <= e.cellHi[0]; ++x)
             for (int32_t y = e.cellLo[1]; y <= e.cellHi[1]; ++y)
                 for (int32_t z = e.cellLo[2]; z <= e.cellHi[2]; ++z)
-                {
-                    auto it = m_Cells.find(cellKey(x, y, z));
-                    if (it == m_Cells.end())
-                        continue;
-                    std::vector<uint32_t>& cell = it->second;
-                    auto found = std::find(cell.begin(), cell.end(), slot);
-                    // An emptied cell is kept: objects move in and out of
-                    // the same cells frame after frame.
-                    if (found != cell.end())
-                    {
-                        *found = cell.back();
-                        cell.pop_back();
-                    }
-                }
+                    m_Cells.remove(cellKey(x, y, z), slot);
     }
     e.place = PLACE_NONE;
 }
@@ -451,16 +441,11 @@ void qvCollisionBroadPhase::processDirty()
             continue;
         e.dirty = false;
         const Place oldPlace = e.place;
-        int32_t oldLo[3], oldHi[3];
-        std::copy(e.cellLo, e.cellLo + 3, oldLo);
-        std::copy(e.cellHi, e.cellHi + 3, oldHi);
         const void* oldAlgorithm = e.algorithm;
         Entry fresh = e;
         read(fresh);
-        bool sameCells = oldPlace == PLACE_GRID && fresh.place == PLACE_GRID;
-        for (int a = 0; a < 3 && sameCells; ++a)
-            sameCells = cellOf(fresh.lo[a]) == oldLo[a] && cellOf(fresh.hi[a]) == oldHi[a];
-        if (!sameCells)
+        const bool stays = oldPlace == PLACE_GRID && fresh.place == PLACE_GRID && sameCells(fresh);
+        if (!stays)
             unplace(slot);
         const Place newPlace = fresh.place;
         std::copy(fresh.lo, fresh.lo + 3, e.lo);
@@ -470,7 +455,7 @@ void qvCollisionBroadPhase::processDirty()
         e.walked = fresh.walked;
         e.algorithm = fresh.algorithm;
         e.place = newPlace;
-        if (!sameCells)
+        if (!stays)
             place(slot);
         settleRole(slot, wasWalked, oldAlgorithm);
     }
@@ -498,19 +483,33 @@ void qvCollisionBroadPhase::settleRole(uint32_t slot, bool wasWalked, const void
 
 void qvCollisionBroadPhase::rebuild()
 {
-    m_Always.clear();
-    m_Large.clear();
     std::vector<float> extents;
-    for (Entry& e : m_Entries)
+    m_OldPlaces.assign(m_Entries.size(), PLACE_NONE);
+    for (uint32_t slot = 0; slot < m_Entries.size(); ++slot)
     {
+        Entry& e = m_Entries[slot];
         if (e.property == nullptr)
             continue;
-        e.place = PLACE_NONE;
+        m_OldPlaces[slot] = e.place;
         e.dirty = true;
     }
     // Read everything first, so the cell fits the objects as they are.
-    for (uint32_t slot = 0; slot < m_Entries.size(); ++slot)
+    const uint32_t count = uint32_t(m_Entries.size());
+    for (uint32_t slot = 0; slot < count; ++slot)
     {
+        // Each object read sits on the heap apart from the others: they are
+        // asked for a few entries ahead, each level once the one before it
+        // has had time to arrive.
+        if (slot + 16 < count)
+            prefetchProperty(m_Entries[slot + 16].property);
+        if (slot + 8 < count && m_Entries[slot + 8].property != nullptr)
+            __builtin_prefetch(m_Entries[slot + 8].property->m_pBoundingBoxSet);
+        if (slot + 4 < count && m_Entries[slot + 4].property != nullptr)
+        {
+            const qvBoundingBoxSet* pSet = m_Entries[slot + 4].property->m_pBoundingBoxSet;
+            if (pSet != nullptr)
+                __builtin_prefetch(pSet->getAccumulatedBox());
+        }
         Entry& e = m_Entries[slot];
         if (e.property == nullptr)
             continue;
@@ -531,26 +530,59 @@ void qvCollisionBroadPhase::rebuild()
         if (std::isfinite(median) && median > 1e-6f)
             cell = 2.0f * median;
     }
-    // The cells and their storage are kept while the size still fits, as
-    // it does from one frame to the next.
-    const bool keep = m_bGridBuilt && cell >= 0.5f * m_fCell && cell <= 2.0f * m_fCell &&
-        m_Cells.size() <= 4 * m_nLive + 1024;
+    // The cells are kept while their size still fits, as it does from one
+    // frame to the next; then only the objects that left their cells move,
+    // and most objects stay where they are.
+    const bool keep = m_bGridBuilt && cell >= 0.5f * m_fCell && cell <= 2.0f * m_fCell;
     if (keep)
     {
-        for (auto& cellEntries : m_Cells)
-            cellEntries.second.clear();
+        for (uint32_t slot = 0; slot < m_Entries.size(); ++slot)
+        {
+            Entry& e = m_Entries[slot];
+            if (e.property == nullptr)
+                continue;
+            const Place newPlace = e.place;
+            e.place = m_OldPlaces[slot];
+            if (newPlace == PLACE_ALWAYS && e.place == PLACE_ALWAYS)
+                continue;
+            if (newPlace == PLACE_GRID && (e.place == PLACE_GRID || e.place == PLACE_LARGE) && sameCells(e))
+                continue;
+            unplace(slot);
+            e.place = newPlace;
+            place(slot);
+        }
     }
     else
     {
+        m_Always.clear();
+        m_Large.clear();
         m_Cells.clear();
         m_fCell = cell;
         m_fInvCell = 1.0f / cell;
+        for (uint32_t slot = 0; slot < m_Entries.size(); ++slot)
+            if (m_Entries[slot].property != nullptr)
+                place(slot);
     }
-    for (uint32_t slot = 0; slot < m_Entries.size(); ++slot)
-        if (m_Entries[slot].property != nullptr)
-            place(slot);
     m_bGridBuilt = true;
     m_nLiveAtBuild = m_nLive;
+}
+
+void qvCollisionBroadPhase::prefetchProperty(const qvCollisionProperty* property)
+{
+    if (property == nullptr)
+        return;
+    const char* p = reinterpret_cast<const char*>(property);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 128);
+}
+
+bool qvCollisionBroadPhase::sameCells(const Entry& e) const
+{
+    for (int a = 0; a < 3; ++a)
+        if (cellOf(e.lo[a]) != e.cellLo[a] || cellOf(e.hi[a]) != e.cellHi[a])
+            return false;
+    return true;
 }
 
 bool qvCollisionBroadPhase::makeQuery(qvCollisionProperty* property, Query& q) const
@@ -630,38 +662,67 @@ void qvCollisionBroadPhase::gather(const Query& q, uint64_t after)
     for (uint32_t slot : m_Large)
         if (reaches(q, m_Entries[slot]))
             take(slot);
-    for (int k = q.writer ? 0 : 2; k < 3; ++k)
+    // The regions overlap (the sphere, one step ahead of it, its position):
+    // their cells are walked once, as one block, when that costs no more
+    // than walking them apart; each entry is checked against its own region.
+    int32_t lo[3][3], hi[3][3];
+    uint64_t cells[3];
+    int32_t ulo[3] = {kCellLimit, kCellLimit, kCellLimit};
+    int32_t uhi[3] = {-kCellLimit, -kCellLimit, -kCellLimit};
+    uint64_t apart = 0;
+    const int first = q.writer ? 0 : 2;
+    for (int k = first; k < 3; ++k)
     {
-        int32_t lo[3], hi[3];
-        uint64_t cells = 1;
+        cells[k] = 1;
         for (int a = 0; a < 3; ++a)
         {
-            lo[a] = cellOf(q.lo[k][a]);
-            hi[a] = cellOf(q.hi[k][a]);
-            cells *= uint64_t(hi[a] - lo[a]) + 1;
+            lo[k][a] = cellOf(q.lo[k][a]);
+            hi[k][a] = cellOf(q.hi[k][a]);
+            cells[k] *= uint64_t(hi[k][a] - lo[k][a]) + 1;
+            ulo[a] = std::min(ulo[a], lo[k][a]);
+            uhi[a] = std::max(uhi[a], hi[k][a]);
         }
-        if (cells > kMaxQueryCells)
+        apart += cells[k];
+    }
+    uint64_t together = 1;
+    for (int a = 0; a < 3; ++a)
+        together *= uint64_t(uhi[a] - ulo[a]) + 1;
+    auto walk = [&](const int32_t blo[3], const int32_t bhi[3], uint64_t count) {
+        if (count > kMaxQueryCells)
         {
             for (uint32_t slot = 0; slot < m_Entries.size(); ++slot)
             {
                 const Entry& e = m_Entries[slot];
-                if (e.property != nullptr && e.place == PLACE_GRID && reaches(q, e))
+                if (e.property != nullptr && e.place == PLACE_GRID && e.stamp != m_nStamp && reaches(q, e))
                     take(slot);
             }
-            continue;
+            return;
         }
-        for (int32_t x = lo[0]; x <= hi[0]; ++x)
-            for (int32_t y = lo[1]; y <= hi[1]; ++y)
-                for (int32_t z = lo[2]; z <= hi[2]; ++z)
+        // The cells are asked for at once, then read.
+        for (int32_t x = blo[0]; x <= bhi[0]; ++x)
+            for (int32_t y = blo[1]; y <= bhi[1]; ++y)
+                for (int32_t z = blo[2]; z <= bhi[2]; ++z)
+                    m_Cells.prefetch(cellKey(x, y, z));
+        for (int32_t x = blo[0]; x <= bhi[0]; ++x)
+            for (int32_t y = blo[1]; y <= bhi[1]; ++y)
+                for (int32_t z = blo[2]; z <= bhi[2]; ++z)
                 {
-                    auto it = m_Cells.find(cellKey(x, y, z));
-                    if (it == m_Cells.end())
+                    const qvCollisionCellTable::Cell* pCell = m_Cells.find(cellKey(x, y, z));
+                    if (pCell == nullptr)
                         continue;
-                    for (uint32_t slot : it->second)
+                    for (uint32_t i = 0; i < pCell->count; ++i)
+                    {
+                        const uint32_t slot = pCell->at(i);
                         if (m_Entries[slot].stamp != m_nStamp && reaches(q, m_Entries[slot]))
                             take(slot);
+                    }
                 }
-    }
+    };
+    if (together <= apart)
+        walk(ulo, uhi, together);
+    else
+        for (int k = first; k < 3; ++k)
+            walk(lo[k], hi[k], cells[k]);
     std::sort(m_Candidates.begin(), m_Candidates.end(),
         [this](uint32_t a, uint32_t b) { return m_Entries[a].key < m_Entries[b].key; });
 }

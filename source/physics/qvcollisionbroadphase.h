@@ -3,9 +3,9 @@
 
 #include "container/qvdclist.h"
 #include "physics/qvcollisionstates.h"
+#include "qvcollisioncelltable.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 class qvCollisionBase;
@@ -131,6 +131,9 @@ private:
     void markPending(uint32_t slot, bool flags, bool cursor);
     void processDirty();
     void rebuild();
+    static void prefetchProperty(const qvCollisionProperty* property);
+    // The entry's bounds fall in the cells it was placed in.
+    bool sameCells(const Entry& e) const;
 
     // Reads the entry's shape and bounds from its property.
     void read(Entry& e);
@@ -169,7 +172,7 @@ private:
     std::vector<uint32_t> m_Pending;
     std::vector<uint32_t> m_Always;
     std::vector<uint32_t> m_Large;
-    std::unordered_map<uint64_t, std::vector<uint32_t>> m_Cells;
+    qvCollisionCellTable m_Cells;
     // The entries whose blocked flags a sphere run writes, by key, with
     // their algorithm objects at hand.
     struct Written
@@ -183,6 +186,7 @@ private:
     // Those of them whose algorithm objects were handed out.
     std::vector<Written> m_Eager;
     std::vector<uint32_t> m_Candidates;
+    std::vector<Place> m_OldPlaces; // rebuild's scratch
     std::vector<Change> m_Run;
     std::vector<Change> m_LastRun;
     // The last complete run's changes, which give the flags of lazy boxes.
