@@ -208,6 +208,10 @@ qvSceneRoot* qvQSALoader::load(const std::string& sstrFileName)
         return nullptr;
     qvFlagScope inUse(m_bInUse);
     ReadScope scope(*this);
+    // The nodes are validated once, when the world is linked under its
+    // root: linking the hierarchies and attaching the world each walk the
+    // whole tree otherwise.
+    qvLinkBatch batch;
 
     try
     {
@@ -244,6 +248,7 @@ qvNode* qvQSALoader::attach(const std::string& sstrFileName)
         return nullptr;
     qvFlagScope inUse(m_bInUse);
     ReadScope scope(*this);
+    qvLinkBatch batch;
 
     try
     {

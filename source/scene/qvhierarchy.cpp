@@ -239,6 +239,8 @@ void qvHierarchy::validateTrees(const std::vector<qvNode*>& tops, qvHierarchy* p
     // Each node once, its children (in list order) before itself; a node
     // held in several places is validated where the walk meets it first.
     std::unordered_set<const qvNode*> seen;
+    // A load notes every node it links: room for them all at once.
+    seen.reserve(tops.size());
     std::vector<std::pair<qvHierarchy*, const qvDCListNode<qvNode*>*>> stack;
     for (qvNode* pTop : tops)
     {
