@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <sstream>
 #include <sys/stat.h>
 #include <utility>
@@ -51,112 +53,207 @@ void throwParseError(const std::string& fileName, const pugi::xml_parse_result& 
 }
 
 // Builds the document's tree over a parse that the document keeps: nodes
-// read their names, texts and attributes from it until changed.
-void importTree(qvXMLReadStorage& storage, qvXMLDocument& target, const std::string& fileName)
+// read their names, texts and attributes from it until changed. The parse
+// is walked by pugixml's own walker, in document order and without
+// recursion (deeply nested files must not exhaust the stack), which costs
+// half of a walk through its node accessors. A node is made as the walk
+// meets it; the children of an element are gathered until the walk leaves
+// it and are then made into lists of their exact size.
+class TreeImport : public pugi::xml_tree_walker
 {
-    const pugi::xml_document& source = storage.parsed;
-    qvXMLNode* pRoot = target.getRoot();
-    std::vector<std::pair<pugi::xml_node, qvXMLElement*>> pending;
-    for (pugi::xml_node child = source.first_child(); child; child = child.next_sibling())
+public:
+    TreeImport(qvXMLReadStorage& storage, qvXMLDocument& target) : m_storage(storage), m_target(target) {}
+
+    // The fault that stopped the walk; empty when none.
+    const std::string& fault() const { return m_fault; }
+
+    bool for_each(pugi::xml_node& node) override
     {
-        switch (child.type())
+        const int level = depth();
+        while (!m_open.empty() && m_open.back().depth >= level)
+            close();
+        const pugi::xml_node_type type = node.type();
+        if (level == 0)
+            return topLevel(node, type);
+        qvXMLNode::TType kind;
+        switch (type)
+        {
+        case pugi::node_element:
+            kind = qvXMLNode::ELEMENT;
+            break;
+        case pugi::node_pcdata:
+        case pugi::node_cdata:
+            kind = qvXMLNode::TEXT;
+            break;
+        case pugi::node_comment:
+            kind = qvXMLNode::COMMENT;
+            break;
+        default:
+            return true;
+        }
+        // Below the top level every node stands in an element: the walk has
+        // met its parent and left everything deeper than the parent since.
+        if (m_open.empty())
+            return true;
+        if (kind == qvXMLNode::ELEMENT)
+        {
+            qvXMLElement* pElement = qvXMLReadNode::makeElement(m_storage, node);
+            m_kids.push_back(pElement);
+            ++m_open.back().elements;
+            m_open.emplace_back(pElement, level, m_kids.size());
+        }
+        else
+            m_kids.push_back(qvXMLReadNode::makeLeaf(m_storage, kind, node));
+        return true;
+    }
+
+    bool end(pugi::xml_node&) override
+    {
+        while (!m_open.empty())
+            close();
+        return true;
+    }
+
+private:
+    // An element the walk is inside of, with where its gathered children
+    // start in m_kids and how many of them are elements.
+    struct Open
+    {
+        Open(qvXMLElement* pOpened, int level, size_t kids) : pElement(pOpened), depth(level), firstKid(kids) {}
+
+        qvXMLElement* pElement;
+        int depth;
+        size_t firstKid;
+        size_t elements = 0;
+    };
+
+    bool topLevel(pugi::xml_node& node, pugi::xml_node_type type)
+    {
+        qvXMLNode* pRoot = m_target.getRoot();
+        switch (type)
         {
         case pugi::node_declaration:
             // Files in other encodings have been converted to UTF-8 on reading;
             // a refused version leaves the document's own header.
-            target.setHeader(child.attribute("version").value(), "utf-8");
+            m_target.setHeader(node.attribute("version").value(), "utf-8");
             break;
         case pugi::node_comment:
-            qvXMLReadNode::append(pRoot, qvXMLReadNode::makeLeaf(storage, qvXMLNode::COMMENT, child));
+            qvXMLReadNode::append(pRoot, qvXMLReadNode::makeLeaf(m_storage, qvXMLNode::COMMENT, node));
             break;
         case pugi::node_pcdata:
         case pugi::node_cdata:
-            for (const char* p = child.value(); *p; ++p)
+            for (const char* p = node.value(); *p; ++p)
+            {
                 if (!std::isspace(static_cast<unsigned char>(*p)))
-                    throwReadError(fileName, "text outside the top-level element");
+                {
+                    m_fault = "text outside the top-level element";
+                    return false;
+                }
+            }
             break;
         case pugi::node_element:
         {
             if (pRoot->getChildCount() > 0)
-                throwReadError(fileName, "more than one top-level element");
-            qvXMLElement* pElement = qvXMLReadNode::makeElement(storage, child);
+            {
+                m_fault = "more than one top-level element";
+                return false;
+            }
+            qvXMLElement* pElement = qvXMLReadNode::makeElement(m_storage, node);
             qvXMLReadNode::append(pRoot, pElement);
-            pending.emplace_back(child, pElement);
+            m_open.emplace_back(pElement, 0, m_kids.size());
             break;
         }
         default:
             break;
         }
+        return true;
     }
-    // Depth first without recursion: deeply nested files must not exhaust the stack.
-    // Each element's children are walked once, into kids, and then made
-    // into lists of their exact size.
-    std::vector<std::pair<pugi::xml_node, qvXMLNode::TType>> kids;
-    while (!pending.empty())
+
+    // The walk has left the innermost open element: its children are all
+    // gathered.
+    void close()
     {
-        pugi::xml_node element = pending.back().first;
-        qvXMLElement* pTarget = pending.back().second;
-        pending.pop_back();
-        kids.clear();
-        size_t elements = 0;
-        for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling())
-        {
-            switch (child.type())
-            {
-            case pugi::node_element:
-                ++elements;
-                kids.emplace_back(child, qvXMLNode::ELEMENT);
-                break;
-            case pugi::node_pcdata:
-            case pugi::node_cdata:
-                kids.emplace_back(child, qvXMLNode::TEXT);
-                break;
-            case pugi::node_comment:
-                kids.emplace_back(child, qvXMLNode::COMMENT);
-                break;
-            default:
-                break;
-            }
-        }
-        if (kids.empty())
-            continue;
-        qvXMLReadNode::reserve(storage, pTarget, kids.size(), elements);
-        const size_t firstPending = pending.size();
-        for (const auto& kid : kids)
-        {
-            if (kid.second == qvXMLNode::ELEMENT)
-            {
-                qvXMLElement* pElement = qvXMLReadNode::makeElement(storage, kid.first);
-                qvXMLReadNode::append(pTarget, pElement);
-                pending.emplace_back(kid.first, pElement);
-            }
-            else
-                qvXMLReadNode::append(pTarget, qvXMLReadNode::makeLeaf(storage, kid.second, kid.first));
-        }
-        // The first child is taken next: the walk then meets the parsed
-        // nodes in document order, the order the parse laid them out in
-        // memory, instead of jumping back through it.
-        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(firstPending), pending.end());
+        const Open open = m_open.back();
+        m_open.pop_back();
+        const size_t count = m_kids.size() - open.firstKid;
+        if (count == 0)
+            return;
+        qvXMLReadNode::reserve(m_storage, open.pElement, count, open.elements);
+        for (size_t i = open.firstKid; i < m_kids.size(); ++i)
+            qvXMLReadNode::append(open.pElement, m_kids[i]);
+        m_kids.resize(open.firstKid);
     }
+
+    qvXMLReadStorage& m_storage;
+    qvXMLDocument& m_target;
+    std::vector<Open> m_open;
+    std::vector<qvXMLNode*> m_kids;
+    std::string m_fault;
+};
+
+void importTree(qvXMLReadStorage& storage, qvXMLDocument& target, const std::string& fileName)
+{
+    TreeImport import(storage, target);
+    // The walk stops at a fault instead of throwing through the parser.
+    storage.parsed.traverse(import);
+    if (!import.fault().empty())
+        throwReadError(fileName, import.fault());
 }
 
-// Parses the text, which the document keeps (the parse is made in place in
-// it), into the document. original() gives the text as it was before the
-// parse, for the line of a fault.
+// Parses the text of that size, which the document keeps (the parse is
+// made in place in it), into the document. original() gives the text as it
+// was before the parse, for the line of a fault.
 template <class Original>
-void parseInto(qvXMLDocument& document, std::string text, const std::string& fileName, Original original)
+void parseInto(qvXMLDocument& document, std::unique_ptr<char[]> text, size_t size, const std::string& fileName,
+               Original original)
 {
     // Build aside and swap, so that a failed read leaves the document as it was.
     qvXMLDocument fresh;
     qvXMLReadStorage& storage = qvXMLReadNode::storageOf(fresh);
     storage.text = std::move(text);
-    pugi::xml_parse_result result =
-        storage.parsed.load_buffer_inplace(&storage.text[0], storage.text.size(), kParseOptions);
+    pugi::xml_parse_result result = storage.parsed.load_buffer_inplace(storage.text.get(), size, kParseOptions);
     // A document without any element is accepted: it has no top element.
     if (!result && result.status != pugi::status_no_document_element)
         throwParseError(fileName, result, original());
     importTree(storage, fresh, fileName);
     document.swapContent(fresh);
+}
+
+// The whole content of a file, in one read of the size it has (and more,
+// should it have grown meanwhile), into memory that nothing fills first.
+std::unique_ptr<char[]> readFile(const std::string& fileName, size_t& size)
+{
+    std::FILE* pFile = fileName.empty() ? nullptr : std::fopen(fileName.c_str(), "rb");
+    if (!pFile)
+        throw qvXMLException("XML document " + describe(fileName) + " cannot be opened");
+    // The size from the file's status: seeking a stream to its end and back
+    // costs it a read of its buffer.
+    size_t capacity = 0;
+    struct stat status;
+    if (::fstat(::fileno(pFile), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+        capacity = static_cast<size_t>(status.st_size);
+    // One byte more than expected, so that a file that has not grown is
+    // known to have ended without a further read.
+    capacity += 1;
+    std::unique_ptr<char[]> bytes(new char[capacity]);
+    size = 0;
+    size_t count;
+    while ((count = std::fread(bytes.get() + size, 1, capacity - size, pFile)) > 0)
+    {
+        size += count;
+        if (size == capacity)
+        {
+            capacity *= 2;
+            std::unique_ptr<char[]> larger(new char[capacity]);
+            std::memcpy(larger.get(), bytes.get(), size);
+            bytes.swap(larger);
+        }
+    }
+    const bool failed = std::ferror(pFile) != 0;
+    std::fclose(pFile);
+    if (failed)
+        throwReadError(fileName, "read error");
+    return bytes;
 }
 
 // What a character becomes in an attribute value (first) and in element
@@ -399,7 +496,9 @@ qvXMLFStream::~qvXMLFStream() = default;
 void qvXMLFStream::readDocument(qvXMLDocument& document)
 {
     const std::string fileName = document.getFileName();
-    parseInto(document, readText(fileName), fileName, [&] {
+    size_t size = 0;
+    std::unique_ptr<char[]> text = readFile(fileName, size);
+    parseInto(document, std::move(text), size, fileName, [&] {
         // The parse has changed the text it read: the fault's line is
         // counted in the file as it stands.
         try
@@ -415,29 +514,9 @@ void qvXMLFStream::readDocument(qvXMLDocument& document)
 
 std::string qvXMLFStream::readText(const std::string& fileName)
 {
-    std::FILE* pFile = fileName.empty() ? nullptr : std::fopen(fileName.c_str(), "rb");
-    if (!pFile)
-        throw qvXMLException("XML document " + describe(fileName) + " cannot be opened");
-    std::string text;
-    // The whole file read straight into the text, in one read of the size
-    // it has (and more, should it have grown meanwhile).
-    // The size from the file's status: seeking a stream to its end and back
-    // costs it a read of its buffer.
-    size_t expected = 0;
-    struct stat status;
-    if (::fstat(::fileno(pFile), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
-        expected = static_cast<size_t>(status.st_size);
-    text.resize(expected);
-    text.resize(expected > 0 ? std::fread(&text[0], 1, expected, pFile) : 0);
-    char buffer[4096];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof(buffer), pFile)) > 0)
-        text.append(buffer, count);
-    const bool failed = std::ferror(pFile) != 0;
-    std::fclose(pFile);
-    if (failed)
-        throwReadError(fileName, "read error");
-    return text;
+    size_t size = 0;
+    const std::unique_ptr<char[]> text = readFile(fileName, size);
+    return std::string(text.get(), size);
 }
 
 void qvXMLFStream::readDocument(qvXMLDocument* pDocument)
@@ -449,7 +528,9 @@ void qvXMLFStream::readDocument(qvXMLDocument* pDocument)
 
 void qvXMLFStream::readDocumentFromString(qvXMLDocument& document, const std::string& text)
 {
-    parseInto(document, text, std::string(), [&]() -> const std::string& { return text; });
+    std::unique_ptr<char[]> copy(new char[text.size() + 1]);
+    std::memcpy(copy.get(), text.data(), text.size());
+    parseInto(document, std::move(copy), text.size(), std::string(), [&]() -> const std::string& { return text; });
 }
 
 void qvXMLFStream::writeDocument(const qvXMLDocument& document)

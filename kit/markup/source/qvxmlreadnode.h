@@ -31,7 +31,7 @@ struct qvXMLReadStorage
 
     // The text the parse was made in place in (it holds the parsed names
     // and values), unless the parse converted it into a buffer of its own.
-    std::string text;
+    std::unique_ptr<char[]> text;
     pugi::xml_document parsed;
     std::deque<std::string> names;
     // The names by their hash, in an open table of a power-of-two size
