@@ -8,7 +8,6 @@
 
 #include <pugixml.hpp>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
