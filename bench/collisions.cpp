@@ -3,7 +3,8 @@
 // as its item and the default collision handler, walking under a few wandering
 // controllers among M passive boxes placed by transforms over the ground; the
 // area grows with N + M so that the density stays the same. The cost per
-// entity is the frame time over N. Also the cost of building such a network
+// entity is the frame time over N, and its growth from 1,000 to 10,000
+// entities measured in paired rounds. Also the cost of building such a network
 // under a single controller, and of tearing it down.
 #include "entitynet/qvenemynode.h"
 #include "entitynet/qventitynet.h"
@@ -19,10 +20,12 @@
 #include "scene/qvtriangles.h"
 #include "scene/qvvertexcontainer.h"
 
+#include "qvbenchclock.h"
 #include "qvbenchcontext.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -160,6 +163,52 @@ void BM_CollisionFrame(benchmark::State& state)
         benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CollisionFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// This thread's CPU time per entity and frame over a few frames of a fresh
+// scene of n entities among n boxes.
+double perEntity(unsigned n, int frames)
+{
+    CollisionScene scene(n, n);
+    const double t0 = qvThreadSeconds();
+    for (int i = 0; i < frames; ++i)
+        scene.action.applyPhysics(kDt);
+    return (qvThreadSeconds() - t0) / double(frames) / double(n);
+}
+
+double median(std::vector<double> values)
+{
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// The growth of the cost per entity from 1,000 to 10,000 entities, measured
+// in rounds that time both sizes one after the other, so that each pair sees
+// the same machine: on a shared machine the speed drifts by more than the
+// figure's margin between runs a few seconds apart. The collision manager is
+// one for the process, so the scenes cannot both be alive: each round builds
+// them in turn.
+void BM_CollisionGrowth(benchmark::State& state)
+{
+    const int rounds = 9;
+    std::vector<double> small, large, ratios;
+    for (auto _ : state)
+    {
+        for (int r = 0; r < rounds; ++r)
+        {
+            const double s = perEntity(1000, 200);
+            const double l = perEntity(10000, 20);
+            small.push_back(s);
+            large.push_back(l);
+            ratios.push_back(l / s);
+        }
+    }
+    state.counters["per_entity_1000_us"] = median(small) * 1e6;
+    state.counters["per_entity_10000_us"] = median(large) * 1e6;
+    state.counters["ratio_median"] = median(ratios);
+    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+}
+BENCHMARK(BM_CollisionGrowth)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Building N entities under one controller into a network, then deleting it.
 void BM_BuildNetwork(benchmark::State& state)

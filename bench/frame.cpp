@@ -24,10 +24,11 @@
 #include <GL/osmesa.h>
 #include <GL/gl.h>
 
+#include "qvbenchclock.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -322,14 +323,6 @@ void BM_Frame(benchmark::State& state)
         benchmark::Counter::kIsRate);
 }
 
-// This thread's CPU time in seconds.
-double threadSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 // Both in turn, frame by frame and in alternating order, so that they see
 // the same machine; reports this thread's CPU time per frame of each and the
 // ratio library / loop.
@@ -356,9 +349,9 @@ void ratio(benchmark::State& state, const std::string& perShape)
                     glDisableClientState(GL_VERTEX_ARRAY);
                     glDisableClientState(GL_NORMAL_ARRAY);
                     libraryScene.action.getSceneGraphStates().reset();
-                    const double t0 = threadSeconds();
+                    const double t0 = qvThreadSeconds();
                     libraryScene.frame();
-                    const double t = threadSeconds() - t0;
+                    const double t = qvThreadSeconds() - t0;
                     library += t;
                     frameTime += t;
                 }
@@ -366,9 +359,9 @@ void ratio(benchmark::State& state, const std::string& perShape)
                 {
                     glDisableClientState(GL_VERTEX_ARRAY);
                     glDisableClientState(GL_NORMAL_ARRAY);
-                    const double t0 = threadSeconds();
+                    const double t0 = qvThreadSeconds();
                     loopScene.frame();
-                    const double t = threadSeconds() - t0;
+                    const double t = qvThreadSeconds() - t0;
                     loop += t;
                     frameTime += t;
                 }
