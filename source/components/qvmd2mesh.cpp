@@ -8,6 +8,7 @@
 #include "math/qvmatrix4f.h"
 #include "math/qvtransformpoints.h"
 #include "qvmeshfileshare.h"
+#include "qvmeshpose.h"
 
 #include <GL/gl.h>
 
@@ -315,28 +316,22 @@ void qvMD2Mesh::drawFrame(const qvMD2AnimationState& state) const
     const float r2 = blend ? qvKeyFrames::ratio(state.m_fTargetElapsed, state.m_fFrameTime) : 0;
     const float rb = blend ? qvKeyFrames::ratio(state.m_fBlendElapsed, state.m_fBlendTime) : 0;
 
+    qvMeshPose& pose = qvMeshPose::scratch();
+    pose.interpolate(a, b, size_t(m_nVertexCount), r);
+    if (blend)
+        pose.blendTowards(c, d, r2, rb);
+    const std::vector<qvMD2Triangle>& triangles = m_pData->triangles;
+    pose.computeNormals(triangles.data(), triangles.size(),
+        [](const qvMD2Triangle& triangle, int i) { return triangle.m_nVertex[i]; });
+
     glBegin(GL_TRIANGLES);
-    for (const qvMD2Triangle& triangle : m_pData->triangles)
+    for (size_t t = 0; t < triangles.size(); ++t)
     {
-        qvVec3f corner[3];
-        for (int i = 0; i < 3; ++i)
-        {
-            const unsigned v = triangle.m_nVertex[i];
-            qvMath::interpolate(a[v], b[v], corner[i], r);
-            if (blend)
-            {
-                qvVec3f target;
-                qvMath::interpolate(c[v], d[v], target, r2);
-                qvMath::interpolate(qvVec3f(corner[i]), target, corner[i], rb);
-            }
-        }
-        float normal[3];
-        qvMath::calculateNormal(&corner[2].x, &corner[1].x, &corner[0].x, normal);
-        glNormal3fv(normal);
+        glNormal3fv(&pose.normals[t].x);
         for (int i = 2; i >= 0; --i)
         {
-            glTexCoord2fv(&texCoords[triangle.m_nTexCoord[i]].x);
-            glVertex3fv(&corner[i].x);
+            glTexCoord2fv(&texCoords[triangles[t].m_nTexCoord[i]].x);
+            glVertex3fv(&pose.vertices[triangles[t].m_nVertex[i]].x);
         }
     }
     glEnd();

@@ -8,6 +8,7 @@
 #include "math/qvquaternion.h"
 #include "math/qvtransformpoints.h"
 #include "qvmeshfileshare.h"
+#include "qvmeshpose.h"
 
 #include <GL/gl.h>
 
@@ -228,23 +229,22 @@ qvRCPtr<qvMD3MeshData> transformedCopy(const qvMD3MeshData& data, const qvMatrix
 // The mesh's own draw of one surface at the pose between frames a and b.
 void drawSurface(const qvMD3Surface& surface, const qvVec3f* a, const qvVec3f* b, float r)
 {
+    qvMeshPose& pose = qvMeshPose::scratch();
+    pose.interpolate(a, b, size_t(surface.m_nVertexCount), r);
+    const qvSharedArray<qvMD3Triangle>& triangles = surface.m_Triangles;
+    pose.computeNormals(triangles.data(), triangles.size(),
+        [](const qvMD3Triangle& triangle, int i) { return triangle.m_nVertex[i]; });
+
     glBindTexture(GL_TEXTURE_2D, surface.m_nTexture);
     glBegin(GL_TRIANGLES);
-    for (const qvMD3Triangle& triangle : surface.m_Triangles)
+    for (size_t t = 0; t < triangles.size(); ++t)
     {
-        qvVec3f corner[3];
-        for (int i = 0; i < 3; ++i)
-        {
-            const int32_t v = triangle.m_nVertex[i];
-            qvMath::interpolate(a[v], b[v], corner[i], r);
-        }
-        float normal[3];
-        qvMath::calculateNormal(&corner[2].x, &corner[1].x, &corner[0].x, normal);
-        glNormal3fv(normal);
+        glNormal3fv(&pose.normals[t].x);
         for (int i = 2; i >= 0; --i)
         {
-            glTexCoord2fv(&surface.m_TexCoords[size_t(triangle.m_nVertex[i])].x);
-            glVertex3fv(&corner[i].x);
+            const size_t v = size_t(triangles[t].m_nVertex[i]);
+            glTexCoord2fv(&surface.m_TexCoords[v].x);
+            glVertex3fv(&pose.vertices[v].x);
         }
     }
     glEnd();
