@@ -2,20 +2,25 @@
 // further one (1,000 models of one MD2 file, of one three-part MD3 player),
 // and the CPU time of one frame (applyPhysics, which animates every model,
 // and applyRender, which draws them into a tiny off-screen view port)
-// divided by the number of models, for 100 and 1,000 models, and the
-// animation step alone. When
+// divided by the number of models, for 100 and 1,000 models, the animation
+// step alone, and for MD2 models the library's own part of the frame: the
+// frame beside the same GL calls issued by hand from arrays made once. When
 // Irrlicht's development files were found, the same for its animated mesh
 // scene nodes on its null device: one node per MD2 model, three per MD3
 // model (its three part files, not joined at their tags), each frame
 // animated and drawn by the scene manager. Prints the figures side by side.
+#include "qvbenchclock.h"
 #include "qvheapcount.h"
 #include "qvmodelbench.h"
 
 #include "animator/qvanimator.h"
+#include "components/qvmd2mesh.h"
 #include "io/qvscenestorage.h"
+#include "math/qvmath.h"
 #include "render/qvrenderaction.h"
 #include "scene/qvcamera.h"
 #include "scene/qvgroup.h"
+#include "scene/qvmd2model.h"
 #include "scene/qvmodel.h"
 #include "scene/qvscenemanager.h"
 #include "scene/qvsceneroot.h"
@@ -117,44 +122,67 @@ void BM_Memory(benchmark::State& state, const std::string* file, std::string key
     }
 }
 
-// n models in a row before the camera, animated and drawn each frame (or,
-// without draw, only animated: the library's own work without OpenGL's).
-void frameOf(benchmark::State& state, const std::string* file, bool draw)
+// n models of the file in a row before the camera.
+struct ModelScene
 {
-    const unsigned n = unsigned(state.range(0));
-    qvSceneRoot* pRoot = qvSgSingletons::getSceneManager().createNewScene();
-    pRoot->init();
-    qvCamera* camera = pRoot->getSceneCamera();
-    camera->setRotationMode(qvCamera::QV_STD_MODE);
-    camera->setPosition(qvVec3f(0, -30, 0));
-    camera->setOrientation(0, 0);
-    qvGroup* world = new qvGroup;
-    pRoot->setWorldRoot(world);
-    for (unsigned i = 0; i < n; ++i)
+    ModelScene(const std::string& file, unsigned n)
     {
-        qvModel* pModel = loadModel(*file);
-        if (!pModel)
+        pRoot = qvSgSingletons::getSceneManager().createNewScene();
+        pRoot->init();
+        qvCamera* camera = pRoot->getSceneCamera();
+        camera->setRotationMode(qvCamera::QV_STD_MODE);
+        camera->setPosition(qvVec3f(0, -30, 0));
+        camera->setOrientation(0, 0);
+        qvGroup* world = new qvGroup;
+        pRoot->setWorldRoot(world);
+        for (unsigned i = 0; i < n; ++i)
         {
-            state.SkipWithError("cannot load the model");
-            break;
+            qvModel* pModel = loadModel(file);
+            if (!pModel)
+                return;
+            pModel->setPosition(qvVec3f(float(i % 20) - 10.0f, 0, float(i / 20) * 0.1f));
+            world->addChild(pModel);
+            models.push_back(pModel);
         }
-        pModel->setPosition(qvVec3f(float(i % 20) - 10.0f, 0, float(i / 20) * 0.1f));
-        world->addChild(pModel);
+        action.getViewPort().setViewPort(0, 0, 64, 64);
+        action.setScene(pRoot);
+        bLoaded = true;
     }
-    qvRenderAction action;
-    action.getViewPort().setViewPort(0, 0, 64, 64);
-    action.setScene(pRoot);
-    for (auto _ : state)
+    ~ModelScene()
+    {
+        action.setScene(nullptr);
+        qvSgSingletons::getSceneManager().destroyScene(pRoot);
+    }
+    // Animates every model and, with draw, draws them.
+    void frame(bool draw)
     {
         action.applyPhysics(0.016f);
         if (draw)
         {
+            // The camera's view multiplies the modelview matrix: the host
+            // starts each frame from the identity.
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
             action.applyRender();
             glFinish();
         }
     }
-    action.setScene(nullptr);
-    qvSgSingletons::getSceneManager().destroyScene(pRoot);
+    qvSceneRoot* pRoot;
+    qvRenderAction action;
+    std::vector<qvModel*> models; // held by the scene
+    bool bLoaded = false;
+};
+
+// A frame of n models, animated and drawn (or, without draw, only animated:
+// the library's own work without OpenGL's).
+void frameOf(benchmark::State& state, const std::string* file, bool draw)
+{
+    const unsigned n = unsigned(state.range(0));
+    ModelScene scene(*file, n);
+    if (!scene.bLoaded)
+        state.SkipWithError("cannot load the model");
+    for (auto _ : state)
+        scene.frame(draw);
     state.counters["per_model_us"] =
         benchmark::Counter(double(n) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -167,6 +195,145 @@ void BM_Frame(benchmark::State& state, const std::string* file)
 void BM_Animate(benchmark::State& state, const std::string* file)
 {
     frameOf(state, file, false);
+}
+
+// The GL calls that draw the same picture as the MD2 models of a scene,
+// issued by hand from arrays made once from the mesh's first frame: the
+// camera's matrices, the texture and the material once a frame; for each
+// model its placement and turn, its texture, and a normal and three corners
+// a triangle between glBegin and glEnd, as the library draws them. What a
+// frame of the library costs beyond these calls is its own work: animating,
+// interpolating the frames, computing each triangle's normal, its state
+// queries and resets.
+struct MD2Replay
+{
+    explicit MD2Replay(const ModelScene& scene)
+    {
+        const qvMD2Model* pFirst = dynamic_cast<const qvMD2Model*>(scene.models.front());
+        if (!pFirst)
+            return;
+        const qvMD2Mesh& mesh = pFirst->getMesh();
+        const qvVec3f* pFrame = mesh.getFrame(0);
+        const qvMD2Triangle* pTriangles = mesh.getTriangles();
+        const qvVec2f* pTexCoords = mesh.getTexCoords();
+        if (!pFrame || !pTriangles || !pTexCoords)
+            return;
+        for (int t = 0; t < mesh.getNumberOfTriangles(); ++t)
+        {
+            qvVec3f corner[3];
+            for (int i = 0; i < 3; ++i)
+                corner[i] = pFrame[pTriangles[t].m_nVertex[i]];
+            float normal[3];
+            qvMath::calculateNormal(&corner[2].x, &corner[1].x, &corner[0].x, normal);
+            normals.insert(normals.end(), normal, normal + 3);
+            for (int i = 2; i >= 0; --i)
+            {
+                const qvVec2f& tc = pTexCoords[pTriangles[t].m_nTexCoord[i]];
+                texCoords.insert(texCoords.end(), {tc.x, tc.y});
+                corners.insert(corners.end(), {corner[i].x, corner[i].y, corner[i].z});
+            }
+        }
+        for (const qvModel* pModel : scene.models)
+            positions.push_back(pModel->getPosition());
+        texture = pFirst->getTexture();
+        // The matrices the camera set for the last frame drawn.
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+        bReady = true;
+    }
+    void frame() const
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(projection);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(modelview);
+        glEnable(GL_TEXTURE_2D);
+        const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, white);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
+        const size_t triangles = normals.size() / 3;
+        for (const qvVec3f& p : positions)
+        {
+            glPushMatrix();
+            glTranslatef(p.x, p.y, p.z);
+            glRotatef(180.0f, 0.0f, 0.0f, 1.0f);
+            glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glBegin(GL_TRIANGLES);
+            for (size_t t = 0; t < triangles; ++t)
+            {
+                glNormal3fv(&normals[3 * t]);
+                for (size_t k = 3 * t; k < 3 * t + 3; ++k)
+                {
+                    glTexCoord2fv(&texCoords[2 * k]);
+                    glVertex3fv(&corners[3 * k]);
+                }
+            }
+            glEnd();
+            glPopMatrix();
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_TEXTURE_2D);
+        glFinish();
+    }
+    std::vector<float> normals, texCoords, corners;
+    std::vector<qvVec3f> positions;
+    GLuint texture = 0;
+    GLfloat projection[16] = {}, modelview[16] = {};
+    bool bReady = false;
+};
+
+// The library's own CPU per MD2 model and frame: its frame (animation and
+// drawing) minus the replay of the same GL calls, both timed in turn, frame
+// by frame and in alternating order, so that they see the same machine.
+void BM_OwnFrame(benchmark::State& state, const std::string* file)
+{
+    const unsigned n = unsigned(state.range(0));
+    ModelScene scene(*file, n);
+    if (!scene.bLoaded)
+    {
+        state.SkipWithError("cannot load the model");
+        return;
+    }
+    // Untimed first frames, in which the camera settles and the GL driver
+    // compiles what each side needs.
+    for (int i = 0; i < 3; ++i)
+        scene.frame(true);
+    const MD2Replay replay(scene);
+    if (!replay.bReady)
+    {
+        state.SkipWithError("no MD2 model");
+        return;
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        scene.frame(true);
+        replay.frame();
+    }
+    double library = 0, loop = 0;
+    bool libraryFirst = true;
+    for (auto _ : state)
+    {
+        double frameTime = 0;
+        for (int side = 0; side < 2; ++side)
+        {
+            const bool ours = (side == 0) == libraryFirst;
+            const double t0 = qvThreadSeconds();
+            if (ours)
+                scene.frame(true);
+            else
+                replay.frame();
+            const double t = qvThreadSeconds() - t0;
+            (ours ? library : loop) += t;
+            frameTime += t;
+        }
+        libraryFirst = !libraryFirst;
+        state.SetIterationTime(frameTime);
+    }
+    const double frames = double(state.iterations());
+    state.counters["library_us"] = library * 1e6 / frames / n;
+    state.counters["calls_us"] = loop * 1e6 / frames / n;
+    state.counters["per_model_us"] = (library - loop) * 1e6 / frames / n;
 }
 
 #ifdef QV_BENCH_IRRLICHT
@@ -270,8 +437,13 @@ public:
         for (const Run& run : runs)
         {
             const auto it = run.counters.find("per_model_us");
-            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
-                g_figures[run.benchmark_name()] = it->second.value;
+            if (it == run.counters.end() || run.run_type != Run::RT_Iteration)
+                continue;
+            std::string name = run.benchmark_name();
+            const std::string manual = "/manual_time";
+            if (name.size() > manual.size() && name.compare(name.size() - manual.size(), manual.size(), manual) == 0)
+                name.erase(name.size() - manual.size());
+            g_figures[name] = it->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -313,6 +485,10 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("BM_Frame/md3", BM_Frame, &g_md3)->Arg(n)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_Animate/md2", BM_Animate, &g_md2)->Arg(n)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_Animate/md3", BM_Animate, &g_md3)->Arg(n)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_OwnFrame/md2", BM_OwnFrame, &g_md2)
+            ->Arg(n)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
 #ifdef QV_BENCH_IRRLICHT
         benchmark::RegisterBenchmark("BM_IrrlichtFrame/md2", BM_IrrlichtFrame, false)
             ->Arg(n)
@@ -332,6 +508,9 @@ int main(int argc, char** argv)
     std::printf("CPU time per model per frame in us\n");
     print("/100", "BM_Frame/", "BM_IrrlichtFrame/");
     print("/1000", "BM_Frame/", "BM_IrrlichtFrame/");
+    std::printf("the library's own, beyond the same GL calls issued by hand\n");
+    print("/100", "BM_OwnFrame/", "BM_IrrlichtFrame/");
+    print("/1000", "BM_OwnFrame/", "BM_IrrlichtFrame/");
     std::printf("of which animating alone\n");
     print("/100", "BM_Animate/", "BM_IrrlichtFrame/");
     print("/1000", "BM_Animate/", "BM_IrrlichtFrame/");
