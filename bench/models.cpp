@@ -3,24 +3,30 @@
 // and the CPU time of one frame (applyPhysics, which animates every model,
 // and applyRender, which draws them into a tiny off-screen view port)
 // divided by the number of models, for 100 and 1,000 models, the animation
-// step alone, and for MD2 models the library's own part of the frame: the
-// frame beside the same GL calls issued by hand from arrays made once. When
+// step alone, and the library's own part of the frame: the frame beside the
+// same GL calls issued by hand from arrays made once. Each model starts at
+// a phase of its own in its animation. When
 // Irrlicht's development files were found, the same for its animated mesh
 // scene nodes on its null device: one node per MD2 model, three per MD3
-// model (its three part files, not joined at their tags), each frame
-// animated and drawn by the scene manager. Prints the figures side by side.
+// model (its three part files, not joined at their tags), at the same
+// phases, each frame animated and drawn by the scene manager. Prints the
+// figures side by side.
 #include "qvbenchclock.h"
 #include "qvheapcount.h"
 #include "qvmodelbench.h"
 
 #include "animator/qvanimator.h"
 #include "components/qvmd2mesh.h"
+#include "components/qvmd3geomesh.h"
 #include "io/qvscenestorage.h"
 #include "math/qvmath.h"
+#include "math/qvmatrix4f.h"
+#include "math/qvquaternion.h"
 #include "render/qvrenderaction.h"
 #include "scene/qvcamera.h"
 #include "scene/qvgroup.h"
 #include "scene/qvmd2model.h"
+#include "scene/qvmd3model.h"
 #include "scene/qvmodel.h"
 #include "scene/qvscenemanager.h"
 #include "scene/qvsceneroot.h"
@@ -31,6 +37,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +129,12 @@ void BM_Memory(benchmark::State& state, const std::string* file, std::string key
     }
 }
 
+// How many steps of 50 ms the i-th model is ahead of the first.
+unsigned phaseOf(unsigned i)
+{
+    return (i * 7) % 37;
+}
+
 // n models of the file in a row before the camera.
 struct ModelScene
 {
@@ -141,6 +154,10 @@ struct ModelScene
             if (!pModel)
                 return;
             pModel->setPosition(qvVec3f(float(i % 20) - 10.0f, 0, float(i / 20) * 0.1f));
+            // Each model a step of its own into its animation, as models
+            // met at different times are: none draws the pose of another.
+            for (unsigned k = 0; k < phaseOf(i); ++k)
+                pModel->animate(0.05f);
             world->addChild(pModel);
             models.push_back(pModel);
         }
@@ -197,14 +214,78 @@ void BM_Animate(benchmark::State& state, const std::string* file)
     frameOf(state, file, false);
 }
 
+// What the replays of a scene's models share: the camera's matrices, read
+// after the library has drawn a few frames, and the texture and material
+// state the models draw with, set once a frame.
+struct ReplayFrame
+{
+    ReplayFrame()
+    {
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    }
+    void begin() const
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(projection);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(modelview);
+        glEnable(GL_TEXTURE_2D);
+        const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, white);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
+    }
+    void end() const
+    {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_TEXTURE_2D);
+        glFinish();
+    }
+    GLfloat projection[16] = {}, modelview[16] = {};
+};
+
+// One textured triangle list as an animated mesh sends it: a normal and
+// three corners (texture coordinate, vertex) a triangle, corners third first.
+struct ReplayTriangles
+{
+    GLuint texture = 0;
+    std::vector<float> normals, texCoords, corners;
+
+    void add(const qvVec3f (&corner)[3], const qvVec2f* const (&texCoord)[3])
+    {
+        qvVec3f c[3] = {corner[0], corner[1], corner[2]};
+        float normal[3];
+        qvMath::calculateNormal(&c[2].x, &c[1].x, &c[0].x, normal);
+        normals.insert(normals.end(), normal, normal + 3);
+        for (int i = 2; i >= 0; --i)
+        {
+            texCoords.insert(texCoords.end(), {texCoord[i]->x, texCoord[i]->y});
+            corners.insert(corners.end(), {corner[i].x, corner[i].y, corner[i].z});
+        }
+    }
+    void draw() const
+    {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glBegin(GL_TRIANGLES);
+        for (size_t t = 0; t < normals.size() / 3; ++t)
+        {
+            glNormal3fv(&normals[3 * t]);
+            for (size_t k = 3 * t; k < 3 * t + 3; ++k)
+            {
+                glTexCoord2fv(&texCoords[2 * k]);
+                glVertex3fv(&corners[3 * k]);
+            }
+        }
+        glEnd();
+    }
+};
+
 // The GL calls that draw the same picture as the MD2 models of a scene,
-// issued by hand from arrays made once from the mesh's first frame: the
-// camera's matrices, the texture and the material once a frame; for each
-// model its placement and turn, its texture, and a normal and three corners
-// a triangle between glBegin and glEnd, as the library draws them. What a
-// frame of the library costs beyond these calls is its own work: animating,
-// interpolating the frames, computing each triangle's normal, its state
-// queries and resets.
+// issued by hand from arrays made once from the mesh's first frame: for each
+// model its placement and turn, its texture and its triangles, as the
+// library draws them. What a frame of the library costs beyond these calls
+// is its own work: animating, interpolating the frames, computing each
+// triangle's normal, its state queries and resets.
 struct MD2Replay
 {
     explicit MD2Replay(const ModelScene& scene)
@@ -220,72 +301,141 @@ struct MD2Replay
             return;
         for (int t = 0; t < mesh.getNumberOfTriangles(); ++t)
         {
-            qvVec3f corner[3];
-            for (int i = 0; i < 3; ++i)
-                corner[i] = pFrame[pTriangles[t].m_nVertex[i]];
-            float normal[3];
-            qvMath::calculateNormal(&corner[2].x, &corner[1].x, &corner[0].x, normal);
-            normals.insert(normals.end(), normal, normal + 3);
-            for (int i = 2; i >= 0; --i)
-            {
-                const qvVec2f& tc = pTexCoords[pTriangles[t].m_nTexCoord[i]];
-                texCoords.insert(texCoords.end(), {tc.x, tc.y});
-                corners.insert(corners.end(), {corner[i].x, corner[i].y, corner[i].z});
-            }
+            const qvMD2Triangle& triangle = pTriangles[t];
+            const qvVec3f corner[3] = {pFrame[triangle.m_nVertex[0]], pFrame[triangle.m_nVertex[1]],
+                pFrame[triangle.m_nVertex[2]]};
+            const qvVec2f* const texCoord[3] = {&pTexCoords[triangle.m_nTexCoord[0]],
+                &pTexCoords[triangle.m_nTexCoord[1]], &pTexCoords[triangle.m_nTexCoord[2]]};
+            triangles.add(corner, texCoord);
         }
+        triangles.texture = pFirst->getTexture();
         for (const qvModel* pModel : scene.models)
             positions.push_back(pModel->getPosition());
-        texture = pFirst->getTexture();
-        // The matrices the camera set for the last frame drawn.
-        glGetFloatv(GL_PROJECTION_MATRIX, projection);
-        glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
         bReady = true;
     }
     void frame() const
     {
-        glMatrixMode(GL_PROJECTION);
-        glLoadMatrixf(projection);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadMatrixf(modelview);
-        glEnable(GL_TEXTURE_2D);
-        const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 0.0f};
-        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, white);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
-        const size_t triangles = normals.size() / 3;
+        view.begin();
         for (const qvVec3f& p : positions)
         {
             glPushMatrix();
             glTranslatef(p.x, p.y, p.z);
             glRotatef(180.0f, 0.0f, 0.0f, 1.0f);
             glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
-            glBindTexture(GL_TEXTURE_2D, texture);
-            glBegin(GL_TRIANGLES);
-            for (size_t t = 0; t < triangles; ++t)
-            {
-                glNormal3fv(&normals[3 * t]);
-                for (size_t k = 3 * t; k < 3 * t + 3; ++k)
-                {
-                    glTexCoord2fv(&texCoords[2 * k]);
-                    glVertex3fv(&corners[3 * k]);
-                }
-            }
-            glEnd();
+            triangles.draw();
             glPopMatrix();
         }
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glDisable(GL_TEXTURE_2D);
-        glFinish();
+        view.end();
     }
-    std::vector<float> normals, texCoords, corners;
+    ReplayFrame view;
+    ReplayTriangles triangles;
     std::vector<qvVec3f> positions;
-    GLuint texture = 0;
-    GLfloat projection[16] = {}, modelview[16] = {};
     bool bReady = false;
 };
 
-// The library's own CPU per MD2 model and frame: its frame (animation and
+// The same for MD3 models: each part's surfaces from their first frames,
+// and each linked part drawn at its tag's place and turn in the first frame.
+struct MD3Replay
+{
+    struct Part
+    {
+        std::vector<ReplayTriangles> surfaces;
+        struct Link
+        {
+            qvVec3f origin;
+            qvMatrix4f rotation;
+            size_t part;
+        };
+        std::vector<Link> links;
+    };
+
+    explicit MD3Replay(const ModelScene& scene)
+    {
+        const qvMD3Model* pFirst = dynamic_cast<const qvMD3Model*>(scene.models.front());
+        if (!pFirst || !pFirst->getMeshRoot())
+            return;
+        addPart(*pFirst->getMeshRoot());
+        for (const qvModel* pModel : scene.models)
+            positions.push_back(pModel->getPosition());
+        bReady = true;
+    }
+    size_t addPart(const qvMD3GeoMesh& mesh)
+    {
+        const size_t index = parts.size();
+        parts.emplace_back();
+        for (const qvMD3Surface& surface : mesh.getSurfaces())
+        {
+            const qvVec3f* pFrame = surface.getFrame(0);
+            if (!pFrame)
+                continue;
+            ReplayTriangles triangles;
+            triangles.texture = surface.m_nTexture;
+            for (const qvMD3Triangle& triangle : surface.m_Triangles)
+            {
+                const qvVec3f corner[3] = {pFrame[triangle.m_nVertex[0]], pFrame[triangle.m_nVertex[1]],
+                    pFrame[triangle.m_nVertex[2]]};
+                const qvVec2f* const texCoord[3] = {&surface.m_TexCoords[size_t(triangle.m_nVertex[0])],
+                    &surface.m_TexCoords[size_t(triangle.m_nVertex[1])],
+                    &surface.m_TexCoords[size_t(triangle.m_nVertex[2])]};
+                triangles.add(corner, texCoord);
+            }
+            parts[index].surfaces.push_back(std::move(triangles));
+        }
+        for (int i = 0; i < mesh.getNumberOfTags(); ++i)
+        {
+            const qvMD3GeoMesh* pLink = mesh.getLink(i);
+            const qvMD3Tag* pTag = mesh.getTag(0, i);
+            if (!pLink || !pTag)
+                continue;
+            Part::Link link;
+            link.origin = pTag->m_vOrigin;
+            qvQuaternion q(pTag->m_mAxis);
+            const float length = std::sqrt(q.dot(q));
+            if (length > 0)
+                q = qvQuaternion(q.x / length, q.y / length, q.z / length, q.w / length);
+            link.rotation.setMatrix(q);
+            link.part = addPart(*pLink);
+            parts[index].links.push_back(link);
+        }
+        return index;
+    }
+    void drawPart(size_t index) const
+    {
+        const Part& part = parts[index];
+        for (const ReplayTriangles& surface : part.surfaces)
+            surface.draw();
+        for (const Part::Link& link : part.links)
+        {
+            glPushMatrix();
+            glTranslatef(link.origin.x, link.origin.y, link.origin.z);
+            glMultMatrixf(link.rotation.getMatrix());
+            drawPart(link.part);
+            glPopMatrix();
+        }
+    }
+    void frame() const
+    {
+        view.begin();
+        for (const qvVec3f& p : positions)
+        {
+            glPushMatrix();
+            glTranslatef(p.x, p.y, p.z);
+            glRotatef(90.0f, 0.0f, 0.0f, 1.0f);
+            drawPart(0);
+            glPopMatrix();
+        }
+        view.end();
+    }
+    ReplayFrame view;
+    std::vector<Part> parts;
+    std::vector<qvVec3f> positions;
+    bool bReady = false;
+};
+
+// The library's own CPU per model and frame: its frame (animation and
 // drawing) minus the replay of the same GL calls, both timed in turn, frame
 // by frame and in alternating order, so that they see the same machine.
+template <class Replay>
 void BM_OwnFrame(benchmark::State& state, const std::string* file)
 {
     const unsigned n = unsigned(state.range(0));
@@ -295,14 +445,14 @@ void BM_OwnFrame(benchmark::State& state, const std::string* file)
         state.SkipWithError("cannot load the model");
         return;
     }
-    // Untimed first frames, in which the camera settles and the GL driver
-    // compiles what each side needs.
+    // Untimed first frames, in which the GL driver compiles what each side
+    // needs.
     for (int i = 0; i < 3; ++i)
         scene.frame(true);
-    const MD2Replay replay(scene);
+    const Replay replay(scene);
     if (!replay.bReady)
     {
-        state.SkipWithError("no MD2 model");
+        state.SkipWithError("not a model of this kind");
         return;
     }
     for (int i = 0; i < 3; ++i)
@@ -361,6 +511,11 @@ bool addIrrlichtNodes(const std::vector<std::string>& files, unsigned i)
             pMesh, nullptr, -1, irr::core::vector3df(float(i % 20) - 10.0f, 0, float(i / 20) * 0.1f));
         pNode->setAutomaticCulling(irr::scene::EAC_OFF);
         pNode->setAnimationSpeed(10.0f);
+        // The same phases as the library's models: nodes in step would
+        // share one interpolated frame of the mesh.
+        const irr::s32 frames = irr::s32(pMesh->getFrameCount());
+        if (frames > 0)
+            pNode->setCurrentFrame(float(irr::s32(phaseOf(i) / 2) % frames));
     }
     return true;
 }
@@ -485,7 +640,11 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("BM_Frame/md3", BM_Frame, &g_md3)->Arg(n)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_Animate/md2", BM_Animate, &g_md2)->Arg(n)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_Animate/md3", BM_Animate, &g_md3)->Arg(n)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_OwnFrame/md2", BM_OwnFrame, &g_md2)
+        benchmark::RegisterBenchmark("BM_OwnFrame/md2", BM_OwnFrame<MD2Replay>, &g_md2)
+            ->Arg(n)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_OwnFrame/md3", BM_OwnFrame<MD3Replay>, &g_md3)
             ->Arg(n)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
