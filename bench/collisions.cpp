@@ -165,10 +165,12 @@ void BM_CollisionFrame(benchmark::State& state)
 BENCHMARK(BM_CollisionFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // This thread's CPU time per entity and frame over a few frames of a fresh
-// scene of n entities among n boxes.
+// scene of n entities among n boxes, after as many frames untimed.
 double perEntity(unsigned n, int frames)
 {
     CollisionScene scene(n, n);
+    for (int i = 0; i < frames; ++i)
+        scene.action.applyPhysics(kDt);
     const double t0 = qvThreadSeconds();
     for (int i = 0; i < frames; ++i)
         scene.action.applyPhysics(kDt);
