@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -477,6 +478,58 @@ TEST(qvMD2Mesh, ABlendCrossFadesTowardsTheTargetPair)
     ASSERT_EQ(plain.size(), blended.size());
     for (size_t i = 0; i < plain.size(); ++i)
         EXPECT_EQ(plain[i].position, blended[i].position) << i;
+}
+
+// Every triangle of a real model carries the normal of its own corners at
+// the pose drawn, a blend between two pairs of frames included.
+TEST(qvMD2Mesh, EveryTriangleCarriesTheNormalOfItsDrawnCorners)
+{
+    QV_SKIP_WITHOUT_TESTDATA("md2");
+    qvMD2Mesh mesh;
+    mesh.load(qvTestDataPath("md2/faerie.md2").c_str());
+    ASSERT_EQ(654, mesh.getNumberOfTriangles());
+    qvMD2AnimationState s = pose(3, 4, 60);
+    s.m_bBlending = true;
+    s.m_nTargetFrame = 50;
+    s.m_nTargetNextFrame = 51;
+    s.m_fTargetElapsed = 30;
+    s.m_fBlendTime = 1000;
+    s.m_fBlendElapsed = 400;
+    const int frames[4] = {3, 4, 50, 51};
+    float extent = 0;
+    for (int f : frames)
+        for (int v = 0; v < mesh.getNumberOfVertices(); ++v)
+        {
+            const qvVec3f& p = mesh.getFrame(f)[v];
+            extent = std::max({extent, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+        }
+    ASSERT_GT(extent, 0.0f);
+    const std::vector<qvVec3f> fed = qvFeedbackNormals([&] { mesh.drawFrame(s); }, 700, extent);
+    ASSERT_EQ(size_t(654 * 3), fed.size());
+
+    size_t checked = 0;
+    for (int t = 0; t < 654; ++t)
+    {
+        const qvMD2Triangle& triangle = mesh.getTriangles()[t];
+        qvVec3f corner[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            const unsigned v = triangle.m_nVertex[i];
+            auto at = [&](int f) { return mesh.getFrame(f)[v]; };
+            corner[i] = lerp(lerp(at(3), at(4), 0.4f), lerp(at(50), at(51), 0.2f), 0.4f);
+        }
+        float expected[3];
+        qvMath::calculateNormal(&corner[2].x, &corner[1].x, &corner[0].x, expected);
+        if (!std::isfinite(expected[0]) || !std::isfinite(expected[1]) || !std::isfinite(expected[2]))
+            continue; // corners in a line have no normal to light with
+        ++checked;
+        for (int k = 0; k < 3; ++k)
+        {
+            SCOPED_TRACE(testing::Message() << "triangle " << t << ", corner " << k);
+            expectNear(qvVec3f(expected[0], expected[1], expected[2]), fed[size_t(t) * 3 + size_t(k)], 1e-3f);
+        }
+    }
+    EXPECT_GT(checked, 600u);
 }
 
 // No state makes a draw read a frame the mesh lacks or extrapolate.

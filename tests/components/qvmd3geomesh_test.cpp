@@ -13,6 +13,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -486,6 +487,59 @@ TEST(qvMD3GeoMesh, DrawFrameInterpolatesWithinEachSurfacesFrames)
         expectNear(qvVec3f(0, 0, 0.125f), fed[3].position);
         expectNear(qvVec3f(0.125f, 0, 0), fed[5].position);
     }
+}
+
+// Every triangle of every surface of a real part carries the normal of its
+// own corners at the pose drawn.
+TEST(qvMD3GeoMesh, EveryTriangleCarriesTheNormalOfItsDrawnCorners)
+{
+    QV_SKIP_WITHOUT_TESTDATA("md3/penguin/upper.md3");
+    qvMD3GeoMesh mesh(QV_MD3_UPPER);
+    mesh.load(qvTestDataPath("md3/penguin/upper.md3").c_str());
+    ASSERT_FALSE(mesh.getSurfaces().empty());
+    const qvMD3PartState state = pose(2, 5, 28); // 0.4 of the way
+    size_t triangles = 0;
+    float extent = 0;
+    for (const qvMD3Surface& surface : mesh.getSurfaces())
+    {
+        triangles += surface.m_Triangles.size();
+        for (int f : {2, 5})
+        {
+            const qvVec3f* frame = surface.getFrame(std::min(f, surface.m_nFrameCount - 1));
+            for (int v = 0; frame && v < surface.m_nVertexCount; ++v)
+                extent = std::max({extent, std::fabs(frame[v].x), std::fabs(frame[v].y), std::fabs(frame[v].z)});
+        }
+    }
+    ASSERT_GT(extent, 0.0f);
+    const std::vector<qvVec3f> fed = qvFeedbackNormals([&] { mesh.drawFrame(state); }, triangles + 16, extent);
+    ASSERT_EQ(triangles * 3, fed.size());
+
+    size_t corner = 0, checked = 0;
+    for (const qvMD3Surface& surface : mesh.getSurfaces())
+    {
+        const qvVec3f* a = surface.getFrame(std::min(2, surface.m_nFrameCount - 1));
+        const qvVec3f* b = surface.getFrame(std::min(5, surface.m_nFrameCount - 1));
+        for (size_t t = 0; t < surface.m_Triangles.size(); ++t, corner += 3)
+        {
+            qvVec3f c[3];
+            for (int i = 0; i < 3; ++i)
+            {
+                const size_t v = size_t(surface.m_Triangles[t].m_nVertex[i]);
+                qvMath::interpolate(a[v], b[v], c[i], 0.4f);
+            }
+            float expected[3];
+            qvMath::calculateNormal(&c[2].x, &c[1].x, &c[0].x, expected);
+            if (!std::isfinite(expected[0]) || !std::isfinite(expected[1]) || !std::isfinite(expected[2]))
+                continue; // corners in a line have no normal to light with
+            ++checked;
+            for (size_t k = 0; k < 3; ++k)
+            {
+                SCOPED_TRACE(testing::Message() << surface.m_strName << ", triangle " << t << ", corner " << k);
+                expectNear(qvVec3f(expected[0], expected[1], expected[2]), fed[corner + k], 1e-3f);
+            }
+        }
+    }
+    EXPECT_GT(checked, triangles / 2);
 }
 
 TEST(qvMD3GeoMesh, BoxesCoverTheFramesOfTheSurfacesThatHaveThem)

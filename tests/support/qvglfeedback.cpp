@@ -67,6 +67,68 @@ std::vector<qvFedVertex> qvFeedbackTriangles(const std::function<void()>& draw, 
     return out;
 }
 
+std::vector<qvVec3f> qvFeedbackNormals(const std::function<void()>& draw, std::size_t maxTriangles, float extent)
+{
+    const float scale = 0.9f / extent;
+    static const GLfloat kAxes[6][4] = {{1, 0, 0, 0}, {-1, 0, 0, 0}, {0, 1, 0, 0}, {0, -1, 0, 0}, {0, 0, 1, 0},
+        {0, 0, -1, 0}};
+    std::vector<GLfloat> reds[6];
+    for (int axis = 0; axis < 6; ++axis)
+    {
+        std::vector<GLfloat> buffer(maxTriangles * (2 + 3 * kPerVertex) + 16);
+        const GLint count = feedback(
+            [&] {
+                glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT);
+                glEnable(GL_LIGHTING);
+                glEnable(GL_NORMALIZE);
+                glDisable(GL_COLOR_MATERIAL);
+                for (GLenum light = GL_LIGHT0; light < GL_LIGHT0 + 8; ++light)
+                    glDisable(light);
+                glEnable(GL_LIGHT0);
+                const GLfloat none[4] = {0, 0, 0, 1};
+                const GLfloat white[4] = {1, 1, 1, 1};
+                glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
+                glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+                glLightfv(GL_LIGHT0, GL_AMBIENT, none);
+                glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+                glLightfv(GL_LIGHT0, GL_SPECULAR, none);
+                glLightfv(GL_LIGHT0, GL_POSITION, kAxes[axis]);
+                glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, none);
+                glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
+                glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, none);
+                glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
+                glPushMatrix();
+                glScalef(scale, scale, scale);
+                draw();
+                glPopMatrix();
+                glPopAttrib();
+            },
+            buffer);
+        for (GLint i = 0; i < count;)
+        {
+            if (GLint(buffer[i]) != GL_POLYGON_TOKEN)
+            {
+                ADD_FAILURE() << "not a polygon at " << i;
+                break;
+            }
+            const int n = int(buffer[i + 1]);
+            i += 2;
+            for (int v = 0; v < n; ++v, i += kPerVertex)
+                reds[axis].push_back(buffer[i + 3]);
+        }
+    }
+    std::vector<qvVec3f> out;
+    for (int axis = 1; axis < 6; ++axis)
+        if (reds[axis].size() != reds[0].size())
+        {
+            ADD_FAILURE() << "the passes fed back different corners";
+            return out;
+        }
+    for (size_t c = 0; c < reds[0].size(); ++c)
+        out.emplace_back(reds[0][c] - reds[1][c], reds[2][c] - reds[3][c], reds[4][c] - reds[5][c]);
+    return out;
+}
+
 std::vector<qvFedVertex> qvFeedbackPoints(const std::function<void()>& draw, std::size_t maxPoints)
 {
     std::vector<GLfloat> buffer(maxPoints * (1 + kPerVertex) + 16);

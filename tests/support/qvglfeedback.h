@@ -26,6 +26,16 @@ std::vector<qvFedVertex> qvFeedbackTriangles(const std::function<void()>& draw, 
 // maxPoints are taken.
 std::vector<qvFedVertex> qvFeedbackPoints(const std::function<void()>& draw, std::size_t maxPoints);
 
+// The normal each corner of each triangle was drawn with, in the order
+// qvFeedbackTriangles gives the corners: draw runs six times in feedback
+// mode, each time lit by nothing but one white directional light along an
+// axis (normalised normals, no ambient or specular light), so that a
+// corner's red value is the positive part of its normal along that axis.
+// What draw sends may lie within [-extent, extent] on every axis: it is
+// scaled into the feedback cube, which leaves the normals as they were sent.
+std::vector<qvVec3f> qvFeedbackNormals(const std::function<void()>& draw, std::size_t maxTriangles,
+    float extent = 1.0f);
+
 // How many of the first count corners stand somewhere else in b than in a;
 // a corner that either list lacks counts as moved.
 std::size_t qvMovedCorners(const std::vector<qvFedVertex>& a, const std::vector<qvFedVertex>& b, std::size_t count);
