@@ -1,7 +1,8 @@
 // The CPU cost of one frame (applyPhysics + applyRender) of a scene of custom
 // meshes, each under a group with a transform, beside a hand-written loop that
 // issues only the GL calls that draw the same picture for the same geometry
-// and transforms; and the same for a scene of mixed primitives (cubes,
+// and transforms, and beside OpenSceneGraph's frame of the same scene when
+// its viewer is installed; and the same for a scene of mixed primitives (cubes,
 // spheres, planes, tubes, terrains) drawn through display lists, beside a
 // loop that calls lists made from the same primitives. The view port is tiny
 // so that rasterisation does not hide the CPU cost.
@@ -23,6 +24,13 @@
 
 #include <GL/osmesa.h>
 #include <GL/gl.h>
+
+#ifdef QV_BENCH_OSG
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/MatrixTransform>
+#include <osgViewer/Viewer>
+#endif
 
 #include "qvbenchclock.h"
 
@@ -198,6 +206,8 @@ struct LibraryScene
         action.applyRender();
         glFinish();
     }
+    // Another side has drawn since this one's last frame.
+    void startFrame() { action.getSceneGraphStates().reset(); }
     qvSceneRoot* root;
     qvRenderAction action;
 };
@@ -282,6 +292,77 @@ struct LoopScene
     std::vector<Mesh> meshes;
 };
 
+#ifdef QV_BENCH_OSG
+// The same meshes and transforms in OpenSceneGraph: a group of matrix
+// transforms, each over a geode with one geometry (vertex and normal
+// arrays, one list of triangle indices, in display lists or not, no buffer
+// objects), drawn by a viewer embedded in the current context, under the
+// same view, with nothing cleared. A frame is the viewer's whole frame:
+// event, update, cull and draw.
+struct OsgScene
+{
+    OsgScene(unsigned nShapes, bool lists)
+    {
+        osg::ref_ptr<osg::Group> root = new osg::Group;
+        for (unsigned i = 0; i < nShapes; ++i)
+        {
+            qvVertexContainer* vc = gridMesh();
+            osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
+            osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
+            const float* v = vc->m_pVertexArray->getArray();
+            const float* nv = vc->m_pNormalsArray->getArray();
+            for (size_t k = 0; k < vc->m_pVertexArray->getNumberOfElements(); ++k)
+            {
+                vertices->push_back(osg::Vec3(v[3 * k], v[3 * k + 1], v[3 * k + 2]));
+                normals->push_back(osg::Vec3(nv[3 * k], nv[3 * k + 1], nv[3 * k + 2]));
+            }
+            const qvDynamicVector<unsigned>& row = vc->m_IndexArrays[0];
+            osg::ref_ptr<osg::DrawElementsUInt> indices = new osg::DrawElementsUInt(GL_TRIANGLES);
+            indices->insert(indices->end(), row.getArray(), row.getArray() + row.getNumberOfElements());
+            vc->ref();
+            vc->unref();
+            osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
+            geometry->setUseDisplayList(lists);
+            geometry->setUseVertexBufferObjects(false);
+            geometry->setVertexArray(vertices.get());
+            geometry->setNormalArray(normals.get(), osg::Array::BIND_PER_VERTEX);
+            geometry->addPrimitiveSet(indices.get());
+            osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+            geode->addDrawable(geometry.get());
+            osg::ref_ptr<osg::MatrixTransform> transform = new osg::MatrixTransform;
+            transform->setMatrix(osg::Matrixf(placement(i).getMatrix()));
+            transform->addChild(geode.get());
+            root->addChild(transform.get());
+        }
+        viewer.setThreadingModel(osgViewer::Viewer::SingleThreaded);
+        viewer.setUpViewerAsEmbeddedInWindow(0, 0, kSize, kSize);
+        viewer.setSceneData(root.get());
+        osg::Camera* camera = viewer.getCamera();
+        camera->setClearMask(0);
+        camera->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
+        camera->setProjectionMatrixAsOrtho(-1, 1, -1, 1, -10, 10);
+        camera->setViewMatrix(osg::Matrixd::identity());
+        viewer.realize();
+        frame(); // compiles the lists
+    }
+    void frame()
+    {
+        viewer.frame();
+        glFinish();
+    }
+    // Another side has drawn since this one's last frame: OSG's record of
+    // the GL state no longer holds.
+    void startFrame()
+    {
+        osg::State* state = viewer.getCamera()->getGraphicsContext()->getState();
+        state->dirtyAllVertexArrays();
+        state->dirtyAllModes();
+        state->dirtyAllAttributes();
+    }
+    osgViewer::Viewer viewer;
+};
+#endif
+
 // The library's scene of mixed primitives.
 struct PrimitiveScene : LibraryScene
 {
@@ -348,7 +429,7 @@ void ratio(benchmark::State& state, const std::string& perShape)
                     // switches on those it needs.
                     glDisableClientState(GL_VERTEX_ARRAY);
                     glDisableClientState(GL_NORMAL_ARRAY);
-                    libraryScene.action.getSceneGraphStates().reset();
+                    libraryScene.startFrame();
                     const double t0 = qvThreadSeconds();
                     libraryScene.frame();
                     const double t = qvThreadSeconds() - t0;
@@ -383,6 +464,16 @@ void BM_Ratio(benchmark::State& state)
 {
     ratio<LibraryScene, LoopScene>(state, "shape");
 }
+
+#ifdef QV_BENCH_OSG
+// OpenSceneGraph's own time per shape beside the same loop: what its frame
+// costs beyond the same GL calls, to set beside the library's (its
+// library_ms is OSG's frame).
+void BM_OsgRatio(benchmark::State& state)
+{
+    ratio<OsgScene, LoopScene>(state, "shape");
+}
+#endif
 
 // The library's own time per primitive, to set beside its own time per
 // custom shape above (the target: no more).
@@ -425,6 +516,12 @@ BENCHMARK_TEMPLATE(BM_Frame, LoopScene)->Apply(frameArgs);
 BENCHMARK_TEMPLATE(BM_Frame, LoopScene)->Apply(largeFrameArgs);
 BENCHMARK(BM_Ratio)->Apply(frameArgs)->UseManualTime();
 BENCHMARK(BM_Ratio)->Apply(largeFrameArgs)->UseManualTime();
+#ifdef QV_BENCH_OSG
+BENCHMARK_TEMPLATE(BM_Frame, OsgScene)->Apply(frameArgs);
+BENCHMARK_TEMPLATE(BM_Frame, OsgScene)->Apply(largeFrameArgs);
+BENCHMARK(BM_OsgRatio)->Apply(frameArgs)->UseManualTime();
+BENCHMARK(BM_OsgRatio)->Apply(largeFrameArgs)->UseManualTime();
+#endif
 BENCHMARK_TEMPLATE(BM_Frame, PrimitiveScene)->Apply(primitiveArgs);
 BENCHMARK(BM_PrimitiveRatio)->Apply(primitiveArgs)->UseManualTime();
 
