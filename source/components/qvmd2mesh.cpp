@@ -324,14 +324,18 @@ void qvMD2Mesh::drawFrame(const qvMD2AnimationState& state) const
     pose.computeNormals(triangles.data(), triangles.size(),
         [](const qvMD2Triangle& triangle, int i) { return triangle.m_nVertex[i]; });
 
+    // Plain pointers across the GL calls: the pose is thread-local, and its
+    // address would otherwise be looked up again after each call.
+    const qvVec3f* pVertices = pose.vertices.data();
+    const qvVec3f* pNormals = pose.normals.data();
     glBegin(GL_TRIANGLES);
     for (size_t t = 0; t < triangles.size(); ++t)
     {
-        glNormal3fv(&pose.normals[t].x);
+        glNormal3fv(&pNormals[t].x);
         for (int i = 2; i >= 0; --i)
         {
             glTexCoord2fv(&texCoords[triangles[t].m_nTexCoord[i]].x);
-            glVertex3fv(&pose.vertices[triangles[t].m_nVertex[i]].x);
+            glVertex3fv(&pVertices[triangles[t].m_nVertex[i]].x);
         }
     }
     glEnd();

@@ -235,16 +235,20 @@ void drawSurface(const qvMD3Surface& surface, const qvVec3f* a, const qvVec3f* b
     pose.computeNormals(triangles.data(), triangles.size(),
         [](const qvMD3Triangle& triangle, int i) { return triangle.m_nVertex[i]; });
 
+    // Plain pointers across the GL calls: the pose is thread-local, and its
+    // address would otherwise be looked up again after each call.
+    const qvVec3f* pVertices = pose.vertices.data();
+    const qvVec3f* pNormals = pose.normals.data();
     glBindTexture(GL_TEXTURE_2D, surface.m_nTexture);
     glBegin(GL_TRIANGLES);
     for (size_t t = 0; t < triangles.size(); ++t)
     {
-        glNormal3fv(&pose.normals[t].x);
+        glNormal3fv(&pNormals[t].x);
         for (int i = 2; i >= 0; --i)
         {
             const size_t v = size_t(triangles[t].m_nVertex[i]);
             glTexCoord2fv(&surface.m_TexCoords[v].x);
-            glVertex3fv(&pose.vertices[v].x);
+            glVertex3fv(&pVertices[v].x);
         }
     }
     glEnd();
