@@ -215,16 +215,21 @@ void BM_Animate(benchmark::State& state, const std::string* file)
 }
 
 // What the replays of a scene's models share: the camera's matrices, read
-// after the library has drawn a few frames, and the texture and material
-// state the models draw with, set once a frame.
+// after the library has drawn a few frames, the models' places, and a frame
+// that sets the texture and material state the models draw with once, then
+// draws each model at its place.
 struct ReplayFrame
 {
-    ReplayFrame()
+    explicit ReplayFrame(const ModelScene& scene)
     {
         glGetFloatv(GL_PROJECTION_MATRIX, projection);
         glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+        for (const qvModel* pModel : scene.models)
+            positions.push_back(pModel->getPosition());
     }
-    void begin() const
+    // drawModel() draws one model from its place.
+    template <class DrawModel>
+    void frame(DrawModel drawModel) const
     {
         glMatrixMode(GL_PROJECTION);
         glLoadMatrixf(projection);
@@ -234,14 +239,19 @@ struct ReplayFrame
         const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 0.0f};
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, white);
         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
-    }
-    void end() const
-    {
+        for (const qvVec3f& p : positions)
+        {
+            glPushMatrix();
+            glTranslatef(p.x, p.y, p.z);
+            drawModel();
+            glPopMatrix();
+        }
         glBindTexture(GL_TEXTURE_2D, 0);
         glDisable(GL_TEXTURE_2D);
         glFinish();
     }
     GLfloat projection[16] = {}, modelview[16] = {};
+    std::vector<qvVec3f> positions;
 };
 
 // One textured triangle list as an animated mesh sends it: a normal and
@@ -288,7 +298,7 @@ struct ReplayTriangles
 // triangle's normal, its state queries and resets.
 struct MD2Replay
 {
-    explicit MD2Replay(const ModelScene& scene)
+    explicit MD2Replay(const ModelScene& scene) : view(scene)
     {
         const qvMD2Model* pFirst = dynamic_cast<const qvMD2Model*>(scene.models.front());
         if (!pFirst)
@@ -309,27 +319,18 @@ struct MD2Replay
             triangles.add(corner, texCoord);
         }
         triangles.texture = pFirst->getTexture();
-        for (const qvModel* pModel : scene.models)
-            positions.push_back(pModel->getPosition());
         bReady = true;
     }
     void frame() const
     {
-        view.begin();
-        for (const qvVec3f& p : positions)
-        {
-            glPushMatrix();
-            glTranslatef(p.x, p.y, p.z);
+        view.frame([this] {
             glRotatef(180.0f, 0.0f, 0.0f, 1.0f);
             glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
             triangles.draw();
-            glPopMatrix();
-        }
-        view.end();
+        });
     }
     ReplayFrame view;
     ReplayTriangles triangles;
-    std::vector<qvVec3f> positions;
     bool bReady = false;
 };
 
@@ -349,14 +350,12 @@ struct MD3Replay
         std::vector<Link> links;
     };
 
-    explicit MD3Replay(const ModelScene& scene)
+    explicit MD3Replay(const ModelScene& scene) : view(scene)
     {
         const qvMD3Model* pFirst = dynamic_cast<const qvMD3Model*>(scene.models.front());
         if (!pFirst || !pFirst->getMeshRoot())
             return;
         addPart(*pFirst->getMeshRoot());
-        for (const qvModel* pModel : scene.models)
-            positions.push_back(pModel->getPosition());
         bReady = true;
     }
     size_t addPart(const qvMD3GeoMesh& mesh)
@@ -415,20 +414,13 @@ struct MD3Replay
     }
     void frame() const
     {
-        view.begin();
-        for (const qvVec3f& p : positions)
-        {
-            glPushMatrix();
-            glTranslatef(p.x, p.y, p.z);
+        view.frame([this] {
             glRotatef(90.0f, 0.0f, 0.0f, 1.0f);
             drawPart(0);
-            glPopMatrix();
-        }
-        view.end();
+        });
     }
     ReplayFrame view;
     std::vector<Part> parts;
-    std::vector<qvVec3f> positions;
     bool bReady = false;
 };
 
