@@ -4,7 +4,8 @@
 // the same objects in a plain loop (what every load pays for the objects
 // themselves); the same load at 100,000 objects; and the binary save beside
 // writing the same bytes from memory to a file, plainly and as durably as
-// the save writes them (flushed to the disk, then moved into place).
+// the save writes them (flushed to the disk, then moved into place), and
+// beside its first step alone, the collect walk.
 // Reports the CPU time per object of each load side and the clock time per
 // object of each write side and, at the end, the ratios the targets name: outside object creation the binary load costs at
 // most a fifth of the ASCII load; its cost per object at 100,000 objects at
@@ -30,6 +31,7 @@
 #include "scene/qvtransform.h"
 #include "scene/qvtriangles.h"
 #include "scene/qvvertexcontainer.h"
+#include "treewalker/qvobjectcollecttreewalker.h"
 
 #include "qvbenchscene.h"
 #include "qvbenchsides.h"
@@ -254,6 +256,31 @@ void BM_QSBSave(benchmark::State& state)
 }
 BENCHMARK(BM_QSBSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The save's first step alone: the collect walker gathering the scene's
+// objects into its sets by category, as the save does before it writes a
+// byte (each walk also empties the sets of the one before, as a save's
+// walker is emptied). It is part of the save's time by the walker's design
+// and shows how far the save can come towards a plain write.
+void BM_CollectWalk(benchmark::State& state)
+{
+    qvSceneRoot* pRoot = qvQSBLoader().load(sceneFile(kObjects, "qsb"));
+    qvObjectCollectTreeWalker walker;
+    timeSide(
+        state,
+        [&] {
+            if (!pRoot)
+                return false;
+            walker.walk(pRoot);
+            return !walker.getCollectedObjects().empty();
+        },
+        [] {}, "no scene was collected");
+    state.counters["time/obj"] =
+        benchmark::Counter(kObjects, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    if (pRoot)
+        qvSgSingletons::getSceneManager().destroyScene(pRoot);
+}
+BENCHMARK(BM_CollectWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The saved file's bytes written from memory, plainly.
 void BM_WriteBytes(benchmark::State& state)
 {
@@ -374,6 +401,7 @@ int main(int argc, char** argv)
     const double save = t["BM_QSBSave"];
     const double write = t["BM_WriteBytes"];
     const double durable = t["BM_WriteBytesDurably"];
+    const double collect = t["BM_CollectWalk"];
     if (read > 0 && create > 0 && ascii > 0 && binary > 0)
     {
         std::printf("CPU time per object: read %.3f us, create and link %.3f us, ASCII load %.3f us, binary load "
@@ -392,6 +420,9 @@ int main(int argc, char** argv)
         std::printf("save %.3f us per object: / plain write %.2f, / write flushed and moved as the save does %.2f "
                     "(target at most 3)\n",
                     save * 1e6, save / write, save / durable);
+    if (collect > 0 && write > 0)
+        std::printf("the save's collect walk alone %.3f us per object: / plain write %.2f\n", collect * 1e6,
+                    collect / write);
 #ifdef QV_BENCH_OSG
     const double osgLoad = t["BM_OSGIveLoad"];
     const double osgLoad100k = t["BM_OSGIveLoad100k"];
