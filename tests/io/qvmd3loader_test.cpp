@@ -885,12 +885,26 @@ TEST_F(qvMD3LoaderTest, TheFileIsLocatedFirstAndItsSideFilesNamedAfterIt)
     for (const char* part : {"game/models/p/lower.md3", "game/models/p/upper.md3", "game/models/p/head.md3"})
         dir.write(part, bytesOf(part[14] == 'l' ? smallLower() : (part[14] == 'u' ? smallUpper() : smallHead())));
     dir.write("game/models/p/animation.cfg", smallPlayerAnimations());
+    dir.write("game/models/w/gun.md3", bytesOf(smallWeapon()));
+    dir.write("game/models/short/gun.md3", bytesOf(smallWeapon()).substr(0, 107));
     qvBKSingletons::getFileLocator().addFilePath(dir.path("game") + "/");
     qvMD3Model* model = load("models/p/head.md3");
     ASSERT_NE(nullptr, model);
     EXPECT_EQ(3, model->getKind());
     EXPECT_EQ("0 " + fs::canonical(dir.path("game/models/p/lower.md3")).string(), meshFilesOf(*model)[0]);
     EXPECT_EQ(25u, model->getAnimator()->getNumberOfAnimation());
+
+    // A name that loads is readable, found the same way; one whose file the
+    // locator finds short is not.
+    const std::pair<const char*, bool> names[] = {
+        {"models/p/head.md3", true}, {"models/w/gun.md3", true}, {"models/short/gun.md3", false}};
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE(name.first);
+        EXPECT_EQ(name.second, qvMD3Loader().isReadable(name.first));
+        EXPECT_EQ(name.second, qvSgSingletons::getSceneStorage().isReadable(name.first));
+        EXPECT_EQ(name.second, load(name.first) != nullptr);
+    }
 
     struct Case
     {
