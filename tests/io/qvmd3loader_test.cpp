@@ -256,6 +256,46 @@ TEST_F(qvMD3LoaderTest, RealPlayersDrawWithTheirSkinOn)
     }
 }
 
+// A player whose folder has no animation file stands still in its first
+// frames: its box is the one of the parts drawn there, and it is scaled to
+// the unit size that box reports.
+TEST_F(qvMD3LoaderTest, RealPlayersWithoutAnimationFileDrawWithinTheirBox)
+{
+    if (!haveTestData())
+        GTEST_SKIP() << "no test data";
+    for (const Player& player : kPlayers)
+    {
+        SCOPED_TRACE(player.name);
+        const std::string folder = copySample(player.name, player.name);
+        fs::remove(folder + "animation.cfg");
+        qvMD3Model* model = load(folder + "head.md3");
+        ASSERT_NE(nullptr, model);
+        model->load();
+        const qvBoundingBox& box = *model->getBoundingBoxSet()->getAccumulatedBox();
+        EXPECT_NEAR(1.0f, box.getRadius(), 1e-4f);
+        unsigned total = 0;
+        for (unsigned part = 0; part < 3; ++part)
+            total += triangleCount(*model->getMesh(part));
+        const std::vector<qvFedVertex> fed = feedback([&] { model->renderMesh(nullptr); }, total);
+        ASSERT_EQ(size_t(total) * 3, fed.size());
+        qvVec3f least = fed[0].position, most = least;
+        for (const qvFedVertex& v : fed)
+        {
+            least = qvVec3f(std::min(least.x, v.position.x), std::min(least.y, v.position.y),
+                            std::min(least.z, v.position.z));
+            most = qvVec3f(std::max(most.x, v.position.x), std::max(most.y, v.position.y),
+                           std::max(most.z, v.position.z));
+        }
+        const std::pair<qvVec3f, qvVec3f> corners[] = {{least, box.getMinPoint()}, {most, box.getMaxPoint()}};
+        for (const auto& corner : corners)
+        {
+            EXPECT_NEAR(corner.first.x, corner.second.x, 1e-4f);
+            EXPECT_NEAR(corner.first.y, corner.second.y, 1e-4f);
+            EXPECT_NEAR(corner.first.z, corner.second.z, 1e-4f);
+        }
+    }
+}
+
 // Legs and torso play the frames their animation file gives them, one key
 // frame every 70 ms; the head stays.
 TEST_F(qvMD3LoaderTest, RealPlayersPlayTheirAnimations)
