@@ -152,6 +152,13 @@ public:
     // held to 0..1.
     void drawFrame(const qvMD3PartState& state) const;
 
+    // Where a mesh carried at tag i stands between the frames current and
+    // next, ratio of the way (0..1): at the tag's interpolated origin, turned
+    // by the rotation blended between the two records, normalised so that
+    // nothing carried shrinks. False when the tag has no record for either
+    // frame: the carried mesh then stands where this one does.
+    bool getTagPlacement(int tag, int current, int next, float ratio, qvVec3f& origin, qvMatrix4f& rotation) const;
+
     // The mesh is drawn at the first tag of a frame with that exact name;
     // nothing for a name no tag has, or for a mesh that carries this one
     // (the drawing would never end). Not owned.

@@ -41,6 +41,14 @@ public:
     // True when the file type mark stands within the file's first 1024 bytes.
     virtual bool isReadable(const std::string& file);
 
+    // Reads the network of a scene that a scene loader is building into the
+    // new root's network, empty until then, with a loader made for the
+    // call. A file that cannot be read (no XML, an element of no entity
+    // type) costs the scene its network, not the scene: the host is told
+    // the file and the cause (kind 14), the network is left empty and
+    // without file names, as if the scene named none, and nothing is thrown.
+    static void loadSceneNetwork(const std::string& file, qvEntityNet& net);
+
 private:
     class ReadScope;
 

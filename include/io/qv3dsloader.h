@@ -11,10 +11,11 @@ class qvSceneRoot;
 // Imports 3D Studio scenes (ending "3ds"): every triangle mesh of the file
 // becomes a custom shape with its normals, texture coordinates and material
 // (a render-property set shared by the meshes that name it, textures found
-// beside the file and shared by their names), every light a spot or
-// directional light. attach returns them in one new group that nobody holds
-// yet; load puts that group into a new scene root (registered with the
-// scene manager) with two head lights in front. Cameras, key frames and
+// beside the file and shared by their names), every light a spot light
+// (standing at the light, aimed at its target) or a directional light, off
+// when the file switches it off. attach returns them in one new group that
+// nobody holds yet; load puts that group into a new scene root (registered
+// with the scene manager) with two head lights in front. Cameras, key frames and
 // every other chunk are skipped. Faults of the file are reported to the
 // host under the title "3dsLoader" and give null; nothing an import made
 // outlives a failed one. The loader keeps no state between imports.

@@ -27,7 +27,8 @@ public:
     bool loadModel(qvModel* pModel, const std::string& fileName, const qvDCList<std::string>& skins) override;
     // A new model, that nobody holds yet; null when it cannot be filled.
     qvModel* loadModel(const std::string& fileName, const qvDCList<std::string>& skins) override;
-    // True when every part file, opened as named, begins with an MD3 header.
+    // True when every part file begins with an MD3 header; the file is
+    // found as loadModel finds it, through the file locator.
     bool isReadable(const std::string& fileName) override;
 
     // The part files of a file name: the directory's "lower.md3",

@@ -55,12 +55,12 @@ class qvXMLNode;
 
 // Reads ASCII scene files (XML, ending "qsa"). load builds a new scene root
 // (registered with the scene manager) with its world, scene camera and
-// entity network (read by an entity-network loader, whose exceptions pass
-// to load's caller; the new root then stays with the scene manager);
-// attach returns the file's world content as one new group that nobody holds
-// yet. Every object is created through the loader's own object factory from
-// its element name, filled through its setters and linked to the objects it
-// names by the identifiers of the file.
+// entity network (a network file that cannot be read is reported to the
+// host, and the scene loads without its network); attach returns the
+// file's world content as one new group that nobody holds yet. Every object
+// is created through the loader's own object factory from its element name,
+// filled through its setters and linked to the objects it names by the
+// identifiers of the file.
 // While a file is read the loader holds one reference on every object it has
 // created and lets go of them all when the read ends, so what the scene does
 // not hold dies then, and nothing a failed read made stays alive. The loader

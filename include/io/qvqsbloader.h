@@ -50,8 +50,8 @@ class qvVertexContainer;
 
 // Reads binary scene files (ending "qsb"). load builds a new scene root
 // (registered with the scene manager) with its world, scene camera and
-// entity network (read by an entity-network loader, whose exceptions pass
-// to load's caller; the new root is then destroyed); attach returns the
+// entity network (a network file that cannot be read is reported to the
+// host, and the scene loads without its network); attach returns the
 // file's world root group, which nobody holds yet.
 //
 // The whole file is read before anything is kept: every object is made

@@ -8,6 +8,7 @@
 
 class qvBoneLinker;
 class qvMD3Animator;
+struct qvMD3Animation;
 
 // The placeholder mesh that a three-part MD3 model links at its upper mesh's
 // "tag_weapon": drawn there, it asks the model's bone link to draw the item
@@ -60,7 +61,9 @@ public:
     // model that carries this one.
     void doRenderAsBone(qvRenderAction* action) override;
     // One mesh: its box of frame 0. Three: the legs' box over their idle
-    // animation, the torso's over its stand, the head's of frame 0.
+    // animation, the torso's over its stand, the head's of frame 0; legs
+    // without their idle stand still, and the boxes are then those of the
+    // three parts as they are drawn, each at its start frame and its tag.
     void updateBoundingBoxSet() override;
     // Legs to their idle, torso to its stand, head to frame 0.
     void resetAnimation() override;
@@ -101,9 +104,15 @@ private:
 
     // Unlinks and frees the meshes and the placeholder; kind 0.
     void releaseMeshes();
+    // The animation a part starts with at a reset (the legs' idle, the
+    // torso's stand); null for the head, or when the animator lacks it.
+    const qvMD3Animation* getStartAnimation(unsigned part) const;
     // The animation's box in the mesh, added to the box set when it holds
-    // a point.
-    void addAnimationBox(const qvMD3GeoMesh& mesh, unsigned id);
+    // a point; nothing for no animation.
+    void addAnimationBox(const qvMD3GeoMesh& mesh, const qvMD3Animation* pRecord);
+    // The box of the mesh at its part's start frame and those of the meshes
+    // it carries at their tags, placed from placement on as they are drawn.
+    void addStandingBoxes(const qvMD3GeoMesh& mesh, const qvMatrix4f& placement);
     void addBox(qvBoundingBox* pBox);
 
     std::unique_ptr<qvMD3GeoMesh[]> m_pMeshes;

@@ -435,25 +435,33 @@ void qvMD3GeoMesh::render(qvMD3AnimationState& block)
         qvMD3GeoMesh* pMesh = m_Links[i];
         if (!pMesh)
             continue;
-        const qvMD3Tag* a = getTag(s.m_nCurrentFrame, int(i));
-        const qvMD3Tag* b = getTag(s.m_nNextFrame, int(i));
-        if (!a || !b)
+        qvVec3f origin;
+        if (!getTagPlacement(int(i), s.m_nCurrentFrame, s.m_nNextFrame, r, origin, block.m_mTagRotation))
         {
             pMesh->render(block);
             continue;
         }
         glPushMatrix();
-        qvVec3f origin;
-        qvMath::interpolate(a->m_vOrigin, b->m_vOrigin, origin, r);
         glTranslatef(origin.x, origin.y, origin.z);
-        qvQuaternion qa(a->m_mAxis);
-        qvQuaternion qb(b->m_mAxis);
-        qa.slerp(qb, r);
-        block.m_mTagRotation.setMatrix(normalised(qa));
         glMultMatrixf(block.m_mTagRotation.getMatrix());
         pMesh->render(block);
         glPopMatrix();
     }
+}
+
+bool qvMD3GeoMesh::getTagPlacement(int tag, int current, int next, float ratio, qvVec3f& origin,
+                                   qvMatrix4f& rotation) const
+{
+    const qvMD3Tag* a = getTag(current, tag);
+    const qvMD3Tag* b = getTag(next, tag);
+    if (!a || !b)
+        return false;
+    qvMath::interpolate(a->m_vOrigin, b->m_vOrigin, origin, ratio);
+    qvQuaternion qa(a->m_mAxis);
+    qvQuaternion qb(b->m_mAxis);
+    qa.slerp(qb, ratio);
+    rotation.setMatrix(normalised(qa));
+    return true;
 }
 
 void qvMD3GeoMesh::drawFrame(const qvMD3PartState& state) const

@@ -31,6 +31,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -131,6 +132,23 @@ void qvEntityNetLoader::load(const std::string& file, qvEntityNet& net)
     const std::size_t count = pEntities ? pEntities->getChildCount() : 0;
     for (std::size_t i = 0; i < count; ++i)
         net.addEntity(readEntityTree(pEntities->getChild(i), net));
+}
+
+void qvEntityNetLoader::loadSceneNetwork(const std::string& file, qvEntityNet& net)
+{
+    try
+    {
+        qvEntityNetLoader().load(file, net);
+    }
+    catch (const std::exception& error)
+    {
+        // Entities read before the fault would make a network that nobody
+        // wrote: none of it is kept.
+        net.removeAllEntities();
+        net.setNetFileName(std::string());
+        net.setShapeFileName(std::string());
+        report("Network assembly cannot be read: " + file + ": " + error.what());
+    }
 }
 
 void qvEntityNetLoader::readShapes(const qvXMLElement* pTop, qvEntityNet& net)

@@ -34,6 +34,7 @@ enum ChunkId : uint16_t
     kLight = 0x4600,
     // A spot record; shadow and roll chunks may follow inside.
     kSpotLight = 0x4610,
+    // No data: the light is switched off.
     kLightOff = 0x4620,
     kCamera = 0x4700,
     kMaterial = 0xAFFF,
@@ -51,7 +52,9 @@ const size_t kVertexRecord = 12;    // float32 x, y, z
 const size_t kFaceRecord = 8;       // uint16 a, b, c, flags (not read)
 const size_t kTexCoordRecord = 8;   // float32 u, v
 const size_t kPositionRecord = 12;  // float32 x, y, z
-const size_t kSpotRecord = 20;      // float32 target x, y, z, hotspot, falloff
+// float32 target x, y, z, then the full cone angles in degrees of the
+// hotspot (full light) and the falloff (where the light ends).
+const size_t kSpotRecord = 20;
 const size_t kColorBytesRecord = 3; // uint8 red, green, blue
 const size_t kColorFloatsRecord = 12;
 const size_t kVersionRecord = 4;    // int32

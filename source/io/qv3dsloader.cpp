@@ -3,6 +3,7 @@
 #include "io/qv3dschunks.h"
 #include "io/qvbytereader.h"
 #include "base/qvflagscope.h"
+#include "math/qvmath.h"
 #include "math/qvvec3f.h"
 #include "render/qvtextureimage.h"
 #include "scene/qvcustomshape.h"
@@ -59,6 +60,35 @@ size_t chunkEnd(size_t start, uint32_t length, size_t parentEnd)
 {
     const uint64_t own = std::max<uint64_t>(length, kHeaderSize);
     return size_t(std::min<uint64_t>(uint64_t(start) + own, parentEnd));
+}
+
+// value held to lo..hi; lo for a value that is not a number.
+float limited(float value, float lo, float hi)
+{
+    return !(value > lo) ? lo : (value < hi ? value : hi);
+}
+
+// The cone of a 3DS spot light as an OpenGL spot light shows it. The file
+// gives the full angles, in degrees, of the hotspot (the light at full
+// strength) and of the falloff (where the light ends). OpenGL cuts its
+// light off at a half angle of 0 to 90 degrees and fades it from the axis
+// as cos^exponent, 0 to 128: the cut-off is half the falloff, and the
+// exponent gives the light half its strength midway between the edges of
+// the hotspot and the falloff, where the file's light, fading from one edge
+// to the other, has half of it too. Either angle may be the wider one.
+void spotCone(float hotspot, float falloff, float& cutOff, float& exponent)
+{
+    const float kMaxCutOff = 90.0f;
+    const float kMaxExponent = 128.0f;
+    cutOff = limited(std::max(hotspot, falloff) / 2.0f, 0.0f, kMaxCutOff);
+    const float middle = limited((hotspot + falloff) / 4.0f, 0.0f, cutOff);
+    const float c = std::cos(qvMath::deg2Rad(middle));
+    if (!(c > 0.0f))
+        exponent = 0.0f;
+    else if (!(c < 1.0f))
+        exponent = kMaxExponent;
+    else
+        exponent = limited(std::log(0.5f) / std::log(c), 0.0f, kMaxExponent);
 }
 
 // Four floats computed at once where the processor can; the compilers the
@@ -172,6 +202,7 @@ private:
         float target[3] = {};
         float hotspot = 0;
         float falloff = 0;
+        bool off = false;
     };
 
     size_t room(size_t end) const { return end - m_reader.tell(); }
@@ -391,8 +422,12 @@ private:
         switch (chunk.id)
         {
         case kColorFloats:
-            need(chunk, kColorFloatsRecord, "a light's colour");
-            readFloats(m_light.color, 3);
+        case kColorBytes:
+            readColor(chunk, m_light.color);
+            break;
+        case kLightOff:
+            m_light.off = true;
+            skipTo(chunk.end);
             break;
         case kSpotLight:
         {
@@ -459,21 +494,32 @@ private:
         if (room(chunk.end) < kHeaderSize)
             corrupt("a diffuse colour without its colour");
         const Chunk color = readHeader(chunk.end);
+        float rgb[3] = {};
+        if (readColor(color, rgb))
+            material->setDiffuseIntensity(rgb[0], rgb[1], rgb[2], 1.0f);
+        skipTo(color.end);
+    }
+
+    // The red, green and blue (0 to 1) of a colour chunk of either form,
+    // bytes or floats; false, and nothing read, for a chunk of another kind.
+    bool readColor(const Chunk& color, float* pRGB)
+    {
         if (color.id == kColorBytes)
         {
             need(color, kColorBytesRecord, "a colour");
             uint8_t rgb[3] = {};
             check(m_reader.readBytes(rgb, sizeof rgb));
-            material->setDiffuseIntensity(rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 1.0f);
+            for (int i = 0; i < 3; ++i)
+                pRGB[i] = rgb[i] / 255.0f;
+            return true;
         }
-        else if (color.id == kColorFloats)
+        if (color.id == kColorFloats)
         {
             need(color, kColorFloatsRecord, "a colour");
-            float rgb[3] = {};
-            readFloats(rgb, 3);
-            material->setDiffuseIntensity(rgb[0], rgb[1], rgb[2], 1.0f);
+            readFloats(pRGB, 3);
+            return true;
         }
-        skipTo(color.end);
+        return false;
     }
 
     void openMesh()
@@ -588,11 +634,19 @@ private:
         qvRCPtr<qvLight> light;
         if (values.spot)
         {
+            // It stands where the light is and aims at its target; a target
+            // on the light itself leaves the spot's own direction.
             qvRCPtr<qvSpotLight> spot(new qvSpotLight);
-            spot->setDirection(position);
-            spot->setCutOffAngle(values.hotspot);
-            spot->setExponent(values.falloff);
-            spot->setPosition(qvVec3f(values.target[0], values.target[1], values.target[2]));
+            spot->setPosition(position);
+            qvVec3f aim = qvVec3f(values.target[0], values.target[1], values.target[2]) - position;
+            const float length = aim.length();
+            if (length > 0 && std::isfinite(length))
+                spot->setDirection(aim / length);
+            float cutOff = 0;
+            float exponent = 0;
+            spotCone(values.hotspot, values.falloff, cutOff, exponent);
+            spot->setCutOffAngle(cutOff);
+            spot->setExponent(exponent);
             light.reset(spot.get());
         }
         else
@@ -602,6 +656,7 @@ private:
             light.reset(directional.get());
         }
         light->setDiffuseIntensity(values.color[0], values.color[1], values.color[2], 1.0f);
+        light->setEnable(!values.off);
         m_object.reset(light.get());
     }
 

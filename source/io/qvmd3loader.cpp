@@ -38,6 +38,16 @@ std::string directoryOf(const std::string& file)
     return directory;
 }
 
+// Where the file locator finds the file (a scene names its models relative
+// to itself); a name it does not find stays as given, so that a scene saved
+// again names it.
+std::string locatedFile(const std::string& name)
+{
+    std::string file = name;
+    qvBKSingletons::getFileLocator().locateFile(name, file);
+    return file;
+}
+
 // The existing plain file a name denotes, matched without regard to case
 // where it is not found as written; empty for none.
 std::string existingFile(const std::string& name)
@@ -78,7 +88,7 @@ bool qvMD3Loader::getPartFiles(const std::string& fileName, std::vector<std::str
 bool qvMD3Loader::isReadable(const std::string& fileName)
 {
     std::vector<std::string> parts;
-    if (!getPartFiles(fileName, parts))
+    if (!getPartFiles(locatedFile(fileName), parts))
         return false;
     const unsigned headerSize = qvMD3GeoMesh::getHeaderSize();
     for (const std::string& part : parts)
@@ -95,11 +105,8 @@ bool qvMD3Loader::loadModel(qvModel* pModel, const std::string& fileName, const 
     qvMD3Model* pMD3Model = dynamic_cast<qvMD3Model*>(pModel);
     if (!pMD3Model)
         return false;
-    // The part files lie beside the file where the locator finds it (a
-    // scene names its models relative to itself); a file it does not find
-    // keeps the name it was given, so that a scene saved again names it.
-    std::string file = fileName;
-    qvBKSingletons::getFileLocator().locateFile(fileName, file);
+    // The part files lie beside the file where the locator finds it.
+    const std::string file = locatedFile(fileName);
     std::vector<std::string> parts;
     if (!getPartFiles(file, parts))
         return false;

@@ -1090,13 +1090,12 @@ void qvQSALoader::readRoot(qvSceneRoot* pRoot)
         pRoot->setSceneCamera(pCamera);
     }
 
-    // An exception of the network's loader passes to the caller; the
-    // loader's scopes leave it ready for the next file.
+    // A network file that cannot be read costs the scene its network only.
     if (const qvXMLElement* pNet = firstChild(m_pSceneStructure->m_pRoot, "EntityNet"))
     {
         std::string name;
         readAttribute<std::string>(pNet, "FileName", name);
-        qvEntityNetLoader().load(locateSceneFile(m_strSceneFile, name), pRoot->getEntityNet());
+        qvEntityNetLoader::loadSceneNetwork(locateSceneFile(m_strSceneFile, name), pRoot->getEntityNet());
     }
 
     if (m_pOutline->root().cut)

@@ -143,20 +143,10 @@ qvSceneRoot* qvQSBLoader::load(const std::string& sstrFileName)
     pRoot->setAssemblyID(header.assemblyID);
     if (qvCamera* pCamera = lookUp<qvCamera>(header.cameraID))
         pRoot->setSceneCamera(pCamera);
-    // An exception of the network's loader passes to the caller, which never
-    // receives the root: no half-built scene stays in the manager, and the
-    // scope leaves this loader ready for the next file.
-    try
-    {
-        if (!header.networkFile.empty())
-            qvEntityNetLoader().load(qvQSALoader::locateSceneFile(m_strSceneFile, header.networkFile),
-                                     pRoot->getEntityNet());
-    }
-    catch (...)
-    {
-        qvSgSingletons::getSceneManager().destroyScene(pRoot);
-        throw;
-    }
+    // A network file that cannot be read costs the scene its network only.
+    if (!header.networkFile.empty())
+        qvEntityNetLoader::loadSceneNetwork(qvQSALoader::locateSceneFile(m_strSceneFile, header.networkFile),
+                                            pRoot->getEntityNet());
     if (qvGroup* pWorld = lookUp<qvGroup>(header.worldID))
         pRoot->setWorldRoot(pWorld);
     pRoot->chooseCameraAfterLoading();

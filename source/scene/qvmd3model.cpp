@@ -18,6 +18,24 @@ const unsigned kLegsIdle = 22;
 const unsigned kTorsoStand = 11;
 // Positions closer to the origin than this are not moved to.
 const float kEpsilon = 1.1920929e-7f;
+
+// A new box over frame f of every surface of the mesh, each surface keeping
+// to its own frames as it is drawn, with the vertices placed by m.
+qvBoundingBox* placedFrameBox(const qvMD3GeoMesh& mesh, int frame, const qvMatrix4f& m)
+{
+    qvBoundingBox* pBox = new qvBoundingBox;
+    for (const qvMD3Surface& surface : mesh.getSurfaces())
+    {
+        const qvVec3f* v = surface.getFrame(qvKeyFrames::clampFrame(frame, surface.m_nFrameCount));
+        for (int i = 0; v && i < surface.m_nVertexCount; ++i)
+        {
+            qvVec3f p = v[i];
+            m.transformPoint(p);
+            pBox->update(p);
+        }
+    }
+    return pBox;
+}
 }
 
 qvMD3BoneProxy::qvMD3BoneProxy(qvBoneLinker* boneLinker) : qvMD3GeoMesh(QV_MD3_HEAD), m_pBoneLinker(boneLinker)
@@ -118,15 +136,43 @@ void qvMD3Model::addBox(qvBoundingBox* pBox)
         m_pBoundingBoxSet->addBox(pBox);
 }
 
-void qvMD3Model::addAnimationBox(const qvMD3GeoMesh& mesh, unsigned id)
+const qvMD3Animation* qvMD3Model::getStartAnimation(unsigned part) const
 {
     const qvMD3Animator* pAnimator = getMD3Animator();
-    const qvMD3Animation* pRecord = pAnimator ? pAnimator->getRecord(id) : nullptr;
+    if (!pAnimator || part > QV_MD3_UPPER)
+        return nullptr;
+    return pAnimator->getRecord(part == QV_MD3_LOWER ? kLegsIdle : kTorsoStand);
+}
+
+void qvMD3Model::addAnimationBox(const qvMD3GeoMesh& mesh, const qvMD3Animation* pRecord)
+{
     if (!pRecord || pRecord->m_nFirstFrame < 0 || pRecord->m_nFrameCount <= 0)
         return;
     // Every frame of the animation, its last one included.
     const unsigned first = unsigned(pRecord->m_nFirstFrame);
     addBox(mesh.getBoundingBox(first, first + unsigned(pRecord->m_nFrameCount)));
+}
+
+void qvMD3Model::addStandingBoxes(const qvMD3GeoMesh& mesh, const qvMatrix4f& placement)
+{
+    const qvMD3Animation* pStart = getStartAnimation(mesh.getPart());
+    const int frame = pStart ? pStart->m_nFirstFrame : 0;
+    addBox(placedFrameBox(mesh, frame, placement));
+    for (int tag = 0; tag < mesh.getNumberOfTags(); ++tag)
+    {
+        const qvMD3GeoMesh* pCarried = mesh.getLink(tag);
+        if (!pCarried)
+            continue;
+        qvVec3f origin;
+        qvMatrix4f at;
+        if (!mesh.getTagPlacement(tag, frame, frame, 0.0f, origin, at))
+        {
+            addStandingBoxes(*pCarried, placement);
+            continue;
+        }
+        at.translate(origin);
+        addStandingBoxes(*pCarried, placement * at);
+    }
 }
 
 void qvMD3Model::updateBoundingBoxSet()
@@ -139,15 +185,25 @@ void qvMD3Model::updateBoundingBoxSet()
         addBox(m_pMeshes[0].getBoundingBox(0, 1));
     else if (m_nKind == 3)
     {
-        addAnimationBox(*getMesh(QV_MD3_LOWER), kLegsIdle);
-        addAnimationBox(*getMesh(QV_MD3_UPPER), kTorsoStand);
-        addBox(getMesh(QV_MD3_HEAD)->getBoundingBox(0, 1));
+        if (const qvMD3Animation* pIdle = getStartAnimation(QV_MD3_LOWER))
+        {
+            addAnimationBox(*getMesh(QV_MD3_LOWER), pIdle);
+            addAnimationBox(*getMesh(QV_MD3_UPPER), getStartAnimation(QV_MD3_UPPER));
+            addBox(getMesh(QV_MD3_HEAD)->getBoundingBox(0, 1));
+        }
+        else
+        {
+            // Legs without their idle (no animation file) stand still, and
+            // everything they carry with them: the boxes are of the parts as
+            // they are then drawn, each at its tag, so that the model is
+            // scaled to the size its box reports and stands on its feet.
+            addStandingBoxes(*getMesh(QV_MD3_LOWER), qvIdentityMatrix4f);
+        }
     }
 }
 
 void qvMD3Model::resetAnimation()
 {
-    const qvMD3Animator* pAnimator = getMD3Animator();
     const unsigned starts[2] = {kLegsIdle, kTorsoStand};
     for (unsigned part = QV_MD3_LOWER; part <= QV_MD3_UPPER; ++part)
     {
@@ -156,7 +212,7 @@ void qvMD3Model::resetAnimation()
         s.m_bMoving = true;
         s.m_bStopped = false;
         s.m_nCurrentAnimation = starts[part];
-        const qvMD3Animation* pStart = pAnimator ? pAnimator->getRecord(starts[part]) : nullptr;
+        const qvMD3Animation* pStart = getStartAnimation(part);
         s.m_nCurrentFrame = pStart ? pStart->m_nFirstFrame : 0;
         s.m_nNextFrame = pStart ? qvMD3Animator::nextFrameAfter(*pStart) : 0;
     }

@@ -396,30 +396,82 @@ TEST_F(qvEntityNetFileTest, AnUnknownTypePassesAndLeavesNothingBehind)
     EXPECT_EQ(collisionObjects(), objects);
 }
 
-// The scene loader hands the exception on, and is ready for the next file.
-TEST_F(qvEntityNetFileTest, TheSceneLoaderPassesTheNetworksExceptionOn)
+// A scene of either format whose network file cannot be read (no XML, an
+// element of no entity type after entities already read) loads without its
+// network: the host is told the file and the cause, nothing is thrown, the
+// network holds nothing of the file, nothing read is left alive once the
+// scene goes, and the next load reads the network again.
+TEST_F(qvEntityNetFileTest, ASceneWhoseNetworkFileCannotBeReadLoadsWithoutIt)
 {
-    writeShapes();
-    m_dir.write("bad.script", networkFile("<qvEnemyNode ShapeAssemblyID=\"{A}\"/><qvBogusNode/>"));
-    const std::string scene = "<?xml version=\"1.0\" encoding=\"utf-8\"?><qvSceneRoot><Header><Version>"
-                              "###quorvantaASCIISceneFile###1.0b</Version></Header><Root><Camera/><Entities/>"
-                              "<World/><EntityNet FileName=\"bad.script\"/></Root></qvSceneRoot>";
-    m_dir.write("scene.qsa", scene);
-    const unsigned objects = collisionObjects();
-    const unsigned scenes = qvSgSingletons::getSceneManager().getSceneCount();
+    qvSceneStorage& storage = qvSgSingletons::getSceneStorage();
+    for (const char* scene : {"level.qsa", "level.qsb"})
+    {
+        qvSceneRoot* pRoot = sceneHolding(squareShape("floor"));
+        buildNetwork(pRoot->getEntityNet(), true);
+        ASSERT_TRUE(storage.saveScene(pRoot, m_dir.file(std::string(scene) + "/" + scene)));
+        qvSgSingletons::getSceneManager().destroyScene(pRoot);
+        m_scenes.pop_back();
+    }
+    struct Case
+    {
+        const char* what;
+        std::string damage; // of the saved network file
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"no XML", "level, version 2\n", "cannot be read"},
+        {"an element of no entity type", "<qvBogusNode/></Entities>", "Unknown Type"},
+    };
+    for (const char* scene : {"level.qsa", "level.qsb"})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(scene) + ", " + c.what);
+            const std::string folder = std::string(scene) + "/";
+            const std::string network = m_dir.path(folder + "level_Network.script");
+            const std::string good = m_dir.read(folder + "level_Network.script");
+            std::string bad = c.damage;
+            if (bad.find("</Entities>") != std::string::npos)
+                bad = std::string(good).replace(good.find("</Entities>"), 11, c.damage);
+            m_dir.write(folder + "level_Network.script", bad);
+            const unsigned scenes = qvSgSingletons::getSceneManager().getSceneCount();
+            const unsigned objects = collisionObjects();
+            m_messages.clear();
 
-    qvQSALoader loader;
-    EXPECT_THROW(loader.load(m_dir.path("scene.qsa")), qvEntityFactory::UnknownType);
-    EXPECT_FALSE(loader.isInUse());
-    // The caller never receives the new root: it is gone with everything
-    // read into it, and the scene manager lists no half-built scene.
-    EXPECT_EQ(qvSgSingletons::getSceneManager().getSceneCount(), scenes);
-    EXPECT_EQ(collisionObjects(), objects);
+            qvSceneRoot* pRoot = nullptr;
+            EXPECT_NO_THROW(pRoot = storage.loadScene(m_dir.path(folder + scene)));
+            ASSERT_NE(pRoot, nullptr);
+            keep(pRoot);
+            ASSERT_NE(pRoot->getWorldRoot(), nullptr);
+            EXPECT_EQ(pRoot->getWorldRoot()->getChildCount(), 1u);
+            EXPECT_TRUE(pRoot->getEntityNet().empty());
+            EXPECT_EQ(pRoot->getEntityNet().getNetFileName(), "");
+            EXPECT_EQ(pRoot->getEntityNet().getShapeFileName(), "");
+            EXPECT_EQ(pRoot->getEntityNet().getAIControllers().getNumberOfElements(), 0u);
+            EXPECT_EQ(pRoot->getActiveCamera(), pRoot->getSceneCamera());
+            ASSERT_EQ(messages().size(), 1u);
+            const qvRecordingInterface::Message& m = messages()[0];
+            EXPECT_EQ(m.title, "EntityNet Loader");
+            EXPECT_EQ(m.kind, 14);
+            EXPECT_EQ(m.text.rfind("Network assembly cannot be read: " + network + ": ", 0), 0u) << m.text;
+            EXPECT_NE(m.text.find(c.cause), std::string::npos) << m.text;
+            EXPECT_EQ(m.text.find('\n'), std::string::npos) << m.text;
 
-    m_dir.write("bad.script", networkFile("<qvEnemyNode ShapeAssemblyID=\"{A}\"/>"));
-    qvSceneRoot* pGood = keep(loader.load(m_dir.path("scene.qsa")));
-    ASSERT_NE(pGood, nullptr);
-    EXPECT_EQ(entitiesOf(pGood->getEntityNet()).size(), 1u);
+            qvSgSingletons::getSceneManager().destroyScene(pRoot);
+            m_scenes.pop_back();
+            EXPECT_EQ(qvSgSingletons::getSceneManager().getSceneCount(), scenes);
+            EXPECT_EQ(collisionObjects(), objects);
+
+            // Mended, the network loads again with its scene.
+            m_dir.write(folder + "level_Network.script", good);
+            m_messages.clear();
+            qvSceneRoot* pAgain = keep(storage.loadScene(m_dir.path(folder + scene)));
+            ASSERT_NE(pAgain, nullptr);
+            EXPECT_EQ(entitiesOf(pAgain->getEntityNet()).size(), 5u);
+            EXPECT_EQ(pAgain->getEntityNet().getNetFileName(), network);
+            EXPECT_TRUE(messages().empty());
+            qvSgSingletons::getSceneManager().destroyScene(pAgain);
+            m_scenes.pop_back();
+        }
 }
 
 // What the reader takes when parts are absent or unknown.

@@ -83,6 +83,23 @@ qvVec3f tupleOf(const qvArray3f* pArray, unsigned i)
 }
 
 const std::string kSquareMaterial = "Square";
+
+// Draws one frame of the scene over a black, cleared buffer through a render
+// action whose settings are left as they are, so that it leaves OpenGL's
+// lighting and the scene's light nodes as it finds them.
+void drawFrameAsIs(qvSceneRoot* pRoot)
+{
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    qvRenderAction action;
+    action.getViewPort().setViewPort(0, 0, qvTestGL::width(), qvTestGL::height());
+    action.setScene(pRoot);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    action.applyPhysics(0.0f);
+    action.applyRender();
+    glFinish();
+}
 }
 
 TEST_F(qv3DSTest, StartUpRegistersTheImporterUnderEveryCaseOfTheEnding)
@@ -173,7 +190,7 @@ TEST_F(qv3DSTest, LightsBecomeDirectionalOrSpotLightsWithTheirColour)
     const std::string bytes =
         file(lightObject("Plain", {1, 2, 3}, "") + lightObject("Red", {0, 0, 5}, colorFloats(1, 0, 0.5f)) +
              lightObject("Spot", {7, 8, 9}, colorFloats(0.25f, 0.5f, 0.75f) + spot({1, -1, 2}, 40, 12, shadowAndRoll)) +
-             lightObject("Off", {0, 1, 0}, chunk(0x4620) + colorBytes(255, 255, 255)) +
+             lightObject("Off", {0, 1, 0}, lightOff() + colorBytes(255, 51, 0)) +
              meshObject("After", squareVertices(), squareFaces()));
     qvGroup* pGroup = attachBytes(bytes);
     ASSERT_NE(nullptr, pGroup);
@@ -183,15 +200,17 @@ TEST_F(qv3DSTest, LightsBecomeDirectionalOrSpotLightsWithTheirColour)
     {
         const char* name;
         bool spot;
+        bool on;
         qvVec3f direction;
         RGBA diffuse;
     };
     const Expected cases[] = {
-        // Only the float form is a light's colour: the bytes leave black.
-        {"Off", false, {0, 1, 0}, {0, 0, 0, 1}},
-        {"Spot", true, {7, 8, 9}, {0.25f, 0.5f, 0.75f, 1}},
-        {"Red", false, {0, 0, 5}, {1, 0, 0.5f, 1}},
-        {"Plain", false, {1, 2, 3}, {0, 0, 0, 1}},
+        // A colour of bytes counts as one of floats; a light marked off is off.
+        {"Off", false, false, {0, 1, 0}, {1, 0.2f, 0, 1}},
+        // Standing at the light, aimed at its target.
+        {"Spot", true, true, qvVec3f(-6, -9, -7) / qvVec3f(-6, -9, -7).length(), {0.25f, 0.5f, 0.75f, 1}},
+        {"Red", false, true, {0, 0, 5}, {1, 0, 0.5f, 1}},
+        {"Plain", false, true, {1, 2, 3}, {0, 0, 0, 1}},
     };
     for (unsigned i = 0; i < 4; ++i)
     {
@@ -199,6 +218,7 @@ TEST_F(qv3DSTest, LightsBecomeDirectionalOrSpotLightsWithTheirColour)
         SCOPED_TRACE(c.name);
         qvLight* pLight = dynamic_cast<qvLight*>(pGroup->getChild(i));
         ASSERT_NE(nullptr, pLight);
+        EXPECT_EQ(c.on, pLight->isEnabled());
         RGBA diffuse{};
         pLight->getDiffuseIntensity(diffuse.r, diffuse.g, diffuse.b, diffuse.a);
         expectColor(c.diffuse, diffuse);
@@ -207,9 +227,9 @@ TEST_F(qv3DSTest, LightsBecomeDirectionalOrSpotLightsWithTheirColour)
             auto* pSpot = dynamic_cast<qvSpotLight*>(pLight);
             ASSERT_NE(nullptr, pSpot);
             expectVec(c.direction, pSpot->getDirection());
-            expectVec(qvVec3f(1, -1, 2), pSpot->getPosition());
-            EXPECT_FLOAT_EQ(40, pSpot->getCutOffAngle());
-            EXPECT_FLOAT_EQ(12, pSpot->getExponent());
+            expectVec(qvVec3f(7, 8, 9), pSpot->getPosition());
+            // The wider angle, the hotspot here, gives the cut-off.
+            EXPECT_FLOAT_EQ(20, pSpot->getCutOffAngle());
         }
         else
         {
@@ -217,6 +237,144 @@ TEST_F(qv3DSTest, LightsBecomeDirectionalOrSpotLightsWithTheirColour)
             ASSERT_NE(nullptr, pDirectional);
             expectVec(c.direction, pDirectional->getDirection());
         }
+    }
+    EXPECT_TRUE(messages().empty());
+}
+
+// OpenGL shows a spot cone by a cut-off half angle (0 to 90) and an exponent
+// (0 to 128) that fades the light from the axis as cos^exponent: the cone
+// ends at half the falloff angle, and the light has half its strength
+// midway between the edges of the hotspot and of the falloff.
+TEST_F(qv3DSTest, SpotConesFollowTheirHotspotAndFalloff)
+{
+    struct Case
+    {
+        const char* what;
+        float hotspot, falloff;
+        float cutOff;
+        float half; // the half angle where the light has half its strength
+    };
+    const Case cases[] = {
+        {"a soft cone", 30, 60, 30, 22.5f},
+        {"a cone of full light to its edge", 60, 60, 30, 30},
+        {"all light fading from the axis", 0, 90, 45, 22.5f},
+        {"a hotspot wider than the falloff", 40, 12, 20, 13},
+        {"a cone wider than OpenGL shows", 150, 200, 90, 87.5f},
+    };
+    std::string lights;
+    for (const Case& c : cases)
+        lights += lightObject(c.what, {0, 0, 0}, spot({0, 0, -1}, c.hotspot, c.falloff));
+    lights += lightObject("on the axis", {0, 0, 0}, spot({0, 0, -1}, 0, 0));
+    lights += lightObject("aimed at itself", {1, 1, 1}, spot({1, 1, 1}, 10, 20));
+    lights += lightObject("not a number", {0, 0, 0}, spot({0, 0, -1}, std::nanf(""), std::nanf("")));
+    qvGroup* pGroup = attachBytes(file(lights));
+    ASSERT_NE(nullptr, pGroup);
+    const unsigned n = sizeof cases / sizeof cases[0];
+    ASSERT_EQ(n + 3, pGroup->getChildCount());
+    for (unsigned i = 0; i < n; ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        // Lights come in front: the last one read first.
+        auto* pSpot = dynamic_cast<qvSpotLight*>(pGroup->getChild(n + 2 - i));
+        ASSERT_NE(nullptr, pSpot);
+        expectVec(qvVec3f(0, 0, -1), pSpot->getDirection());
+        EXPECT_FLOAT_EQ(c.cutOff, pSpot->getCutOffAngle());
+        EXPECT_NEAR(0.5f, std::pow(std::cos(c.half * 3.14159265f / 180.0f), pSpot->getExponent()), 1e-4f);
+    }
+    struct Edge
+    {
+        unsigned child;
+        float cutOff, exponent;
+        qvVec3f direction;
+    };
+    // A cone of no width; a target on the light, which keeps the spot's own
+    // direction; angles that are no numbers.
+    const Edge edges[] = {{2, 0, 128, {0, 0, -1}}, {1, 10, -1, {0, 0, 1}}, {0, 0, 128, {0, 0, -1}}};
+    for (const Edge& e : edges)
+    {
+        SCOPED_TRACE(e.child);
+        auto* pSpot = dynamic_cast<qvSpotLight*>(pGroup->getChild(e.child));
+        ASSERT_NE(nullptr, pSpot);
+        EXPECT_FLOAT_EQ(e.cutOff, pSpot->getCutOffAngle());
+        if (e.exponent >= 0)
+        {
+            EXPECT_FLOAT_EQ(e.exponent, pSpot->getExponent());
+        }
+        expectVec(e.direction, pSpot->getDirection());
+    }
+    EXPECT_TRUE(messages().empty());
+}
+
+// A spot light before a wall lights the wall inside its cone and nothing
+// beside it, in the colour of bytes the file gives it; marked off, it
+// lights nothing.
+TEST_F(qv3DSTest, ASpotLightLightsWhatItIsAimedAt)
+{
+    // A wall in the plane y = 0 from x = -3 to 3 and z = -2 to 2, facing the
+    // camera at y = -3, in cells of a tenth: OpenGL lights its vertices.
+    std::vector<Vec> vertices;
+    std::vector<Face> faces;
+    const int columns = 60, rows = 40;
+    for (int j = 0; j <= rows; ++j)
+        for (int i = 0; i <= columns; ++i)
+            vertices.push_back({-3.0f + 0.1f * float(i), 0.0f, -2.0f + 0.1f * float(j)});
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i)
+        {
+            const uint16_t a = uint16_t(j * (columns + 1) + i);
+            const uint16_t b = uint16_t(a + 1), c = uint16_t(a + columns + 2), d = uint16_t(a + columns + 1);
+            faces.push_back({a, b, c});
+            faces.push_back({a, c, d});
+        }
+    // Two before the wall at x = -1, aimed at the wall straight ahead; a
+    // falloff of 60 degrees lights the wall to 1.15 around x = -1, so not at
+    // x = 1, 45 degrees off its axis.
+    const std::string lamp = colorBytes(255, 255, 255) + spot({-1, 0, 0}, 40, 60);
+    struct Case
+    {
+        const char* what;
+        std::string light;
+        bool lit;
+    };
+    const Case cases[] = {{"on", lightObject("Lamp", {-1, -2, 0}, lamp), true},
+                          {"marked off", lightObject("Lamp", {-1, -2, 0}, lightOff() + lamp), false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        qvGroup* pWorld = attachBytes(file(c.light + meshObject("Wall", vertices, faces)));
+        ASSERT_NE(nullptr, pWorld);
+        qvSceneRoot* pRoot = keep(qvSgSingletons::getSceneManager().createNewScene());
+        pRoot->init();
+        pRoot->setWorldRoot(pWorld);
+        qvCamera* pCamera = pRoot->getSceneCamera();
+        pCamera->setRotationMode(qvCamera::QV_STD_MODE);
+        pCamera->setPosition(qvVec3f(0, -3, 0));
+        pCamera->setOrientation(0, 0);
+        // Lit by the lights as the import left them: the render action's
+        // lighting switch would switch every light node on or off.
+        glEnable(GL_LIGHTING);
+        glEnable(GL_DEPTH_TEST);
+        drawFrameAsIs(pRoot);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DEPTH_TEST);
+        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+        // x = -1 and x = 1 on the wall, 3 ahead under a field of view of 60
+        // degrees.
+        const int dx = int(std::lround(qvTestGL::height() / (6.0 * std::tan(3.14159265 / 6.0))));
+        unsigned char inside[4], outside[4];
+        qvTestGL::readPixel(qvTestGL::width() / 2 - dx, qvTestGL::height() / 2, inside);
+        qvTestGL::readPixel(qvTestGL::width() / 2 + dx, qvTestGL::height() / 2, outside);
+        // The scene's ambient light alone is a grey of about 30.
+        EXPECT_LT(outside[0], 60);
+        EXPECT_EQ(outside[0], outside[2]);
+        if (c.lit)
+        {
+            EXPECT_GT(inside[0], 150);
+            EXPECT_EQ(inside[0], inside[2]);
+        }
+        else
+            EXPECT_EQ(outside[0], inside[0]);
     }
     EXPECT_TRUE(messages().empty());
 }

@@ -256,6 +256,46 @@ TEST_F(qvMD3LoaderTest, RealPlayersDrawWithTheirSkinOn)
     }
 }
 
+// A player whose folder has no animation file stands still in its first
+// frames: its box is the one of the parts drawn there, and it is scaled to
+// the unit size that box reports.
+TEST_F(qvMD3LoaderTest, RealPlayersWithoutAnimationFileDrawWithinTheirBox)
+{
+    if (!haveTestData())
+        GTEST_SKIP() << "no test data";
+    for (const Player& player : kPlayers)
+    {
+        SCOPED_TRACE(player.name);
+        const std::string folder = copySample(player.name, player.name);
+        fs::remove(folder + "animation.cfg");
+        qvMD3Model* model = load(folder + "head.md3");
+        ASSERT_NE(nullptr, model);
+        model->load();
+        const qvBoundingBox& box = *model->getBoundingBoxSet()->getAccumulatedBox();
+        EXPECT_NEAR(1.0f, box.getRadius(), 1e-4f);
+        unsigned total = 0;
+        for (unsigned part = 0; part < 3; ++part)
+            total += triangleCount(*model->getMesh(part));
+        const std::vector<qvFedVertex> fed = feedback([&] { model->renderMesh(nullptr); }, total);
+        ASSERT_EQ(size_t(total) * 3, fed.size());
+        qvVec3f least = fed[0].position, most = least;
+        for (const qvFedVertex& v : fed)
+        {
+            least = qvVec3f(std::min(least.x, v.position.x), std::min(least.y, v.position.y),
+                            std::min(least.z, v.position.z));
+            most = qvVec3f(std::max(most.x, v.position.x), std::max(most.y, v.position.y),
+                           std::max(most.z, v.position.z));
+        }
+        const std::pair<qvVec3f, qvVec3f> corners[] = {{least, box.getMinPoint()}, {most, box.getMaxPoint()}};
+        for (const auto& corner : corners)
+        {
+            EXPECT_NEAR(corner.first.x, corner.second.x, 1e-4f);
+            EXPECT_NEAR(corner.first.y, corner.second.y, 1e-4f);
+            EXPECT_NEAR(corner.first.z, corner.second.z, 1e-4f);
+        }
+    }
+}
+
 // Legs and torso play the frames their animation file gives them, one key
 // frame every 70 ms; the head stays.
 TEST_F(qvMD3LoaderTest, RealPlayersPlayTheirAnimations)
@@ -885,12 +925,26 @@ TEST_F(qvMD3LoaderTest, TheFileIsLocatedFirstAndItsSideFilesNamedAfterIt)
     for (const char* part : {"game/models/p/lower.md3", "game/models/p/upper.md3", "game/models/p/head.md3"})
         dir.write(part, bytesOf(part[14] == 'l' ? smallLower() : (part[14] == 'u' ? smallUpper() : smallHead())));
     dir.write("game/models/p/animation.cfg", smallPlayerAnimations());
+    dir.write("game/models/w/gun.md3", bytesOf(smallWeapon()));
+    dir.write("game/models/short/gun.md3", bytesOf(smallWeapon()).substr(0, 107));
     qvBKSingletons::getFileLocator().addFilePath(dir.path("game") + "/");
     qvMD3Model* model = load("models/p/head.md3");
     ASSERT_NE(nullptr, model);
     EXPECT_EQ(3, model->getKind());
     EXPECT_EQ("0 " + fs::canonical(dir.path("game/models/p/lower.md3")).string(), meshFilesOf(*model)[0]);
     EXPECT_EQ(25u, model->getAnimator()->getNumberOfAnimation());
+
+    // A name that loads is readable, found the same way; one whose file the
+    // locator finds short is not.
+    const std::pair<const char*, bool> names[] = {
+        {"models/p/head.md3", true}, {"models/w/gun.md3", true}, {"models/short/gun.md3", false}};
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE(name.first);
+        EXPECT_EQ(name.second, qvMD3Loader().isReadable(name.first));
+        EXPECT_EQ(name.second, qvSgSingletons::getSceneStorage().isReadable(name.first));
+        EXPECT_EQ(name.second, load(name.first) != nullptr);
+    }
 
     struct Case
     {

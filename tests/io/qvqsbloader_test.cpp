@@ -413,10 +413,11 @@ TEST_F(qvQSBLoaderTest, EachLoadMakesNewObjects)
     EXPECT_EQ(pOne->getAssemblyID(), pOther->getAssemblyID());
 }
 
-// An exception of the entity network's loader passes to the caller; no
-// scene stays behind, the loader is free and holds nothing afterwards, and
-// the next file loads.
-TEST_F(qvQSBLoaderTest, AnExceptionOfTheNetworkLeavesTheLoaderUsable)
+// A network file that the entity network's loader cannot read costs the
+// scene its network only: no exception, the scene with its world, the host
+// told; the loader is free and holds nothing afterwards, and the next file
+// loads.
+TEST_F(qvQSBLoaderTest, ANetworkThatCannotBeReadLeavesTheSceneWithoutIt)
 {
     m_dir.write("bad_Network.script",
         "<?xml version=\"1.0\"?><EntityNet><Header FileType=\"QV_ENTITY_NETWORK_ASSEMBLY\"/>"
@@ -428,9 +429,19 @@ TEST_F(qvQSBLoaderTest, AnExceptionOfTheNetworkLeavesTheLoaderUsable)
     const unsigned passive = passiveObjects();
     const unsigned scenes = sceneCount();
     qvQSBLoader loader;
-    EXPECT_ANY_THROW(loader.load(m_dir.path("bad.qsb")));
+    qvSceneRoot* pBad = nullptr;
+    EXPECT_NO_THROW(pBad = loader.load(m_dir.path("bad.qsb")));
+    ASSERT_NE(pBad, nullptr);
     EXPECT_FALSE(loader.isInUse());
-    // No half-built scene stays behind.
+    ASSERT_NE(pBad->getWorldRoot(), nullptr);
+    EXPECT_EQ(pBad->getWorldRoot()->getChildCount(), 1u);
+    EXPECT_TRUE(pBad->getEntityNet().empty());
+    // The file names no shape file either.
+    expectMessages({{"EntityNet Loader", "Network shape assembly not found: ", 14},
+                    {"EntityNet Loader",
+                     "Network assembly cannot be read: " + m_dir.path("bad_Network.script") + ": Unknown Type", 14}});
+    // Nothing of it outlives the scene.
+    qvSgSingletons::getSceneManager().destroyScene(pBad);
     EXPECT_EQ(sceneCount(), scenes);
     EXPECT_EQ(passiveObjects(), passive);
 

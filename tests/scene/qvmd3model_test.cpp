@@ -25,6 +25,7 @@
 #include <limits>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,8 @@ std::unique_ptr<qvMD3GeoMesh[]> meshesOf(const std::vector<Md3Builder>& files)
     return meshes;
 }
 
-// A model filled as its loader fills it, without skins.
+// A model filled as its loader fills it, without skins: a short animation
+// file keeps the animations read before its end.
 qvRCPtr<qvMD3Model> modelOf(const std::vector<Md3Builder>& files, const std::string& animations)
 {
     qvRCPtr<qvMD3Model> model(new qvMD3Model);
@@ -59,7 +61,13 @@ qvRCPtr<qvMD3Model> modelOf(const std::vector<Md3Builder>& files, const std::str
     if (!animations.empty())
     {
         std::istringstream in(animations);
-        model->getMD3Animator()->loadAnimation(in, "animation.cfg");
+        try
+        {
+            model->getMD3Animator()->loadAnimation(in, "animation.cfg");
+        }
+        catch (const std::runtime_error&)
+        {
+        }
     }
     return model;
 }
@@ -180,11 +188,14 @@ TEST_F(qvMD3ModelTest, TheBoxesStandOnTheIdleAndStandAnimationsWholly)
         std::vector<qvVec3f> maxima; // one per box
     };
     // The legs' idle ends at frame 3, where their x reaches (16 + 12) / 64;
-    // the torso's stand is frame 3 alone.
+    // the torso's stand is frame 3 alone. Without animations every part
+    // shows frame 0 where it is drawn: the torso a quarter above the legs,
+    // the head a quarter above the torso.
     const Case cases[] = {
         {"three parts", playerModel(),
          {qvVec3f(0.4375f, 0.25f, 0.25f), qvVec3f(0.3125f, 0.125f, 0.125f), qvVec3f(0.0625f, 0.0625f, 0.0625f)}},
-        {"three parts without animations", playerModel(""), {qvVec3f(0.0625f, 0.0625f, 0.0625f)}},
+        {"three parts without animations", playerModel(""),
+         {qvVec3f(0.25f, 0.25f, 0.25f), qvVec3f(0.125f, 0.125f, 0.375f), qvVec3f(0.0625f, 0.0625f, 0.5625f)}},
         {"one mesh: its first frame", modelOf({smallUpper()}, ""), {qvVec3f(0.125f, 0.125f, 0.125f)}},
     };
     for (const Case& c : cases)
@@ -234,9 +245,10 @@ TEST_F(qvMD3ModelTest, BoxesWithoutASizeScaleNothing)
     Surface s = triangleSurface("dot", 1, 0, 0, 0);
     s.vertices = {{32, 32, 32}, {32, 32, 32}, {32, 32, 32}};
     point.surfaces.push_back(s);
-    // Three parts whose head has no surface and no animations: no box.
+    // Three parts without animations, only the legs with a surface, that
+    // point: a box of no size either.
     Md3Builder bare;
-    const std::vector<std::vector<Md3Builder>> cases = {{point}, {smallLower(), smallUpper(), bare}};
+    const std::vector<std::vector<Md3Builder>> cases = {{point}, {point, bare, bare}};
     for (const std::vector<Md3Builder>& files : cases)
     {
         SCOPED_TRACE(files.size());
@@ -342,6 +354,62 @@ TEST_F(qvMD3ModelTest, WithoutAnimationsTheModelStandsStill)
             EXPECT_EQ(0, s.m_nNextFrame);
             EXPECT_EQ(0.0f, s.m_fElapsed);
         }
+    }
+}
+
+// A player whose legs have no idle to stand on (no animation file, or one
+// that ends before it) stands still as its reset leaves it: its box is that
+// of the parts as they are drawn, each at its tag, turned as the tag turns
+// it, and the model is scaled to the size that box reports.
+TEST_F(qvMD3ModelTest, WithoutTheLegsIdleTheBoxIsWhatIsDrawn)
+{
+    // The torso carried a quarter up and turned a quarter about x, so that
+    // its y points up; the head rises along the torso's z, so away from the
+    // legs' y.
+    Md3Builder lower = smallLower();
+    for (Tag& tag : lower.tags)
+        tag.axis = {1, 0, 0, 0, 0, 1, 0, -1, 0};
+    std::vector<std::array<int, 4>> twelve(12, {0, 1, 0, 10});
+    twelve[11] = {3, 1, 0, 10}; // the torso's stand, frame 3
+    struct Case
+    {
+        const char* what;
+        std::string animations;
+    };
+    const Case cases[] = {{"no animation file", ""}, {"a file that ends before the legs' idle", animationFile(twelve)}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        qvRCPtr<qvMD3Model> model = modelOf({lower, smallUpper(), smallHead()}, c.animations);
+        model->load();
+        const qvBoundingBox& box = *model->getBoundingBoxSet()->getAccumulatedBox();
+        EXPECT_NEAR(1.0f, box.getRadius(), 1e-5f);
+        EXPECT_EQ(3u, model->getBoundingBoxSet()->getNumberOfBoxes());
+
+        // The meshes as the animator's renderer draws them, before its turn.
+        const std::vector<qvFedVertex> mesh = qvFeedbackTriangles(
+            [&] {
+                glScalef(0.5f, 0.5f, 0.5f);
+                model->renderMesh(&action);
+            },
+            32);
+        ASSERT_EQ(9u, mesh.size());
+        qvVec3f least = mesh[0].position * 2.0f, most = least;
+        for (const qvFedVertex& v : mesh)
+        {
+            const qvVec3f p = v.position * 2.0f;
+            least = qvVec3f(std::min(least.x, p.x), std::min(least.y, p.y), std::min(least.z, p.z));
+            most = qvVec3f(std::max(most.x, p.x), std::max(most.y, p.y), std::max(most.z, p.z));
+        }
+        expectNear(least, box.getMinPoint(), 1e-5f);
+        expectNear(most, box.getMaxPoint(), 1e-5f);
+
+        // Drawn at its position, its feet are where its box says.
+        model->setPosition(qvVec3f(0, 0, 1));
+        float lowest = std::numeric_limits<float>::max();
+        for (const qvFedVertex& v : drawn(*model))
+            lowest = std::min(lowest, v.position.z);
+        EXPECT_NEAR(1.0f + box.getMinPoint().z, lowest, 1e-5f);
     }
 }
 

@@ -138,10 +138,18 @@ inline std::string lightObject(const std::string& name, Vec position, const std:
     return namedObject(name, chunk(0x4600, f32(position.x) + f32(position.y) + f32(position.z) + inside));
 }
 
-// The spot chunk; inside follows the spot record (shadow, roll chunks).
+// The spot chunk: the target the light aims at and the full cone angles in
+// degrees of the hotspot and the falloff; inside follows the spot record
+// (shadow, roll chunks).
 inline std::string spot(Vec target, float hotspot, float falloff, const std::string& inside = std::string())
 {
     return chunk(0x4610, f32(target.x) + f32(target.y) + f32(target.z) + f32(hotspot) + f32(falloff) + inside);
+}
+
+// The chunk that switches a light off.
+inline std::string lightOff()
+{
+    return chunk(0x4620);
 }
 
 inline std::string materialName(const std::string& name)
