@@ -6,6 +6,7 @@
 
 #include <istream>
 #include <string>
+#include <vector>
 
 class qvTextureImage;
 
@@ -39,8 +40,13 @@ public:
     // looked for beside the skin file under its bare name. Throws
     // std::runtime_error when the file cannot be opened, a line names no
     // image or an image cannot be loaded; the textures this call added are
-    // then given back, those added before stay.
+    // then given back, those added before stay. Every text is one line that
+    // names the skin file (and the image, with why it did not load).
     void load(const std::string& skinFile);
+    // The same, except that an image that cannot be loaded costs only its
+    // surface: the reading goes on, and the text of the failure is appended
+    // to failures, so that a skin keeps every surface whose image is there.
+    void load(const std::string& skinFile, std::vector<std::string>& failures);
     // The same from an open text stream read as the file named skinFile.
     void load(std::istream& in, const std::string& skinFile);
 
@@ -63,6 +69,10 @@ public:
     void releaseTextures();
 
 private:
+    // Reads the lines of a skin file; an image that cannot be loaded throws
+    // unless pFailures takes its failure.
+    void read(std::istream& in, const std::string& skinFile, std::vector<std::string>* pFailures);
+
     std::string m_strName;
     qvDCList<SurfaceTexture> m_Textures;
 };

@@ -17,8 +17,10 @@ class qvSceneRoot;
 // nobody holds yet; load puts that group into a new scene root (registered
 // with the scene manager) with two head lights in front. Cameras, key frames and
 // every other chunk are skipped. Faults of the file are reported to the
-// host under the title "3dsLoader" and give null; nothing an import made
-// outlives a failed one. The loader keeps no state between imports.
+// host under the title "3dsLoader", each in one line that names the file
+// and the cause, and give null; nothing an import made outlives a failed
+// one. A file cut short that still gives a scene, and a texture image that
+// is not there, cost a warning. The loader keeps no state between imports.
 class qv3DSLoader : public qvSceneLoader
 {
 public:

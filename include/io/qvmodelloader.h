@@ -29,7 +29,7 @@ protected:
     qvModel* fillNewModel(qvModel* pModel, const std::string& fileName, const qvDCList<std::string>& skins);
 
     // Runs a step of a load whose failure costs only a warning: the text of
-    // the std::exception it raises is added to warning with a line end.
+    // the std::exception it raises is added to warning.
     template <class Step> static void gatherWarning(std::string& warning, Step step)
     {
         try
@@ -38,9 +38,12 @@ protected:
         }
         catch (const std::exception& error)
         {
-            warning += std::string(error.what()) + "\n";
+            addWarning(warning, error.what());
         }
     }
+    // Adds text to a warning of one line: after "; " when it has some
+    // already (hosts that show one line would lose the rest of several).
+    static void addWarning(std::string& warning, const std::string& text);
     // The model's animator reads the animation file; its failures are thrown.
     static void loadAnimation(qvModel* pModel, const std::string& file);
     // Shows the host the warning gathered ("Loader warning", kind 9), when

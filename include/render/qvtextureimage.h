@@ -32,9 +32,11 @@ bool isValidTextureParameter(unsigned v);
 // Reference counted: texture properties, skins and particle systems hold it;
 // the last release deletes the OpenGL texture (with the context current) and
 // takes the image out of the storage when the storage lists this very image.
-// Failures are reported to the host ("Could not load file: ", "Could not
-// bind texture: "); a file that cannot be found fails silently. A failed
-// image keeps the file name and settings it was given and holds texture 0.
+// Failures are reported to the host, each in one line that names the file
+// and the cause ("Could not load file: ", "Could not bind texture: "); a
+// file that cannot be found fails silently, and whoever named it decides
+// what to tell. A failed image keeps the file name and settings it was
+// given, holds texture 0 and tells why (getFailure).
 class qvTextureImage : public qvRCData
 {
 public:
@@ -66,6 +68,16 @@ public:
     }
     unsigned getWrapMode() const { return m_nWrapMode; }
     unsigned getTexEnvironmentMode() const { return m_nTexEnvMode; }
+    // Why the last createImage made no texture; empty when it made one.
+    // For a file the locator does not find (the failure not reported to
+    // the host), notFound of the name.
+    const std::string& getFailure() const { return m_strFailure; }
+    // Whether the last createImage found its file.
+    bool isFileFound() const { return m_bFileFound; }
+
+    // The cause of an image file that is not found: "not found: " and why
+    // the name, as given, is no file.
+    static std::string notFound(const std::string& file);
 
 protected:
     ~qvTextureImage() override;
@@ -83,7 +95,8 @@ private:
     // The image library's image is loaded from the file name, through the
     // checks every image file passes; reports a failure.
     bool load();
-    void report(const std::string& text) const;
+    // Notes why the image failed; a text given is told to the host.
+    void fail(const std::string& cause, const std::string& text = std::string());
 
     unsigned m_nTexture;
     unsigned m_nImageId;
@@ -96,6 +109,8 @@ private:
     unsigned m_nMinFilter;
     unsigned m_nWrapMode;
     unsigned m_nTexEnvMode;
+    std::string m_strFailure;
+    bool m_bFileFound;
 };
 
 #endif

@@ -4,6 +4,7 @@
 #include "render/qvimagefile.h"
 #include "render/qvimagelibrary.h"
 #include "scene/qvhostmessage.h"
+#include "scene/qvsginterface.h"
 
 #include "qvfilelocator.h"
 
@@ -14,7 +15,6 @@
 namespace
 {
 const char kTitle[] = "Height map";
-const int kErrorKind = 14;
 }
 
 namespace qvUtilities
@@ -32,21 +32,24 @@ void readHighMapData(const std::string& fileName, unsigned int width, unsigned i
     // The grid the image is scaled to is an image too, which the image
     // library makes: it keeps the same limits. An empty grid reads nothing.
     const qvImageFile::Limits limits = qvImageFile::heightMapLimits();
-    std::string message;
+    std::string cause;
     if (width == 0 || height == 0)
         return;
-    if (!qvImageFile::fits(width, height, uint64_t(width) * height * 3, limits, message))
+    if (!qvImageFile::fits(width, height, uint64_t(width) * height * 3, limits, cause))
     {
-        qvShowHostMessage(kTitle, "Could not scale " + path + " to " + message, kErrorKind);
+        qvShowHostMessage(kTitle, "Could not scale " + path + " to " + cause, qvSGInterface::QV_MSG_ERROR);
         return;
     }
-    // A file refused for what it is or declares is reported; one that the
-    // image library cannot decode gives no height map, as a missing one.
-    const qvImageFile::Result result = qvImageFile::load(path, limits, message);
-    if (result == qvImageFile::QV_IMAGE_REFUSED)
-        qvShowHostMessage(kTitle, message, kErrorKind);
+    // A file refused for what it is or declares is an error; one that cannot
+    // be read or decoded leaves the terrain flat, which the host is warned of.
+    const qvImageFile::Result result = qvImageFile::load(path, limits, cause);
     if (result != qvImageFile::QV_IMAGE_LOADED)
+    {
+        qvShowHostMessage(kTitle, qvImageFile::failureText(path, cause),
+                          result == qvImageFile::QV_IMAGE_REFUSED ? qvSGInterface::QV_MSG_ERROR
+                                                                   : qvSGInterface::QV_MSG_WARNING);
         return;
+    }
     // The library delivers 24-bit files as B, G, R and grey or palette images
     // with fewer bytes a pixel: weigh R, G and B bytes only.
     if (ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE) != IL_TRUE)

@@ -1,6 +1,7 @@
 #include "components/qvmd3geomesh.h"
 
 #include "base/qvboundingbox.h"
+#include "base/qvfilereason.h"
 #include "components/qvkeyframes.h"
 #include "components/qvmeshskin.h"
 #include "io/qvbytereader.h"
@@ -12,6 +13,7 @@
 
 #include <GL/gl.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -538,7 +540,10 @@ void qvMD3GeoMesh::dumpSurfaceNames(const char* file) const
     if (file)
         out.open(file);
     if (!out)
-        fail(kDumpPrefix, std::string("Couldn't open file: ") + (file ? file : ""));
+    {
+        const int error = file ? errno : ENOENT;
+        fail(kDumpPrefix, std::string("Couldn't open file: ") + (file ? file : "") + ": " + qvSystemReason(error));
+    }
     for (const qvMD3Surface& surface : m_Surfaces)
         out << surface.m_strName << ",skinFile???\n";
 }

@@ -1,6 +1,7 @@
 #ifndef QVMESHFILESHARE_H
 #define QVMESHFILESHARE_H
 
+#include "base/qvfilereason.h"
 #include "io/qvbytereader.h"
 
 #include "qvrcdata.h"
@@ -68,8 +69,10 @@ public:
     // another mesh read the file already, else what decode(reader, content)
     // makes of the file's bytes in a new T, listed for further loads when
     // the file did not change while it was read. A file that cannot be
-    // opened throws std::runtime_error(cannotOpen + file); what decode
-    // throws passes on. Nothing is listed then.
+    // opened throws std::runtime_error(cannotOpen + file + ": " + the
+    // system's reason); the std::runtime_error that decode throws passes on
+    // with " in " and the file after its text, so that the host learns
+    // which of a model's files is at fault. Nothing is listed then.
     template <class T, class Decode>
     static qvRCPtr<T> load(const char* file, Decode&& decode, const std::string& cannotOpen)
     {
@@ -78,9 +81,16 @@ public:
             return qvRCPtr<T>(pShared);
         qvByteReader reader;
         if (!reader.loadFile(file))
-            throw std::runtime_error(cannotOpen + file);
+            throw std::runtime_error(cannotOpen + file + ": " + qvSystemReason(reader.getLoadError()));
         qvRCPtr<T> content(new T);
-        decode(reader, *content);
+        try
+        {
+            decode(reader, *content);
+        }
+        catch (const std::runtime_error& error)
+        {
+            throw std::runtime_error(error.what() + std::string(" in ") + file);
+        }
         // A file that changed while it was read is not listed under the key
         // taken before.
         if (fileKey(file) == key)

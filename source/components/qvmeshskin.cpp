@@ -46,6 +46,14 @@ std::string skinDirectory(const std::string& skinFile)
     return at == std::string::npos ? std::string() : skinFile.substr(0, at + 1);
 }
 
+std::ifstream openSkinFile(const std::string& skinFile)
+{
+    std::ifstream in(skinFile);
+    if (!in)
+        throw std::runtime_error(std::string(kLoadPrefix) + "Couldn't open skin file: " + skinFile);
+    return in;
+}
+
 // The image's bare name: after the last '/' or '\', whichever comes last,
 // so that no directory of the path (not "..\" after a '/' either) leads
 // away from the skin's own directory.
@@ -73,13 +81,22 @@ qvMeshSkin::~qvMeshSkin()
 
 void qvMeshSkin::load(const std::string& skinFile)
 {
-    std::ifstream in(skinFile);
-    if (!in)
-        throw std::runtime_error(std::string(kLoadPrefix) + "Couldn't open skin file: " + skinFile);
-    load(in, skinFile);
+    std::ifstream in = openSkinFile(skinFile);
+    read(in, skinFile, nullptr);
+}
+
+void qvMeshSkin::load(const std::string& skinFile, std::vector<std::string>& failures)
+{
+    std::ifstream in = openSkinFile(skinFile);
+    read(in, skinFile, &failures);
 }
 
 void qvMeshSkin::load(std::istream& in, const std::string& skinFile)
+{
+    read(in, skinFile, nullptr);
+}
+
+void qvMeshSkin::read(std::istream& in, const std::string& skinFile, std::vector<std::string>* pFailures)
 {
     const std::string directory = skinDirectory(skinFile);
     // What this call adds is given back when it fails part way.
@@ -95,7 +112,7 @@ void qvMeshSkin::load(std::istream& in, const std::string& skinFile)
                 continue;
             splitFields(line, fields);
             if (fields.size() < 2)
-                throw std::runtime_error(std::string(kLoadPrefix) + "Syntax error in: " + skinFile + " skin file!\n" +
+                throw std::runtime_error(std::string(kLoadPrefix) + "Syntax error in: " + skinFile + " skin file! " +
                                          "Line is : " + (fields.empty() ? std::string() : fields[0]));
             try
             {
@@ -103,8 +120,11 @@ void qvMeshSkin::load(std::istream& in, const std::string& skinFile)
             }
             catch (const std::runtime_error& error)
             {
-                throw std::runtime_error(std::string(kLoadPrefix) + "Error loading texture in : " + skinFile +
-                                         " skin file!\n" + error.what());
+                const std::string failure = std::string(kLoadPrefix) + "Error loading texture in : " + skinFile +
+                                            " skin file! " + error.what();
+                if (!pFailures)
+                    throw std::runtime_error(failure);
+                pFailures->push_back(failure);
             }
         }
     }
@@ -128,7 +148,8 @@ void qvMeshSkin::addTexture(const std::string& textureFile, const std::string& s
     {
         image.reset(new qvTextureImage);
         if (!image->createImage(textureFile, textureFile, QV_TEXTURE_MIPMAPPED))
-            throw std::runtime_error(std::string(kTexturePrefix) + "Couldn't load skin texture: " + textureFile);
+            throw std::runtime_error(std::string(kTexturePrefix) + "Couldn't load skin texture: " + textureFile +
+                                     " (" + image->getFailure() + ")");
     }
     m_Textures.pushBack(SurfaceTexture(image.get(), surfaceName));
     // The list's entry holds a reference of its own.

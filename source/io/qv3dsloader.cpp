@@ -1,5 +1,6 @@
 #include "io/qv3dsloader.h"
 
+#include "base/qvfilereason.h"
 #include "io/qv3dschunks.h"
 #include "io/qvbytereader.h"
 #include "base/qvflagscope.h"
@@ -29,6 +30,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -37,6 +39,15 @@ using namespace qv3DSChunks;
 namespace
 {
 const char kTitle[] = "3dsLoader";
+
+// Tells the host that the file could not be read, and the system's reason.
+void reportUnreadable(const std::string& fileName, const qvByteReader& reader)
+{
+    qvShowHostMessage(kTitle,
+                      "Could not load file: " + fileName + " (cannot be read: " +
+                          qvSystemReason(reader.getLoadError()) + ")",
+                      qvSGInterface::QV_MSG_ERROR);
+}
 
 [[noreturn]] void corrupt(const std::string& what)
 {
@@ -135,7 +146,8 @@ template <class T> T* handOver(qvRCPtr<T>& held)
 class qv3DSLoader::Import
 {
 public:
-    explicit Import(qvByteReader& reader) : m_reader(reader) {}
+    // fileName names the file in what the host is told.
+    Import(qvByteReader& reader, const std::string& fileName) : m_reader(reader), m_fileName(fileName) {}
 
     // Reads the sub-chunks of the main chunk, which ends at mainEnd, and
     // gives every mesh its render-property set. Throws on a fault of the
@@ -475,6 +487,7 @@ private:
             qvRCPtr<qvTextureRenderProperty> texture(new qvTextureRenderProperty);
             texture->setTexture(file, file, QV_TEXTURE_MIPMAPPED, 0);
             m_material->addRenderProperty(texture.get());
+            warnIfMissing(texture->getTextureImage(0));
             break;
         }
         default:
@@ -695,7 +708,23 @@ private:
         }
     }
 
+    // The shapes of a material whose image is not there draw untextured:
+    // the host is warned, once an image however many materials name it (an
+    // image that is there but does not load is reported by the image).
+    void warnIfMissing(const qvTextureImage* pImage)
+    {
+        if (!pImage || pImage->isFileFound() || !m_missingImages.insert(pImage->getTextureLookUpName()).second)
+            return;
+        qvShowHostMessage(kTitle,
+                          "The texture image " + pImage->getTextureLookUpName() + " of material \"" +
+                              m_material->getName() + "\" in " + m_fileName + " could not be loaded (" +
+                              pImage->getFailure() + ")",
+                          qvSGInterface::QV_MSG_WARNING);
+    }
+
     qvByteReader& m_reader;
+    const std::string& m_fileName;
+    std::set<std::string> m_missingImages;
     std::vector<Frame> m_stack;
     qvRCPtr<qvGroup> m_group;
     // The shape map, in the order the meshes were read.
@@ -742,30 +771,47 @@ qvNode* qv3DSLoader::attach(const std::string& fileName)
     // The header first: only what the main chunk holds is read into memory.
     qvByteReader reader;
     if (!reader.loadFile(fileName, kHeaderSize))
+    {
+        reportUnreadable(fileName, reader);
         return nullptr;
+    }
     uint16_t id = 0;
     uint32_t length = 0;
-    const std::string couldNotLoad = "Could not load file: " + fileName;
     if (!reader.readUInt16(id) || !reader.readUInt32(length) || id != kMain)
     {
-        qvShowHostMessage(kTitle, couldNotLoad, qvSGInterface::QV_MSG_ERROR);
+        qvShowHostMessage(kTitle, "Could not load file: " + fileName + " (it does not begin with a 3DS main chunk)",
+                          qvSGInterface::QV_MSG_ERROR);
         return nullptr;
     }
 
+    // A file cut short holds less than its main chunk announces: what it
+    // holds is read all the same, and the host is told.
+    std::string cutShort;
     try
     {
-        if (!reader.loadFile(fileName, std::max<size_t>(length, kHeaderSize)) || !reader.skip(kHeaderSize))
+        const size_t announced = std::max<size_t>(length, kHeaderSize);
+        if (!reader.loadFile(fileName, announced) || !reader.skip(kHeaderSize))
         {
-            qvShowHostMessage(kTitle, couldNotLoad, qvSGInterface::QV_MSG_ERROR);
+            reportUnreadable(fileName, reader);
             return nullptr;
         }
-        Import import(reader);
+        if (reader.size() < announced)
+            cutShort = "it holds " + std::to_string(reader.size()) + " of the " + std::to_string(announced) +
+                       " bytes its main chunk announces";
+        Import import(reader, fileName);
         qvRCPtr<qvGroup> group = import.run(chunkEnd(0, length, reader.size()));
+        if (!cutShort.empty())
+            qvShowHostMessage(kTitle,
+                              "The file " + fileName + " is cut short: " + cutShort + "; what they hold is loaded",
+                              qvSGInterface::QV_MSG_WARNING);
         return handOver(group);
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
-        qvShowHostMessage(kTitle, "Error, while loading file: " + fileName, qvSGInterface::QV_MSG_ERROR);
+        qvShowHostMessage(kTitle,
+                          "Error, while loading file: " + fileName + " (" + error.what() +
+                              (cutShort.empty() ? "" : "; the file is cut short: " + cutShort) + ")",
+                          qvSGInterface::QV_MSG_ERROR);
         return nullptr;
     }
 }

@@ -1,7 +1,10 @@
 #include "io/qvbytereader.h"
 
-#include <cstdio>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <type_traits>
 
@@ -52,25 +55,36 @@ bool qvByteReader::loadFile(const std::string& fileName, size_t maxBytes)
     m_position = 0;
     m_end = 0;
     m_failed = true;
+    m_nLoadError = ENOENT;
+    errno = 0;
     std::FILE* pFile = fileName.empty() ? nullptr : std::fopen(fileName.c_str(), "rb");
     if (!pFile)
+    {
+        m_nLoadError = errno != 0 ? errno : ENOENT;
         return false;
+    }
+    // A directory opens for reading but holds no bytes, and the size a
+    // seek to its end tells is no size: it cannot be read.
+    struct stat status;
+    const bool statusKnown = ::fstat(::fileno(pFile), &status) == 0;
+    if (statusKnown && S_ISDIR(status.st_mode))
+    {
+        std::fclose(pFile);
+        m_nLoadError = EISDIR;
+        return false;
+    }
     uint8_t buffer[65536];
     bool readError = false;
+    int error = 0;
     try
     {
         // One allocation of what will be read, where the file's size can be
         // told; whatever it holds beyond that (it grew, or is no regular
         // file) is appended up to the limit.
-        if (std::fseek(pFile, 0, SEEK_END) == 0)
+        if (statusKnown && S_ISREG(status.st_mode) && status.st_size > 0)
         {
-            const long size = std::ftell(pFile);
-            std::rewind(pFile);
-            if (size > 0)
-            {
-                m_data.resize(std::min(static_cast<size_t>(size), maxBytes));
-                m_data.resize(std::fread(m_data.data(), 1, m_data.size(), pFile));
-            }
+            m_data.resize(std::min(static_cast<size_t>(status.st_size), maxBytes));
+            m_data.resize(std::fread(m_data.data(), 1, m_data.size(), pFile));
         }
         while (m_data.size() < maxBytes)
         {
@@ -80,6 +94,7 @@ bool qvByteReader::loadFile(const std::string& fileName, size_t maxBytes)
             m_data.insert(m_data.end(), buffer, buffer + count);
         }
         readError = std::ferror(pFile) != 0;
+        error = errno;
     }
     catch (...)
     {
@@ -91,10 +106,12 @@ bool qvByteReader::loadFile(const std::string& fileName, size_t maxBytes)
     if (readError)
     {
         m_data.clear();
+        m_nLoadError = error != 0 ? error : EIO;
         return false;
     }
     m_end = m_data.size();
     m_failed = false;
+    m_nLoadError = 0;
     return true;
 }
 

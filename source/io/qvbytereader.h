@@ -28,10 +28,14 @@ public:
     void assign(const void* data, size_t size);
     // Replaces the content with the file, or with its first maxBytes bytes
     // when it is longer, and rewinds; false (content empty, failure flag
-    // set) when the file cannot be opened or read. The room taken is what
-    // the file holds, never more; std::bad_alloc passes when even that
+    // set, getLoadError telling why) when the file cannot be opened or read;
+    // a directory is refused as one that cannot be read. The room taken is
+    // what the file holds, never more; std::bad_alloc passes when even that
     // cannot be had.
     bool loadFile(const std::string& fileName, size_t maxBytes = SIZE_MAX);
+    // The system's error number (errno) of the last loadFile that failed,
+    // for the message that says why; 0 after one that succeeded.
+    int getLoadError() const { return m_nLoadError; }
 
     bool readUInt8(uint8_t& out);
     bool readInt8(int8_t& out);
@@ -128,6 +132,7 @@ private:
     // The end of the open window, the data's size when none is open.
     size_t m_end = 0;
     bool m_failed = false;
+    int m_nLoadError = 0;
 };
 
 // A window of a byte reader for the life of a scope: opened on construction,

@@ -5,6 +5,7 @@
 #include "components/qvmeshskin.h"
 #include "io/qvbytereader.h"
 #include "io/qvscenestorage.h"
+#include "render/qvtextureimage.h"
 #include "scene/qvhostmessage.h"
 #include "scene/qvmd2model.h"
 #include "scene/qvsginterface.h"
@@ -40,14 +41,10 @@ bool qvMD2Loader::loadModel(qvModel* pModel, const std::string& fileName, const 
     qvMD2Model* pMD2Model = dynamic_cast<qvMD2Model*>(pModel);
     if (!pMD2Model)
         return false;
-    std::string located;
-    if (!qvBKSingletons::getFileLocator().locateFile(fileName, located))
-    {
-        // The model keeps the name it was given, so that a scene saved
-        // again names the file it named before.
-        pMD2Model->addMeshFileName(0, fileName);
-        return false;
-    }
+    // A file the locator does not find is opened as named all the same: the
+    // host learns from the open's failure why it is not there.
+    std::string located = fileName;
+    const bool found = qvBKSingletons::getFileLocator().locateFile(fileName, located);
     try
     {
         pMD2Model->getMesh().load(located.c_str());
@@ -55,6 +52,10 @@ bool qvMD2Loader::loadModel(qvModel* pModel, const std::string& fileName, const 
     catch (const std::exception& error)
     {
         qvShowHostMessage("Loader error", error.what(), qvSGInterface::QV_MSG_ERROR);
+        // The model keeps the name it was given, so that a scene saved
+        // again names the file it named before.
+        if (!found)
+            pMD2Model->addMeshFileName(0, fileName);
         return false;
     }
     pMD2Model->addMeshFileName(0, located);
@@ -88,7 +89,9 @@ void qvMD2Loader::loadSkin(const std::string& textureFile, qvMD2Model* pMD2Model
     std::string located;
     if (!qvBKSingletons::getFileLocator().locateFile(textureFile, located))
     {
-        qvShowHostMessage(kSkinTitle, "Couldn't load skin \n" + textureFile, qvSGInterface::QV_MSG_ERROR);
+        qvShowHostMessage(kSkinTitle,
+                          "Couldn't load skin " + textureFile + " (" + qvTextureImage::notFound(textureFile) + ")",
+                          qvSGInterface::QV_MSG_ERROR);
         return;
     }
     qvMeshSkin skin;

@@ -152,15 +152,22 @@ void qvMD3Loader::loadSkins(const qvDCList<std::string>& skins, const std::strin
 {
     if (!pModel)
         throw std::runtime_error(std::string(kSkinPrefix) + "invalid model pointer");
+    std::vector<std::string> failures;
     if (pModel->getKind() == 3)
-        loadPartSkins(skins, file, pModel);
+        loadPartSkins(skins, file, pModel, failures);
     else
-        loadMeshSkins(skins, file, pModel);
+        loadMeshSkins(skins, file, pModel, failures);
     if (pModel->getNumberOfSkins() == 0)
-        throw std::runtime_error(std::string(kSkinPrefix) + "no skin was added");
+        failures.push_back(std::string(kSkinPrefix) + "no skin was added");
+    std::string warning;
+    for (const std::string& failure : failures)
+        addWarning(warning, failure);
+    if (!warning.empty())
+        throw std::runtime_error(warning);
 }
 
-void qvMD3Loader::loadMeshSkins(const qvDCList<std::string>& skins, const std::string& file, qvMD3Model* pModel)
+void qvMD3Loader::loadMeshSkins(const qvDCList<std::string>& skins, const std::string& file, qvMD3Model* pModel,
+                                std::vector<std::string>& failures)
 {
     // Side files are named after the mesh file itself, whatever dots its
     // directories hold.
@@ -178,24 +185,38 @@ void qvMD3Loader::loadMeshSkins(const qvDCList<std::string>& skins, const std::s
             if (!qvBKSingletons::getFileLocator().locateFile(pNode->m_Value, located))
                 throw std::runtime_error(std::string(kSkinPrefix) + "skin file not accessables : " + pNode->m_Value);
             qvMeshSkin skin;
-            skin.load(located);
+            skin.load(located, failures);
             skin.setName(located);
             pModel->addSkin(skin);
         }
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
-        // The author gets a template of the surfaces to fill in.
+        // The author gets a template of the mesh's surfaces where the skin
+        // file belongs, to fill in as that file. A model read by the loader
+        // has no name of its own yet: its file names the item.
         const std::string dump = stem + ".dump";
-        if (const qvMD3GeoMesh* pMesh = pModel->getMeshRoot())
-            pMesh->dumpSurfaceNames(dump.c_str());
-        qvShowHostMessage("Load skin",
-                          "Couldn't open .skin file for item " + pModel->getName() + ",\nDumping mesh info in " + dump,
-                          qvSGInterface::QV_MSG_ERROR);
+        const std::string item = pModel->getName().empty() ? file : pModel->getName();
+        const std::string cannotOpen =
+            "Couldn't open .skin file for item " + item + " (" + error.what() + "), ";
+        try
+        {
+            if (const qvMD3GeoMesh* pMesh = pModel->getMeshRoot())
+                pMesh->dumpSurfaceNames(dump.c_str());
+        }
+        catch (const std::exception& dumpError)
+        {
+            // A folder that cannot be written to (an installed asset) costs
+            // the template only: the host is warned with the rest.
+            failures.push_back(cannotOpen + "no mesh info dumped (" + dumpError.what() + ")");
+            return;
+        }
+        qvShowHostMessage("Load skin", cannotOpen + "Dumping mesh info in " + dump, qvSGInterface::QV_MSG_ERROR);
     }
 }
 
-void qvMD3Loader::loadPartSkins(const qvDCList<std::string>& skins, const std::string& file, qvMD3Model* pModel)
+void qvMD3Loader::loadPartSkins(const qvDCList<std::string>& skins, const std::string& file, qvMD3Model* pModel,
+                                std::vector<std::string>& failures)
 {
     const std::string directory = directoryOf(file);
     const bool searched = skins.isEmpty();
@@ -205,7 +226,7 @@ void qvMD3Loader::loadPartSkins(const qvDCList<std::string>& skins, const std::s
     for (const qvDCListNode<std::string>* pNode = skins.getHead(); pNode; pNode = pNode->getNext())
         candidates.pushBack(pNode->m_Value);
     if (candidates.isEmpty())
-        throw std::runtime_error("Couldn't load .skin files in the specified path: \n" + file);
+        throw std::runtime_error("Couldn't load .skin files in the specified path: " + file);
 
     const std::string head = kPartSkinPrefixes[QV_MD3_HEAD];
     for (const qvDCListNode<std::string>* pNode = candidates.getHead(); pNode; pNode = pNode->getNext())
@@ -225,17 +246,21 @@ void qvMD3Loader::loadPartSkins(const qvDCList<std::string>& skins, const std::s
                 continue;
             stem.erase(0, head.size());
         }
+        // A skin whose three files are read keeps every surface whose image
+        // loads; the images that do not are named in the warning.
         qvMeshSkin skin(stem);
+        std::vector<std::string> missing;
         try
         {
             for (const char* prefix : kPartSkinPrefixes)
-                skin.load(directory + prefix + stem);
+                skin.load(directory + prefix + stem, missing);
         }
         catch (const std::exception&)
         {
             skin.releaseTextures();
             continue;
         }
+        failures.insert(failures.end(), missing.begin(), missing.end());
         pModel->addSkin(skin);
     }
 }

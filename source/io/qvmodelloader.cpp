@@ -30,6 +30,13 @@ void qvModelLoader::loadAnimation(qvModel* pModel, const std::string& file)
         pModelAnimator->loadAnimation(file);
 }
 
+void qvModelLoader::addWarning(std::string& warning, const std::string& text)
+{
+    if (!warning.empty())
+        warning += "; ";
+    warning += text;
+}
+
 void qvModelLoader::showWarning(const std::string& warning)
 {
     if (!warning.empty())

@@ -1,6 +1,7 @@
 #include "io/qvqsaloader.h"
 
 #include "base/qvassert.h"
+#include "base/qvfilereason.h"
 #include "entitynet/qventitynetloader.h"
 #include "base/qvflagscope.h"
 #include "io/qvqsaobjectindex.h"
@@ -55,6 +56,7 @@
 #include "qvfilelocator.h"
 #include "qvxmldocument.h"
 #include "qvxmlelement.h"
+#include "qvxmlexception.h"
 #include "qvxmlfstream.h"
 #include "qvxmlnode.h"
 
@@ -302,7 +304,18 @@ void qvQSALoader::readDocument(const std::string& fileName)
     m_strSceneFile = fileName;
     qvBKSingletons::getFileLocator().addFilePath(m_strSceneFile);
 
-    m_Text = qvXMLFStream().readText(fileName);
+    try
+    {
+        m_Text = qvXMLFStream().readText(fileName);
+    }
+    catch (const qvXMLException& error)
+    {
+        // A name misspelt gives no scene: the host learns which and why.
+        qvShowHostMessage("Loader error",
+                          "Cannot open the scene file " + fileName + ": " + qvSystemReason(error.getSystemError()),
+                          qvSGInterface::QV_MSG_ERROR);
+        throw;
+    }
     if (!m_pOutline->scan(m_Text, fileName, qvTextureRenderProperty::getContextTextureUnits()))
         throw std::runtime_error("No top level element available.");
     // Texts in another encoding than UTF-8 are read under the document's

@@ -1,6 +1,7 @@
 #include "io/qvqsbloader.h"
 
 #include "base/qvassert.h"
+#include "base/qvfilereason.h"
 #include "entitynet/qventitynetloader.h"
 #include "io/qvbytereader.h"
 #include "base/qvflagscope.h"
@@ -199,7 +200,7 @@ bool qvQSBLoader::readFile(const std::string& fileName, SceneHeader& header)
     qvByteReader& in = *m_pReader;
     if (!in.loadFile(fileName))
     {
-        report("Cannot open the scene file " + fileName);
+        report("Cannot open the scene file " + fileName + ": " + qvSystemReason(in.getLoadError()));
         return false;
     }
     FileHeader fileHeader;

@@ -1,5 +1,6 @@
 #include "render/qvimagefile.h"
 
+#include "base/qvfilereason.h"
 #include "io/qvbytereader.h"
 #include "render/qvimageheaders.h"
 #include "render/qvimagelibrary.h"
@@ -69,10 +70,42 @@ unsigned bytesOfType(ILint type)
     }
 }
 
-qvImageFile::Result refuse(const std::string& path, const std::string& problem, std::string& message)
+qvImageFile::Result refuse(const std::string& problem, std::string& cause)
 {
-    message = kLoadFailure + path + " (" + problem + ")";
+    cause = problem;
     return qvImageFile::QV_IMAGE_REFUSED;
+}
+
+qvImageFile::Result undecoded(const std::string& why, std::string& cause)
+{
+    cause = "not decoded: " + why;
+    return qvImageFile::QV_IMAGE_UNREADABLE;
+}
+
+qvImageFile::Result unread(const std::string& why, std::string& cause)
+{
+    cause = "cannot be read: " + why;
+    return qvImageFile::QV_IMAGE_UNREADABLE;
+}
+
+// Empties the image library's pile of the errors it noted.
+void clearImageLibraryErrors()
+{
+    while (ilGetError() != IL_NO_ERROR)
+    {
+    }
+}
+
+// The image library's words for the first error it noted, or for the
+// failure in general when it noted none.
+std::string imageLibraryError()
+{
+    const ILenum error = ilGetError();
+    if (error == IL_NO_ERROR)
+        return "the image library could not decode it";
+    // The rest of the pile belongs to the same failure.
+    clearImageLibraryErrors();
+    return std::string("the image library says \"") + iluErrorString(error) + "\"";
 }
 }
 
@@ -133,62 +166,56 @@ bool qvImageFile::isBoundImageWhole(unsigned width, unsigned height)
     return true;
 }
 
-qvImageFile::Result qvImageFile::load(const std::string& path, const Limits& limits, std::string& message)
+std::string qvImageFile::failureText(const std::string& path, const std::string& cause)
 {
-    message.clear();
+    return kLoadFailure + path + " (" + cause + ")";
+}
+
+qvImageFile::Result qvImageFile::load(const std::string& path, const Limits& limits, std::string& cause)
+{
+    cause.clear();
     const qvImageHeaders::Format format = qvImageHeaders::formatOfName(path);
     if (format == qvImageHeaders::QV_IMAGE_UNKNOWN)
-    {
-        message = kLoadFailure + path;
-        return QV_IMAGE_UNREADABLE;
-    }
+        return undecoded("its name ends in none of .tga, .bmp, .png, .jpg, .jpeg, .jpe and .pcx", cause);
 
     qvByteReader reader;
     try
     {
         // One byte more than the limit tells a file beyond it.
         if (!reader.loadFile(path, kMaxFileBytes + 1))
-        {
-            message = kLoadFailure + path;
-            return QV_IMAGE_UNREADABLE;
-        }
+            return unread(qvSystemReason(reader.getLoadError()), cause);
     }
     catch (const std::bad_alloc&)
     {
-        message = kLoadFailure + path;
-        return QV_IMAGE_UNREADABLE;
+        return unread("not enough memory", cause);
     }
     if (reader.size() > kMaxFileBytes)
-        return refuse(path, "a file of more than " + megabytes(kMaxFileBytes), message);
+        return refuse("a file of more than " + megabytes(kMaxFileBytes), cause);
 
+    const std::string formatName = qvImageHeaders::formatName(format);
     qvImageHeaders::Info info;
     std::string problem;
     if (!qvImageHeaders::read(format, reader, info, problem))
     {
         if (problem.empty())
-        {
-            message = kLoadFailure + path;
-            return QV_IMAGE_UNREADABLE;
-        }
-        return refuse(path, std::string(qvImageHeaders::formatName(format)) + " with " + problem, message);
+            return undecoded("its bytes are no " + formatName + " image", cause);
+        return refuse(formatName + " with " + problem, cause);
     }
     if (!fits(info.width, info.height, info.decodedBytes, limits, problem))
-        return refuse(path, problem, message);
+        return refuse(problem, cause);
     if (info.fileBytes > reader.size())
-        return refuse(path,
-            std::to_string(info.width) + " x " + std::to_string(info.height) + " pixels that need " +
-                std::to_string(info.fileBytes) + " bytes in a file of " + std::to_string(reader.size()),
-            message);
+        return refuse(std::to_string(info.width) + " x " + std::to_string(info.height) + " pixels that need " +
+                          std::to_string(info.fileBytes) + " bytes in a file of " + std::to_string(reader.size()),
+                      cause);
 
     if (!qvImageHeaders::readLayout(format, reader, problem))
-        return refuse(path, std::string(qvImageHeaders::formatName(format)) + " with " + problem, message);
+        return refuse(formatName + " with " + problem, cause);
 
+    // What the library noted before is no part of this file's failure.
+    clearImageLibraryErrors();
     if (ilLoadL(imageLibraryType(format), reader.data(), static_cast<ILuint>(reader.size())) != IL_TRUE)
-    {
-        message = kLoadFailure + path;
-        return QV_IMAGE_UNREADABLE;
-    }
+        return undecoded(imageLibraryError(), cause);
     if (!isBoundImageWhole(info.width, info.height))
-        return refuse(path, "an image that decodes to another size or to incomplete pixels", message);
+        return refuse("an image that decodes to another size or to incomplete pixels", cause);
     return QV_IMAGE_LOADED;
 }

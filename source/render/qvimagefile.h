@@ -55,10 +55,14 @@ public:
     };
 
     // Loads the file at path into the image library's bound image. Unless
-    // the result is QV_IMAGE_LOADED, message is the text for the host:
-    // "Could not load file: " and the path, for a refused file followed by
-    // what it declares, in parentheses.
-    static Result load(const std::string& path, const Limits& limits, std::string& message);
+    // the result is QV_IMAGE_LOADED, cause says why: what a refused file
+    // declares; "cannot be read: " and the system's reason; or "not
+    // decoded: " and why the library's own header reader or the image
+    // library could not make an image of it.
+    static Result load(const std::string& path, const Limits& limits, std::string& cause);
+    // The one line that tells the host a file did not load, and why:
+    // "Could not load file: " and the path, then the cause in parentheses.
+    static std::string failureText(const std::string& path, const std::string& cause);
 
     // Whether an image of width x height pixels that takes decodedBytes
     // keeps the limits; when not, what it breaks.

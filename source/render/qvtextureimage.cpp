@@ -1,5 +1,6 @@
 #include "render/qvtextureimage.h"
 
+#include "base/qvfilereason.h"
 #include "render/qvimagefile.h"
 #include "render/qvimagelibrary.h"
 #include "render/qvtexturestorage.h"
@@ -74,7 +75,7 @@ bool isValidTextureParameter(unsigned v)
 
 qvTextureImage::qvTextureImage()
     : m_nTexture(0), m_nImageId(0), m_nWidth(2), m_nHeight(2), m_eType(QV_TEXTURE_NONE), m_nMagFilter(GL_LINEAR),
-      m_nMinFilter(GL_LINEAR), m_nWrapMode(GL_REPEAT), m_nTexEnvMode(GL_MODULATE)
+      m_nMinFilter(GL_LINEAR), m_nWrapMode(GL_REPEAT), m_nTexEnvMode(GL_MODULATE), m_bFileFound(false)
 {
 }
 
@@ -98,26 +99,38 @@ void qvTextureImage::release()
         pStorage->remove(m_strLookUpName);
 }
 
+std::string qvTextureImage::notFound(const std::string& file)
+{
+    const std::string reason = qvFileReason(file);
+    return reason.empty() ? std::string("not found") : "not found: " + reason;
+}
+
 bool qvTextureImage::locate(const std::string& file)
 {
     m_strFileName = file;
-    return qvBKSingletons::getFileLocator().locateFile(file, m_strFileName);
+    m_strFailure.clear();
+    m_bFileFound = qvBKSingletons::getFileLocator().locateFile(file, m_strFileName);
+    if (!m_bFileFound)
+        fail(notFound(file));
+    return m_bFileFound;
 }
 
 bool qvTextureImage::load()
 {
     // ILUT must know the context before it uploads anything.
     qvTextureStorage::instance().bindRenderer();
-    std::string message;
-    if (qvImageFile::load(m_strFileName, qvImageFile::textureLimits(), message) == qvImageFile::QV_IMAGE_LOADED)
+    std::string cause;
+    if (qvImageFile::load(m_strFileName, qvImageFile::textureLimits(), cause) == qvImageFile::QV_IMAGE_LOADED)
         return true;
-    report(message);
+    fail(cause, qvImageFile::failureText(m_strFileName, cause));
     return false;
 }
 
-void qvTextureImage::report(const std::string& text) const
+void qvTextureImage::fail(const std::string& cause, const std::string& text)
 {
-    qvShowHostMessage(kTitle, text, kErrorKind);
+    m_strFailure = cause;
+    if (!text.empty())
+        qvShowHostMessage(kTitle, text, kErrorKind);
 }
 
 bool qvTextureImage::createImage(const std::string& file, const std::string& lookUpName, TextureType type)
@@ -161,7 +174,12 @@ bool qvTextureImage::createImage(const std::string& file, const std::string& loo
             bResult = true;
         }
         else
-            report("Could not bind texture: " + m_strFileName);
+        {
+            const std::string cause = type == QV_TEXTURE_MIPMAPPED || type == QV_TEXTURE_2D
+                                          ? "the image library made no texture of it"
+                                          : "texture type " + std::to_string(int(type)) + " makes none";
+            fail(cause, "Could not bind texture: " + m_strFileName + " (" + cause + ")");
+        }
     }
     m_nImageId = 0;
     return bResult;
@@ -193,6 +211,7 @@ bool qvTextureImage::createImage(const std::string& path, const std::string& loo
     const bool bMipmaps = isMipmapFilter(m_nMinFilter);
     if (!bMipmaps && m_nMinFilter != GL_NEAREST && m_nMinFilter != GL_LINEAR)
     {
+        fail("its minification filter is no filter");
         m_nImageId = 0;
         return false;
     }
@@ -226,6 +245,7 @@ bool qvTextureImage::createImage(const std::string& path, const std::string& loo
 
     if (!bUploaded)
     {
+        fail("the image library could not upload it");
         glDeleteTextures(1, &texture);
         m_nTexture = 0;
         return false;

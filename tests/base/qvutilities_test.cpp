@@ -138,7 +138,10 @@ TEST_F(qvHeightMapTest, NothingReadableGivesNull)
         qvUtilities::readHighMapData(c.file, c.width, c.height, data);
         EXPECT_EQ(data, nullptr);
     }
-    EXPECT_TRUE(messages().empty());
+    // Only the file that is there but no image is told of: a terrain stays
+    // flat, which the host is warned of.
+    expectMessages(
+        {{"Height map", "Could not load file: " + garbage + " (not decoded: its bytes are no PNG image)", 9}});
 }
 
 TEST_F(qvHeightMapTest, FilesAreFoundThroughTheFileLocator)

@@ -340,7 +340,8 @@ TEST(qvMD2Mesh, LoadReportsAMissingNameOrFileAndEmptiesTheMesh)
     qvMD2Mesh mesh;
     mesh.load(file.c_str());
     EXPECT_EQ(2, mesh.getNumberOfFrames());
-    EXPECT_EQ("Load IDP2 mesh : Couldn't open IDP2 file: " + missing, failureOf([&] { mesh.load(missing.c_str()); }));
+    EXPECT_EQ("Load IDP2 mesh : Couldn't open IDP2 file: " + missing + ": No such file or directory",
+              failureOf([&] { mesh.load(missing.c_str()); }));
     expectEmpty(mesh);
     mesh.load(file.c_str());
     EXPECT_EQ("Load IDP2 mesh : Empty mesh filename", failureOf([&] { mesh.load(nullptr); }));
@@ -413,7 +414,7 @@ TEST(qvMD2Mesh, TheMalformedZeroVertexFileFailsCleanly)
     qvMD2Mesh mesh;
     mesh.load(qvTestDataPath("md2/sydney.md2").c_str());
     const std::string text = failureOf([&] { mesh.load(path.c_str()); });
-    EXPECT_EQ("Load IDP2 mesh : Corrupt IDP2 file: triangle 0 names vertex 0 of 0", text);
+    EXPECT_EQ("Load IDP2 mesh : Corrupt IDP2 file: triangle 0 names vertex 0 of 0 in " + path, text);
     expectEmpty(mesh);
 }
 
@@ -833,7 +834,7 @@ TEST(qvMD2Mesh, ADamagedFileSharesNothingAndFailsAsBefore)
     {
         SCOPED_TRACE(path);
         qvMD2Mesh mesh;
-        EXPECT_EQ(expected, failureOf([&] { mesh.load(path.c_str()); }));
+        EXPECT_EQ(expected + " in " + path, failureOf([&] { mesh.load(path.c_str()); }));
         expectEmpty(mesh);
         EXPECT_EQ(entries + 1, qvMeshFileShare::getNumberOfEntries());
     }

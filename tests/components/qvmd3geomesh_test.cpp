@@ -233,7 +233,8 @@ TEST(qvMD3GeoMesh, TheHeaderDecidesWhatIsAnMD3File)
     EXPECT_EQ("Load IDP3 mesh : Empty mesh filename", failureOf([&] { mesh.load(nullptr); }));
     qvTempDir dir("qvmd3mesh");
     const std::string missing = dir.path("none.md3");
-    EXPECT_EQ("Load IDP3 mesh : Couldn't open IDP3 file: " + missing, failureOf([&] { mesh.load(missing.c_str()); }));
+    EXPECT_EQ("Load IDP3 mesh : Couldn't open IDP3 file: " + missing + ": No such file or directory",
+              failureOf([&] { mesh.load(missing.c_str()); }));
 }
 
 // Every count and offset is checked against the file before anything is
@@ -636,7 +637,8 @@ TEST(qvMD3GeoMesh, DumpWritesOneTemplateLinePerSurface)
     mesh.dumpSurfaceNames(file.c_str());
     EXPECT_EQ("body,skinFile???\nCube.002,skinFile???\n", dir.read("gun.dump"));
     const std::string bad = dir.path("no/such/dir/gun.dump");
-    EXPECT_EQ("Dump IDP3 surfaces : Couldn't open file: " + bad, failureOf([&] { mesh.dumpSurfaceNames(bad.c_str()); }));
+    EXPECT_EQ("Dump IDP3 surfaces : Couldn't open file: " + bad + ": No such file or directory",
+              failureOf([&] { mesh.dumpSurfaceNames(bad.c_str()); }));
 }
 
 // Meshes that load one file, unchanged on disk, hold one copy of its
@@ -763,7 +765,7 @@ TEST(qvMD3GeoMesh, ADamagedFileSharesNothingAndFailsAsBefore)
     {
         SCOPED_TRACE(path);
         qvMD3GeoMesh mesh;
-        EXPECT_EQ(expected, failureOf([&] { mesh.load(path.c_str()); }));
+        EXPECT_EQ(expected + " in " + path, failureOf([&] { mesh.load(path.c_str()); }));
         expectEmpty(mesh);
         EXPECT_EQ(entries + 1, qvMeshFileShare::getNumberOfEntries());
     }

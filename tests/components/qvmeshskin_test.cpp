@@ -154,14 +154,15 @@ TEST_F(qvMeshSkinTest, FailuresNameTheFileAndGiveBackWhatTheLoadTook)
     const std::string file = dir.path("models/p/x.skin");
     const Case cases[] = {
         {"a line without an image", "h_head,red_h.tga\n u_torso \n",
-         "Syntax error in: " + file + " skin file!\nLine is : u_torso", 0},
-        {"a line of separators", "h_head,red_h.tga\n,,, ,\n", "Syntax error in: " + file + " skin file!\nLine is : ", 0},
+         "Syntax error in: " + file + " skin file! Line is : u_torso", 0},
+        {"a line of separators", "h_head,red_h.tga\n,,, ,\n", "Syntax error in: " + file + " skin file! Line is : ", 0},
         {"an image that is not there", "h_head,red_h.tga\nu_torso,blue.tga\n",
-         "Error loading texture in : " + file + " skin file!\nLoading skin : Couldn't load skin texture: " +
-             image("blue.tga"),
+         "Error loading texture in : " + file + " skin file! Loading skin : Couldn't load skin texture: " +
+             image("blue.tga") + " (not found: No such file or directory)",
          0},
         {"an image that does not load", "h_head,red_h.tga\nu_torso,bad.tga\n",
-         "Error loading texture in : " + file + " skin file!\nLoading skin : Couldn't load skin texture: " + notAnImage,
+         "Error loading texture in : " + file + " skin file! Loading skin : Couldn't load skin texture: " + notAnImage +
+             " (not decoded: its bytes are no TGA image)",
          1},
     };
     for (const Case& c : cases)
@@ -183,7 +184,8 @@ TEST_F(qvMeshSkinTest, FailuresNameTheFileAndGiveBackWhatTheLoadTook)
         ASSERT_EQ(c.hostMessages, messages().size());
         if (c.hostMessages)
         {
-            EXPECT_EQ("Could not load file: " + notAnImage, messages()[0].text);
+            EXPECT_EQ("Could not load file: " + notAnImage + " (not decoded: its bytes are no TGA image)",
+                      messages()[0].text);
             EXPECT_EQ(14, messages()[0].kind);
         }
         skin.releaseTextures();
@@ -198,7 +200,9 @@ TEST_F(qvMeshSkinTest, FailuresNameTheFileAndGiveBackWhatTheLoadTook)
     }
     catch (const std::runtime_error& error)
     {
-        EXPECT_EQ("Loading skin : Couldn't load skin texture: " + image("none.png"), std::string(error.what()));
+        EXPECT_EQ("Loading skin : Couldn't load skin texture: " + image("none.png") +
+                      " (not found: No such file or directory)",
+                  std::string(error.what()));
     }
     EXPECT_EQ(0u, skin.getNumberOfTextures());
 }
@@ -256,10 +260,61 @@ TEST_F(qvMeshSkinTest, ReadsTheSharedPenguinSkinsWithTheirCRLFLines)
 
     // The default head names skin.jpg, which is not there: the skin keeps
     // what it had and the failed file leaves nothing behind.
-    EXPECT_EQ("Load skin : Error loading texture in : " + dirName + "head_default.skin skin file!\n"
-              "Loading skin : Couldn't load skin texture: " + dirName + "skin.jpg",
-              errorOf(skin, dirName + "head_default.skin"));
+    const std::string missing = "Load skin : Error loading texture in : " + dirName +
+                                "head_default.skin skin file! Loading skin : Couldn't load skin texture: " + dirName +
+                                "skin.jpg (not found: No such file or directory)";
+    EXPECT_EQ(missing, errorOf(skin, dirName + "head_default.skin"));
     EXPECT_EQ(3u, skin.getNumberOfTextures());
+    skin.releaseTextures();
+
+    // Read for a model, the default skin keeps the surfaces whose image is
+    // there, and the one that is not is named.
+    qvMeshSkin byDefault("default");
+    std::vector<std::string> failures;
+    for (const char* part : {"lower_default.skin", "upper_default.skin", "head_default.skin"})
+        byDefault.load(dirName + part, failures);
+    EXPECT_EQ(std::vector<std::string>{missing}, failures);
+    ASSERT_EQ(2u, byDefault.getNumberOfTextures());
+    EXPECT_NE(0u, byDefault.getTextureID("l_legs"));
+    EXPECT_NE(0u, byDefault.getTextureID("u_torso"));
+    EXPECT_EQ(0u, byDefault.getTextureID("h_head"));
+    byDefault.releaseTextures();
+}
+
+// Read for a model, a skin file keeps every surface whose image loads and
+// names each image that does not, in one line, with the skin file; a file
+// that cannot be read or a line without an image still fails it whole.
+TEST_F(qvMeshSkinTest, ReadForAModelASkinKeepsTheSurfacesWhoseImagesLoad)
+{
+    const std::string notAnImage = dir.write("models/p/bad.tga", std::string("no image"));
+    const std::string file =
+        skinFile("x.skin", "h_head,red_h.tga\nu_torso,blue.tga\nl_legs,bad.tga\nh_hat,green_u.png\n");
+    m_messages.clear();
+    qvMeshSkin skin;
+    std::vector<std::string> failures;
+    skin.load(file, failures);
+    const std::string in = "Load skin : Error loading texture in : " + file + " skin file! ";
+    EXPECT_EQ((std::vector<std::string>{
+                  in + "Loading skin : Couldn't load skin texture: " + image("blue.tga") +
+                      " (not found: No such file or directory)",
+                  in + "Loading skin : Couldn't load skin texture: " + notAnImage +
+                      " (not decoded: its bytes are no TGA image)"}),
+              failures);
+    const std::vector<Surface> surfaces = surfacesOf(skin);
+    ASSERT_EQ(2u, surfaces.size());
+    EXPECT_EQ("h_head", surfaces[0].surface);
+    EXPECT_EQ("h_hat", surfaces[1].surface);
+    for (const std::string& failure : failures)
+        EXPECT_EQ(std::string::npos, failure.find('\n'));
+    // The image that is there but no image is reported by the image itself.
+    ASSERT_EQ(1u, messages().size());
+    EXPECT_EQ(14, messages()[0].kind);
+
+    failures.clear();
+    EXPECT_THROW(skin.load(skinFile("y.skin", "u_torso,blue.tga\nh_hair,green_u.png\nl_legs\n"), failures),
+                 std::runtime_error);
+    EXPECT_THROW(skin.load(dir.path("models/p/none.skin"), failures), std::runtime_error);
+    EXPECT_EQ(2u, skin.getNumberOfTextures());
     skin.releaseTextures();
 }
 

@@ -532,6 +532,7 @@ TEST_F(qv3DSTest, TexturesAreFoundBesideTheFileWhateverTheirCaseAndSharedByName)
         file(material(materialName("Wall") + diffuse(colorBytes(200, 200, 200)) + textureMap("WALL.PNG")) +
              material(materialName("Again") + textureMap("WALL.PNG")) +
              material(materialName("Gone") + textureMap("NOWHERE.PNG")) +
+             material(materialName("Gone too") + textureMap("NOWHERE.PNG")) +
              // No mesh names this one: its set and its image go at the end.
              material(materialName("Unused") + textureMap("UNUSED.PNG")) +
              meshObject("A", squareVertices(), squareFaces(), "Wall") +
@@ -562,7 +563,12 @@ TEST_F(qv3DSTest, TexturesAreFoundBesideTheFileWhateverTheirCaseAndSharedByName)
     EXPECT_EQ(nullptr, qvTextureStorage::instance().find("UNUSED.PNG"));
     // The material keeps its colour beside its texture.
     expectColor({200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1}, diffuseOf(materialOf(s[0])));
-    EXPECT_TRUE(messages().empty());
+    // The host is warned of the image that is not there, once for the
+    // materials that name it.
+    expectMessages({{"3dsLoader",
+                     "The texture image NOWHERE.PNG of material \"Gone\" in " + m_dir.path("level/walls.3ds") +
+                         " could not be loaded (not found: No such file or directory)",
+                     9}});
 }
 
 TEST_F(qv3DSTest, TheWalkSkipsWhatItDoesNotReadAndEndsWithTheMainChunk)
@@ -648,20 +654,24 @@ TEST_F(qv3DSTest, FilesThatAreNoSceneAreReportedAndGiveNull)
     {
         const char* what;
         std::string bytes;
-        const char* text; // null: nothing shown
+        const char* text; // the file's name follows
+        const char* cause;
     };
+    const char* const kNoMainChunk = " (it does not begin with a 3DS main chunk)";
     const Case cases[] = {
-        {"another first chunk", chunk(0x3D3D, good), "Could not load file: "},
-        {"an empty file", "", "Could not load file: "},
-        {"half a header", "MM\x10", "Could not load file: "},
+        {"another first chunk", chunk(0x3D3D, good), "Could not load file: ", kNoMainChunk},
+        {"an empty file", "", "Could not load file: ", kNoMainChunk},
+        {"half a header", "MM\x10", "Could not load file: ", kNoMainChunk},
         {"a vertex list longer than its chunk", file(namedObject("M", triangleMesh(chunk(0x4110, u16(2) + f32(0))))),
-         "Error, while loading file: "},
+         "Error, while loading file: ", " (Corrupt 3DS file: a vertex list runs past its chunk)"},
         {"a face list longer than its chunk", file(namedObject("M", triangleMesh(chunk(0x4120, u16(1) + u16(0))))),
-         "Error, while loading file: "},
-        {"a light without its position", file(namedObject("L", chunk(0x4600, f32(1)))), "Error, while loading file: "},
+         "Error, while loading file: ", " (Corrupt 3DS file: a face list runs past its chunk)"},
+        {"a light without its position", file(namedObject("L", chunk(0x4600, f32(1)))), "Error, while loading file: ",
+         " (Corrupt 3DS file: a light's position runs past its chunk)"},
         {"a short colour", file(material(materialName("M") + diffuse(chunk(0x0011, u8(1) + u8(2))))),
-         "Error, while loading file: "},
-        {"a diffuse colour without its colour", file(material(diffuse(""))), "Error, while loading file: "},
+         "Error, while loading file: ", " (Corrupt 3DS file: a colour runs past its chunk)"},
+        {"a diffuse colour without its colour", file(material(diffuse(""))), "Error, while loading file: ",
+         " (Corrupt 3DS file: a diffuse colour without its colour)"},
     };
     for (const Case& c : cases)
     {
@@ -670,19 +680,19 @@ TEST_F(qv3DSTest, FilesThatAreNoSceneAreReportedAndGiveNull)
         const std::string path = m_dir.write("bad.3ds", c.bytes);
         EXPECT_EQ(nullptr, m_loader.load(path));
         EXPECT_FALSE(m_loader.isInUse());
-        ASSERT_EQ(1u, messages().size());
-        EXPECT_EQ("3dsLoader", messages()[0].title);
-        EXPECT_EQ(c.text + path, messages()[0].text);
-        EXPECT_EQ(14, messages()[0].kind);
+        expectMessages({{"3dsLoader", c.text + path + c.cause, 14}});
         EXPECT_EQ(0u, qvSgSingletons::getSceneManager().getSceneCount());
     }
-    // A file that cannot be opened gives null without a message.
+    // A file that cannot be opened gives null, and the host learns why.
     m_messages.clear();
-    EXPECT_EQ(nullptr, m_loader.attach(m_dir.path("missing.3ds")));
-    EXPECT_EQ(nullptr, m_loader.load(m_dir.path("missing.3ds")));
+    const std::string missing = m_dir.path("missing.3ds");
+    EXPECT_EQ(nullptr, m_loader.attach(missing));
+    EXPECT_EQ(nullptr, m_loader.load(missing));
     EXPECT_EQ(nullptr, m_loader.attach(""));
     EXPECT_FALSE(m_loader.isInUse());
-    EXPECT_TRUE(messages().empty());
+    const qvRecordingInterface::Message cannotOpen = {
+        "3dsLoader", "Could not load file: " + missing + " (cannot be read: No such file or directory)", 14};
+    expectMessages({cannotOpen, cannotOpen});
 }
 
 TEST_F(qv3DSTest, AFailedImportReleasesEverythingItMade)

@@ -101,7 +101,19 @@ TEST_F(qv3DSRealFilesTest, EveryFileImportsWithMeshesTheLibraryCanDraw)
         qvBKSingletons::getFileLocator().clearFilePaths();
         qvSceneRoot* pRoot = keep(qvSgSingletons::getSceneStorage().loadScene(qvTestDataPath(std::string("3ds/") + real.name)));
         ASSERT_NE(nullptr, pRoot);
-        EXPECT_TRUE(messages().empty()) << messages()[0].text;
+        // The host is warned of each image that is not there, and of
+        // nothing else.
+        size_t missing = 0;
+        for (const auto& texture : real.textures)
+            missing += texture.second ? 0 : 1;
+        ASSERT_EQ(missing, messages().size()) << messages()[0].text;
+        for (const qvRecordingInterface::Message& m : messages())
+        {
+            EXPECT_EQ("3dsLoader", m.title);
+            EXPECT_EQ(9, m.kind);
+            EXPECT_NE(std::string::npos, m.text.find(real.name)) << m.text;
+            EXPECT_NE(std::string::npos, m.text.find("not found")) << m.text;
+        }
         std::vector<std::string> expected = {"HeadLight", "Opposite headLight"};
         expected.insert(expected.end(), real.meshes.begin(), real.meshes.end());
         EXPECT_EQ(expected, namesOf(pRoot->getWorldRoot()));
@@ -145,7 +157,8 @@ TEST_F(qv3DSRealFilesTest, EveryFileImportsWithMeshesTheLibraryCanDraw)
     m_messages.clear();
     EXPECT_EQ(nullptr, qvSgSingletons::getSceneStorage().loadScene(qvTestDataPath("3ds/empty.3ds")));
     ASSERT_EQ(1u, messages().size());
-    EXPECT_EQ("Could not load file: " + qvTestDataPath("3ds/empty.3ds"), messages()[0].text);
+    EXPECT_EQ("Could not load file: " + qvTestDataPath("3ds/empty.3ds") + " (it does not begin with a 3DS main chunk)",
+              messages()[0].text);
 }
 
 TEST_F(qv3DSRealFilesTest, MeshesThatNameOneMaterialShareItsSet)
@@ -179,6 +192,8 @@ TEST_F(qv3DSRealFilesTest, AnImportedSceneSavesInTheASCIIFormatAndLoadsBackTheSa
         m_messages.clear();
         qvSceneRoot* pImported = loadFile(m_dir.path(std::string("level/") + name));
         ASSERT_NE(nullptr, pImported);
+        // Warnings of images that are not there belong to the import.
+        m_messages.clear();
         const std::string saved = m_dir.path("level/saved.qsa");
         ASSERT_TRUE(qvSgSingletons::getSceneStorage().saveScene(pImported, saved));
         qvSceneRoot* pLoaded = keep(qvSgSingletons::getSceneStorage().loadScene(saved));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -161,10 +163,32 @@ TEST(qvByteReader, LoadsAWholeFile)
     EXPECT_FALSE(reader.loadFile(file));
     EXPECT_TRUE(reader.failed());
     EXPECT_EQ(reader.size(), 0u);
+    EXPECT_EQ(reader.getLoadError(), ENOENT);
     EXPECT_FALSE(reader.loadFile(""));
+    EXPECT_EQ(reader.getLoadError(), ENOENT);
     reader.assign(nullptr, 10);
     EXPECT_EQ(reader.size(), 0u);
     EXPECT_TRUE(reader.good());
+}
+
+// A directory opens for reading on this system, and seeking to its end
+// tells a size of exabytes: it is refused as unreadable, whole or in part,
+// before any room is taken for it.
+TEST(qvByteReader, ADirectoryIsRefusedAsOneThatCannotBeRead)
+{
+    const qvTempDir dir("qvbytereader");
+    for (const size_t limit : {size_t(68), SIZE_MAX})
+    {
+        SCOPED_TRACE(limit);
+        qvByteReader reader;
+        EXPECT_FALSE(reader.loadFile(dir.root().string(), limit));
+        EXPECT_EQ(reader.getLoadError(), EISDIR);
+        EXPECT_EQ(reader.size(), 0u);
+        EXPECT_TRUE(reader.failed());
+        // A good load afterwards leaves no error behind.
+        EXPECT_TRUE(reader.loadFile(dir.write("one.bin", std::string("\x01", 1)), limit));
+        EXPECT_EQ(reader.getLoadError(), 0);
+    }
 }
 
 TEST(qvByteReader, ReadsWideValuesAndSizedStrings)

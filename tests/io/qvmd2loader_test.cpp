@@ -38,6 +38,11 @@ using namespace qvMD2Bytes;
 
 namespace
 {
+// The causes the messages give of an image that is not there, and of one
+// that is no image.
+const char kNotFound[] = " (not found: No such file or directory)";
+const char kNoPNG[] = " (not decoded: its bytes are no PNG image)";
+
 struct Player
 {
     const char* mesh;
@@ -193,7 +198,8 @@ TEST_F(qvMD2LoaderTest, RealPlayersLoadWithAndWithoutTheirSkins)
                 // The default skin, the mesh's name with ".pcx", is not there.
                 ASSERT_EQ(1u, messages().size());
                 EXPECT_EQ("Load IDP2 skin", messages()[0].title);
-                EXPECT_EQ("Couldn't load skin \n" + qvSceneStorage::getFileStem(mesh) + ".pcx", messages()[0].text);
+                EXPECT_EQ("Couldn't load skin " + qvSceneStorage::getFileStem(mesh) + ".pcx" + kNotFound,
+                          messages()[0].text);
                 EXPECT_EQ(14, messages()[0].kind);
                 EXPECT_EQ(0u, model->getNumberOfSkins());
                 EXPECT_EQ(0u, model->getTexture());
@@ -412,21 +418,25 @@ TEST_F(qvMD2LoaderTest, ReportsWhatItCannotReadAsThePartsSay)
     std::vector<uint8_t> badTriangle = bytes;
     badTriangle[size_t(getInt32(bytes, kTriangleOffset))] = 9;
     const Case cases[] = {
-        {"a mesh file that is not there", dir.path("none.md2"), {}, "", false, {}, 0},
+        {"a mesh file that is not there", dir.path("none.md2"), {}, "", false,
+         {{"Loader error", "Load IDP2 mesh : Couldn't open IDP2 file: " + dir.path("none.md2") +
+                               ": No such file or directory", 14}}, 0},
         {"a mesh of 67 bytes", dir.write("short.md2", bytesOf(bytes).substr(0, 67)), {}, "", false,
-         {{"Loader error", "Load IDP2 mesh : Invalid IDP2 lump buffer", 14}}, 0},
+         {{"Loader error", "Load IDP2 mesh : Invalid IDP2 lump buffer in " + dir.path("short.md2"), 14}}, 0},
         {"a mesh of another format", dir.write("md3.md2", bytesOf(wrongMagic)), {}, "", false,
-         {{"Loader error", "Load IDP2 mesh : Wrong format of IDP2 file", 14}}, 0},
+         {{"Loader error", "Load IDP2 mesh : Wrong format of IDP2 file in " + dir.path("md3.md2"), 14}}, 0},
         {"a mesh whose triangle names a vertex it lacks", dir.write("bad.md2", bytesOf(badTriangle)), {}, "", false,
-         {{"Loader error", "Load IDP2 mesh : Corrupt IDP2 file: triangle 0 names vertex 9 of 3", 14}}, 0},
+         {{"Loader error",
+           "Load IDP2 mesh : Corrupt IDP2 file: triangle 0 names vertex 9 of 3 in " + dir.path("bad.md2"), 14}},
+         0},
         {"a skin that is not there", goodFile, {dir.path("red.png"), "b.pcx"}, "", true,
-         {{"Load IDP2 skin", "Couldn't load skin \nb.pcx", 14}}, 1},
+         {{"Load IDP2 skin", std::string("Couldn't load skin b.pcx") + kNotFound, 14}}, 1},
         {"a skin that does not load", goodFile, {dir.path("garbage.png"), dir.path("red.png")}, "", true,
-         {{"qvTextureImage", "Could not load file: " + dir.path("garbage.png"), 14},
-          {"Load IDP2 skin", "Loading skin : Couldn't load skin texture: " + dir.path("garbage.png"), 14}},
+         {{"qvTextureImage", "Could not load file: " + dir.path("garbage.png") + kNoPNG, 14},
+          {"Load IDP2 skin", "Loading skin : Couldn't load skin texture: " + dir.path("garbage.png") + kNoPNG, 14}},
          1},
         {"a malformed animation file", goodFile, {dir.path("red.png")}, "0 1 9 stand\n0 one 9 run\n", true,
-         {{"Loader warning", "Load IDP2 animation : Error while reading animation 2 in config file.\n", 9}}, 1},
+         {{"Loader warning", "Load IDP2 animation : Error while reading animation 2 in config file.", 9}}, 1},
     };
     for (const Case& c : cases)
     {
@@ -485,7 +495,7 @@ TEST_F(qvMD2LoaderTest, SideFilesAreNamedAfterTheMeshFileItself)
         qvRCPtr<qvMD2Model> model(new qvMD2Model);
         EXPECT_TRUE(loader.loadModel(model.get(), dir.path(c.mesh), qvDCList<std::string>()));
         ASSERT_EQ(1u, messages().size());
-        EXPECT_EQ("Couldn't load skin \n" + dir.path(c.base) + ".pcx", messages()[0].text);
+        EXPECT_EQ("Couldn't load skin " + dir.path(c.base) + ".pcx" + kNotFound, messages()[0].text);
         EXPECT_EQ(0u, model->getMD2Animator()->findAnimation("walk"));
 
         // The default skin is used when it is there.

@@ -54,10 +54,22 @@ struct Player
     const char* name;
     int frames[3];        // lower, upper, head
     const char* upperTags[2];
-    const char* skin; // the one skin whose images are all there
+    std::vector<std::string> skins; // in the order read
+    unsigned complete;              // the skin whose images are all there
+    // The skin file of the one image that is not there, null when none.
+    const char* missingIn;
 };
-const Player kPlayers[] = {{"penguin", {200, 200, 200}, {"tag_head", "tag_weapon"}, "red.skin"},
-                           {"sarge", {213, 155, 1}, {"tag_weapon", "tag_head"}, "default.skin"}};
+const Player kPlayers[] = {
+    {"penguin", {200, 200, 200}, {"tag_head", "tag_weapon"}, {"default.skin", "red.skin"}, 1, "head_default.skin"},
+    {"sarge", {213, 155, 1}, {"tag_weapon", "tag_head"}, {"default.skin"}, 0, nullptr}};
+
+std::vector<std::string> skinNamesOf(const qvModel& model)
+{
+    std::vector<std::string> names;
+    for (unsigned i = 0; i < model.getNumberOfSkins(); ++i)
+        names.push_back(model.getSkinName(i));
+    return names;
+}
 
 qvDCList<std::string> listOf(const std::vector<std::string>& names)
 {
@@ -207,25 +219,38 @@ TEST_F(qvMD3LoaderTest, RealPlayersLoadWithTheirPartsSkinsAndAnimations)
         EXPECT_EQ(&upper, model->getMeshRoot()->getLink(model->getMeshRoot()->findTag("tag_torso")));
         EXPECT_EQ(model->getMesh(QV_MD3_HEAD), upper.getLink(upper.findTag("tag_head")));
 
-        // The one skin whose images are all there (the penguin's default
-        // skin names one that is not), named so that the three files are
-        // found again; skins that fail are dropped without a word.
-        ASSERT_EQ(1u, model->getNumberOfSkins());
-        EXPECT_EQ(player.skin, model->getSkinName(0));
-        EXPECT_TRUE(messages().empty());
+        // Every skin, named so that the three files are found again; the
+        // penguin's default head names an image that is not there, which
+        // the host is warned of, naming the skin file.
+        EXPECT_EQ(player.skins, skinNamesOf(*model));
+        if (player.missingIn)
+            expectMessages({{"Loader warning",
+                             "Load skin : Error loading texture in : " + folder + player.missingIn +
+                                 " skin file! Loading skin : Couldn't load skin texture: " + folder +
+                                 "skin.jpg (not found: No such file or directory)",
+                             9}});
+        else
+            EXPECT_TRUE(messages().empty());
 
         const qvMD3Animator& animator = *model->getMD3Animator();
         ASSERT_EQ(25u, animator.getNumberOfAnimation());
         EXPECT_EQ(110, animator.getRecord(15u)->m_nFirstFrame);
         EXPECT_EQ(151, animator.getRecord(11u)->m_nFirstFrame);
 
-        // Made ready: a box of radius 1 over the three parts, the skin on.
+        // Made ready: a box of radius 1 over the three parts, the skin on;
+        // a skin without an image leaves only its surface untextured.
         model->load();
         EXPECT_EQ(3u, model->getBoundingBoxSet()->getNumberOfBoxes());
         EXPECT_NEAR(1.0f, model->getBoundingBoxSet()->getAccumulatedBox()->getRadius(), 1e-4f);
-        for (unsigned part = 0; part < 3; ++part)
-            for (const qvMD3Surface& surface : model->getMesh(part)->getSurfaces())
-                EXPECT_NE(0u, surface.m_nTexture) << surface.m_strName;
+        for (unsigned skin = 0; skin < model->getNumberOfSkins(); ++skin)
+        {
+            SCOPED_TRACE(model->getSkinName(skin));
+            model->setSkin(skin);
+            const bool headless = skin != player.complete;
+            for (unsigned part = 0; part < 3; ++part)
+                for (const qvMD3Surface& surface : model->getMesh(part)->getSurfaces())
+                    EXPECT_EQ(headless && part == QV_MD3_HEAD, surface.m_nTexture == 0) << surface.m_strName;
+        }
         EXPECT_NE(nullptr, model->getBoneProxy());
     }
 }
@@ -416,12 +441,15 @@ TEST_F(qvMD3LoaderTest, ModelsOfOnePlayerShareTheirArraysAndPlayOnTheirOwn)
     const unsigned entries = qvMeshFileShare::getNumberOfEntries();
     const std::string file = qvTestDataPath("md3/penguin/lower.md3");
     // Each made ready before the next is read, as a scene fills up.
+    // Each wears the red skin, whose images are all there.
     qvMD3Model* first = load(file);
     ASSERT_NE(nullptr, first);
     first->load();
+    first->setSkin(1);
     qvMD3Model* second = load(file);
     ASSERT_NE(nullptr, second);
     second->load();
+    second->setSkin(1);
     // The scaled content of each part file.
     EXPECT_EQ(entries + 3, qvMeshFileShare::getNumberOfEntries());
     unsigned total = 0;
@@ -447,7 +475,7 @@ TEST_F(qvMD3LoaderTest, ModelsOfOnePlayerShareTheirArraysAndPlayOnTheirOwn)
     first->getMesh(QV_MD3_HEAD)->setSkin(qvMeshSkin());
     EXPECT_EQ(0u, first->getMesh(QV_MD3_HEAD)->getSurfaces()[0].m_nTexture);
     EXPECT_NE(0u, second->getMesh(QV_MD3_HEAD)->getSurfaces()[0].m_nTexture);
-    first->setSkin(0);
+    first->setSkin(1);
 
     auto drawn = [&](qvMD3Model* model) { return feedback([&] { model->renderMesh(nullptr); }, total); };
     const std::vector<qvFedVertex> still = drawn(second);
@@ -509,12 +537,14 @@ TEST_F(qvMD3LoaderTest, WeaponsLoadAsModelsOfOneMesh)
         EXPECT_EQ(dump, dir.read(std::string("weapons/") + weapon.name + ".dump"));
         ASSERT_EQ(2u, messages().size());
         EXPECT_EQ("Load skin", messages()[0].title);
-        EXPECT_EQ("Couldn't open .skin file for item ,\nDumping mesh info in " + folder + weapon.name + ".dump",
+        // The item named by its file, as the loader made it without a name.
+        EXPECT_EQ("Couldn't open .skin file for item " + mesh + " (Load skin : skin file not accessables : " +
+                      folder + weapon.name + ".skin), Dumping mesh info in " + folder + weapon.name + ".dump",
                   messages()[0].text);
         EXPECT_EQ(14, messages()[0].kind);
         EXPECT_EQ("Loader warning", messages()[1].title);
-        EXPECT_EQ("Load skin : no skin was added\nLoad IDP3 animation : Couldn't open animation file: " + folder +
-                      "animation.cfg\n",
+        EXPECT_EQ("Load skin : no skin was added; Load IDP3 animation : Couldn't open animation file: " + folder +
+                      "animation.cfg",
                   messages()[1].text);
         EXPECT_EQ(9, messages()[1].kind);
         EXPECT_EQ(0u, model->getNumberOfSkins());
@@ -530,7 +560,7 @@ TEST_F(qvMD3LoaderTest, WeaponsLoadAsModelsOfOneMesh)
     qvMD3Model* model = load(folder + "machinegun.md3");
     ASSERT_NE(nullptr, model);
     ASSERT_EQ(1u, messages().size());
-    EXPECT_EQ("Load IDP3 animation : Couldn't open animation file: " + folder + "animation.cfg\n", messages()[0].text);
+    EXPECT_EQ("Load IDP3 animation : Couldn't open animation file: " + folder + "animation.cfg", messages()[0].text);
     ASSERT_EQ(1u, model->getNumberOfSkins());
     EXPECT_EQ(folder + "machinegun.skin", model->getSkinName(0));
     model->load();
@@ -641,12 +671,19 @@ TEST_F(qvMD3LoaderTest, ANetworkOfAPlayerWithItsWeaponSavesAndLoadsLinked)
     m_messages.clear();
     qvSceneRoot* pLoaded = keep(qvQSALoader().load(dir.path("level/level.qsa")));
     ASSERT_NE(nullptr, pLoaded);
-    // The gun has no animation file; nothing else is said.
+    // The gun has no animation file, the penguin's default head no image;
+    // nothing else is said.
     const std::string noAnimations = "Load IDP3 animation : Couldn't open animation file: ";
+    ASSERT_EQ(2u, messages().size());
     for (const qvRecordingInterface::Message& m : messages())
     {
+        if (m.text.find("skin.jpg") != std::string::npos)
+        {
+            EXPECT_NE(std::string::npos, m.text.find("head_default.skin skin file!")) << m.text;
+            continue;
+        }
         EXPECT_EQ(0u, m.text.rfind(noAnimations, 0)) << m.text;
-        EXPECT_EQ(weapons + "animation.cfg\n", normal(m.text.substr(noAnimations.size())));
+        EXPECT_EQ(weapons + "animation.cfg", normal(m.text.substr(noAnimations.size())));
     }
     qvEntityNode* pLoadedPlayer = pLoaded->getEntityNet().getFirstEntityByType(typeid(qvPlayerNode));
     ASSERT_NE(nullptr, pLoadedPlayer);
@@ -657,7 +694,7 @@ TEST_F(qvMD3LoaderTest, ANetworkOfAPlayerWithItsWeaponSavesAndLoadsLinked)
     ASSERT_TRUE(pBody && pGun);
     EXPECT_EQ(3, pBody->getKind());
     EXPECT_EQ(1, pGun->getKind());
-    EXPECT_EQ("red.skin", pBody->getSkinName(0));
+    EXPECT_EQ((std::vector<std::string>{"default.skin", "red.skin"}), skinNamesOf(*pBody));
     EXPECT_EQ(weapons + "machinegun.skin", normal(pGun->getSkinName(0)));
     EXPECT_EQ(meshFilesOf(*body), meshFilesOf(*pBody));
     EXPECT_TRUE(pGun->isLinkedAsBone());
@@ -771,67 +808,141 @@ TEST_F(qvMD3LoaderTest, ReportsWhatItCannotReadAsThePartsSay)
     std::vector<Case> cases;
     const std::string none = dir.path("none/gun.md3");
     cases.push_back({"a file that is not there", none, {}, false,
-                     {{"Loader error", "Load IDP3 mesh : Couldn't open IDP3 file: " + none, 14}}, {}, 0});
+                     {{"Loader error",
+                       "Load IDP3 mesh : Couldn't open IDP3 file: " + none + ": No such file or directory", 14}},
+                     {}, 0});
     std::string at = player("short", 1, [](std::string& b) { b.resize(107); });
     cases.push_back({"a part of 107 bytes", at + "head.md3", {}, false,
-                     {{"Loader error", "Load IDP3 mesh : Invalid IDP3 lump buffer", 14}}, {}, 0});
+                     {{"Loader error", "Load IDP3 mesh : Invalid IDP3 lump buffer in " + at + "upper.md3", 14}}, {},
+                     0});
     at = player("idp2", 2, [](std::string& b) { b[3] = '2'; });
     cases.push_back({"a part of another format", at + "lower.md3", {}, false,
-                     {{"Loader error", "Load IDP3 mesh : Wrong format of IDP3 file", 14}}, {}, 0});
+                     {{"Loader error", "Load IDP3 mesh : Wrong format of IDP3 file in " + at + "head.md3", 14}}, {},
+                     0});
     at = player("corrupt", 0, [](std::string& b) { b[surfaceStart(std::vector<uint8_t>(b.begin(), b.end()), 0) + 108] = 9; });
     cases.push_back({"a corrupt part", at + "lower.md3", {}, false,
-                     {{"Loader error", "Load IDP3 mesh : Corrupt IDP3 file: triangle 0 of surface 0 names vertex 9 of 3", 14}},
+                     {{"Loader error",
+                       "Load IDP3 mesh : Corrupt IDP3 file: triangle 0 of surface 0 names vertex 9 of 3 in " + at +
+                           "lower.md3",
+                       14}},
                      {}, 0});
+    // A part cut short, each of the three: the message names which.
+    const char* partNames[] = {"lower.md3", "upper.md3", "head.md3"};
+    for (int part = 0; part < 3; ++part)
+    {
+        std::string reason;
+        at = player(std::string("cut") + partNames[part], part, [&](std::string& b) {
+            b.resize(b.size() - 10);
+            qvMD3GeoMesh mesh;
+            reason = "no failure";
+            try
+            {
+                mesh.parse(b.data(), unsigned(b.size()));
+            }
+            catch (const std::runtime_error& error)
+            {
+                reason = error.what();
+            }
+        });
+        cases.push_back({"a part cut short", at + "upper.md3", {}, false,
+                         {{"Loader error", reason + " in " + at + partNames[part], 14}}, {}, 0});
+    }
     at = player("noskins");
     cases.push_back({"three parts without skin files", at + "upper.md3", {}, true,
-                     {{"Loader warning", "Couldn't load .skin files in the specified path: \n" + at + "upper.md3\n", 9}},
+                     {{"Loader warning", "Couldn't load .skin files in the specified path: " + at + "upper.md3", 9}},
                      {}, 3});
     at = player("halfskins");
     dir.write("halfskins/head_a.skin", red);
     dir.write("halfskins/upper_a.skin", red);
     cases.push_back({"three parts whose skins all fail", at + "upper.md3", {}, true,
-                     {{"Loader warning", "Load skin : no skin was added\n", 9}}, {}, 3});
+                     {{"Loader warning", "Load skin : no skin was added", 9}}, {}, 3});
     at = player("twoskins");
     for (const char* file : {"head_blue.skin", "head_red.skin", "lower_red.skin", "upper_red.skin"})
         dir.write(std::string("twoskins/") + file, red);
     cases.push_back({"one skin of two complete", at + "upper.md3", {}, true, {}, {"red.skin"}, 3});
     cases.push_back({"skins named, one by a path elsewhere", at + "upper.md3", {dir.path("elsewhere/red.skin"), "blue.skin"},
                      true, {}, {"red.skin"}, 3});
+    // A skin whose head image is not there keeps the other surfaces'.
+    at = player("noimage");
+    dir.write("noimage/lower_red.skin", red);
+    dir.write("noimage/upper_red.skin", red);
+    dir.write("noimage/head_red.skin", std::string("h_head,models/gone.png\n"));
+    const std::string notThere = "Loading skin : Couldn't load skin texture: " + at +
+                                 "gone.png (not found: No such file or directory)";
+    cases.push_back({"three parts whose head image is not there", at + "upper.md3", {}, true,
+                     {{"Loader warning",
+                       "Load skin : Error loading texture in : " + at + "head_red.skin skin file! " + notThere, 9}},
+                     {"red.skin"}, 3});
     at = player("badanimations");
     dir.write("badanimations/head_red.skin", red);
     dir.write("badanimations/lower_red.skin", red);
     dir.write("badanimations/upper_red.skin", red);
     dir.write("badanimations/animation.cfg", std::string("0 1 0 20\nbad\n"));
     cases.push_back({"a malformed animation file", at + "lower.md3", {}, true,
-                     {{"Loader warning", "Load IDP3 animation : Error while reading animation file " + at + "animation.cfg\n", 9}},
+                     {{"Loader warning",
+                       "Load IDP3 animation : Error while reading animation file " + at + "animation.cfg", 9}},
                      {"red.skin"}, 3});
+    // One mesh: a skin file that cannot be read leaves a template of the
+    // surfaces where that file belongs; the item is named by its file.
+    auto cannotOpen = [](const std::string& at, const std::string& cause) {
+        return "Couldn't open .skin file for item " + at + "gun.md3 (" + cause + "), ";
+    };
+    const std::string noSkin = "Load skin : no skin was added";
     at = gun("single");
     cases.push_back({"one mesh without its skin file", at + "gun.md3", {}, true,
-                     {{"Load skin", "Couldn't open .skin file for item ,\nDumping mesh info in " + at + "gun.dump", 14},
-                      {"Loader warning", "Load skin : no skin was added\n", 9}},
+                     {{"Load skin",
+                       cannotOpen(at, "Load skin : skin file not accessables : " + at + "gun.skin") +
+                           "Dumping mesh info in " + at + "gun.dump",
+                       14},
+                      {"Loader warning", noSkin, 9}},
                      {}, 1});
     at = gun("badskin");
     dir.write("badskin/gun.skin", std::string("gun\n"));
     cases.push_back({"one mesh whose skin file names no image", at + "gun.md3", {}, true,
-                     {{"Load skin", "Couldn't open .skin file for item ,\nDumping mesh info in " + at + "gun.dump", 14},
-                      {"Loader warning", "Load skin : no skin was added\n", 9}},
+                     {{"Load skin",
+                       cannotOpen(at, "Load skin : Syntax error in: " + at + "gun.skin skin file! Line is : gun") +
+                           "Dumping mesh info in " + at + "gun.dump",
+                       14},
+                      {"Loader warning", noSkin, 9}},
                      {}, 1});
+    // A folder where the template cannot be written costs the template
+    // only: the warning says so beside the rest.
     at = gun("nodump");
     fs::create_directories(dir.path("nodump/gun.dump"));
     cases.push_back({"one mesh whose template cannot be written", at + "gun.md3", {}, true,
-                     {{"Loader warning", "Dump IDP3 surfaces : Couldn't open file: " + at + "gun.dump\n", 9}}, {}, 1});
+                     {{"Loader warning",
+                       cannotOpen(at, "Load skin : skin file not accessables : " + at + "gun.skin") +
+                           "no mesh info dumped (Dump IDP3 surfaces : Couldn't open file: " + at +
+                           "gun.dump: Is a directory); " + noSkin,
+                       9}},
+                     {}, 1});
     at = gun("skinned");
     dir.write("skinned/gun.skin", red);
     cases.push_back({"one mesh with its skin file", at + "gun.md3", {}, true, {}, {at + "gun.skin"}, 1});
     cases.push_back({"one mesh with a skin named that is not there", at + "gun.md3", {at + "other.skin"}, true,
-                     {{"Load skin", "Couldn't open .skin file for item ,\nDumping mesh info in " + at + "gun.dump", 14},
-                      {"Loader warning", "Load skin : no skin was added\n", 9}},
+                     {{"Load skin",
+                       cannotOpen(at, "Load skin : skin file not accessables : " + at + "other.skin") +
+                           "Dumping mesh info in " + at + "gun.dump",
+                       14},
+                      {"Loader warning", noSkin, 9}},
                      {}, 1});
+    at = gun("gunnoimage");
+    dir.write("gunnoimage/gun.skin", std::string("gun,gone.png\n"));
+    cases.push_back({"one mesh whose image is not there", at + "gun.md3", {}, true,
+                     {{"Loader warning",
+                       "Load skin : Error loading texture in : " + at + "gun.skin skin file! Loading skin : "
+                       "Couldn't load skin texture: " + at + "gone.png (not found: No such file or directory)",
+                       9}},
+                     {at + "gun.skin"}, 1});
 
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.mesh);
         m_messages.clear();
+        // Side files are looked for where the case's own files are, not in
+        // the folders of the cases before.
+        qvBKSingletons::getFileLocator().clearFilePaths();
         qvRCPtr<qvMD3Model> model(new qvMD3Model);
         EXPECT_EQ(c.loaded, qvSgSingletons::getSceneStorage().loadModel(model.get(), c.mesh, listOf(c.skins)));
         expectMessages(c.messages);
@@ -965,7 +1076,9 @@ TEST_F(qvMD3LoaderTest, TheFileIsLocatedFirstAndItsSideFilesNamedAfterIt)
         qvRCPtr<qvMD3Model> gun(new qvMD3Model);
         EXPECT_TRUE(loader.loadModel(gun.get(), dir.path(c.mesh), qvDCList<std::string>()));
         ASSERT_FALSE(messages().empty());
-        EXPECT_EQ("Couldn't open .skin file for item ,\nDumping mesh info in " + dir.path(c.stem) + ".dump",
+        EXPECT_EQ("Couldn't open .skin file for item " + dir.path(c.mesh) +
+                      " (Load skin : skin file not accessables : " + dir.path(c.stem) +
+                      ".skin), Dumping mesh info in " + dir.path(c.stem) + ".dump",
                   messages()[0].text);
         EXPECT_EQ("gun,skinFile???\n", dir.read(c.stem + ".dump"));
         // The skin file named so is used when it is there.
@@ -978,7 +1091,8 @@ TEST_F(qvMD3LoaderTest, TheFileIsLocatedFirstAndItsSideFilesNamedAfterIt)
     }
 }
 
-// A skin dropped part way gives back the textures it had loaded.
+// A skin dropped part way (a file of its three that cannot be read) gives
+// back the textures it had loaded.
 TEST_F(qvMD3LoaderTest, ADroppedSkinGivesItsTexturesBack)
 {
     const Md3Builder parts[] = {smallLower(), smallUpper(), smallHead()};
@@ -988,7 +1102,7 @@ TEST_F(qvMD3LoaderTest, ADroppedSkinGivesItsTexturesBack)
     ASSERT_TRUE(qvWriteImage(dir.file("p/blue.png"), 1, 1, 3, {0, 0, 255}));
     dir.write("p/lower_blue.skin", std::string("l_legs,blue.png\n"));
     dir.write("p/upper_blue.skin", std::string("u_torso,blue.png\n"));
-    dir.write("p/head_blue.skin", std::string("h_head,none.png\n"));
+    dir.write("p/head_blue.skin", std::string("h_head,blue.png\nh_hair\n"));
     const unsigned images = qvTextureStorage::instance().getNumberOfImages();
     qvMD3Model* model = load(dir.path("p/head.md3"));
     ASSERT_NE(nullptr, model);

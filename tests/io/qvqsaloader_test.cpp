@@ -189,12 +189,16 @@ TEST_F(qvQSALoaderTest, FailedReadsReturnNullWithoutSceneOrLeftovers)
         // Draw items made before the failure do not stay registered for collisions.
         EXPECT_EQ(passiveObjects(), passive);
     }
+    // Documents that cannot be parsed say nothing; a file that cannot be
+    // opened is named, with the system's reason.
+    EXPECT_TRUE(messages().empty());
     EXPECT_EQ(m_loader.load(m_dir.path("missing.qsa")), nullptr);
     EXPECT_EQ(m_loader.load(""), nullptr);
     EXPECT_EQ(m_loader.attach(""), nullptr);
     EXPECT_EQ(qvSgSingletons::getSceneManager().getSceneCount(), m_scenes);
     EXPECT_FALSE(m_loader.isInUse());
-    EXPECT_TRUE(messages().empty());
+    expectMessages({{"Loader error",
+                     "Cannot open the scene file " + m_dir.path("missing.qsa") + ": No such file or directory", 14}});
 }
 
 TEST_F(qvQSALoaderTest, ReadsAWholeScene)

@@ -11,6 +11,8 @@
 
 #include <malloc.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -445,8 +447,28 @@ TEST_F(XMLFiles, ReadFailuresThrowStandardExceptionsAndLeaveTheDocumentAlone)
         EXPECT_EQ(document.getTopLevelElement(), pKept) << text;
     }
 
-    qvXMLDocument missing(path("missing.xml"));
-    EXPECT_THROW(qvXMLFStream().readDocument(missing), std::exception);
+    // A file that cannot be opened or read gives the system's reason and its number.
+    const struct
+    {
+        std::string file;
+        int error;
+    } kUnreadable[] = {{path("missing.xml"), ENOENT}, {m_dir.root().string(), EISDIR}};
+    for (const auto& u : kUnreadable)
+    {
+        SCOPED_TRACE(u.file);
+        qvXMLDocument document(u.file);
+        try
+        {
+            qvXMLFStream().readDocument(document);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const qvXMLException& error)
+        {
+            EXPECT_EQ(u.error, error.getSystemError());
+            EXPECT_NE(std::string(error.what()).find(u.file), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(std::strerror(u.error)), std::string::npos) << error.what();
+        }
+    }
     qvXMLDocument unnamed;
     EXPECT_THROW(qvXMLFStream().readDocument(unnamed), qvXMLException);
     EXPECT_THROW(qvXMLFStream().readDocument(static_cast<qvXMLDocument*>(nullptr)), std::exception);

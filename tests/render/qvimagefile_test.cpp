@@ -345,23 +345,27 @@ TEST_F(qvImageFileTest, HostileHeadersAreRefusedByEveryUser)
 }
 
 // Other endings and contents never reach the image library: a scene texture
-// or a skin reports them as files it cannot load; a height map, as the
-// image library's own failures, gives none without a message.
+// or a skin reports them as files it cannot load (an error), a height map
+// as one that leaves its terrain flat (a warning); both say why.
 TEST_F(qvImageFileTest, OtherEndingsAndContentsAreNotHandedOver)
 {
     const std::string tgaBytes(reinterpret_cast<const char*>(tga(1, 1, 24, 3).data()), 21);
+    const std::string otherEnding =
+        "not decoded: its name ends in none of .tga, .bmp, .png, .jpg, .jpeg, .jpe and .pcx";
     const struct
     {
         const char* what;
         const char* name;
         std::string bytes;
+        std::string cause;
     } kCases[] = {
-        {"a WAL file", "wall.wal", std::string(100, '\x01')},
-        {"an XPM file", "icon.xpm", "/* XPM */\nstatic char* x[] = {\"99999 99999 1 1\"};\n"},
-        {"an ICO file", "icon.ico", std::string("\0\0\1\0\1\0\xFF\xFF", 8)},
-        {"a TGA named PNG", "image.png", tgaBytes},
-        {"a PNG named JPEG", "image.jpg", std::string(reinterpret_cast<const char*>(png(1, 1, 8, 2).data()), 33)},
-        {"no ending", "image", tgaBytes},
+        {"a WAL file", "wall.wal", std::string(100, '\x01'), otherEnding},
+        {"an XPM file", "icon.xpm", "/* XPM */\nstatic char* x[] = {\"99999 99999 1 1\"};\n", otherEnding},
+        {"an ICO file", "icon.ico", std::string("\0\0\1\0\1\0\xFF\xFF", 8), otherEnding},
+        {"a TGA named PNG", "image.png", tgaBytes, "not decoded: its bytes are no PNG image"},
+        {"a PNG named JPEG", "image.jpg", std::string(reinterpret_cast<const char*>(png(1, 1, 8, 2).data()), 33),
+         "not decoded: its bytes are no JPEG image"},
+        {"no ending", "image", tgaBytes, otherEnding},
     };
     for (const auto& c : kCases)
     {
@@ -370,12 +374,12 @@ TEST_F(qvImageFileTest, OtherEndingsAndContentsAreNotHandedOver)
         m_messages.clear();
         qvRCPtr<qvTextureImage> texture(new qvTextureImage);
         EXPECT_FALSE(texture->createImage(file, "other", QV_TEXTURE_2D));
+        EXPECT_EQ(texture->getFailure(), c.cause);
         unsigned char* data = nullptr;
         qvUtilities::readHighMapData(file, 4, 4, data);
         EXPECT_EQ(data, nullptr);
-        ASSERT_EQ(messages().size(), 1u);
-        EXPECT_EQ(messages()[0].text, "Could not load file: " + file);
-        EXPECT_EQ(messages()[0].kind, 14);
+        const std::string text = "Could not load file: " + file + " (" + c.cause + ")";
+        expectMessages({{"qvTextureImage", text, 14}, {"Height map", text, 9}});
     }
 }
 

@@ -194,12 +194,17 @@ TEST_F(qvTextureImageTest, FailuresAreReportedAsThePartsSay)
         std::string file;
         TextureType type;
         unsigned minFilter;
-        const char* message; // null: none
+        const char* message; // null: none; the file and the cause follow
+        const char* cause;
     } kCases[] = {
-        {"no image, first form", true, garbage, QV_TEXTURE_2D, 0, "Could not load file: "},
-        {"no image, second form", false, garbage, QV_TEXTURE_NONE, GL_LINEAR, "Could not load file: "},
-        {"type 0 makes no texture", true, image, QV_TEXTURE_NONE, 0, "Could not bind texture: "},
-        {"a minification that is no filter", false, image, QV_TEXTURE_NONE, GL_REPEAT, nullptr},
+        {"no image, first form", true, garbage, QV_TEXTURE_2D, 0, "Could not load file: ",
+         "not decoded: its bytes are no PNG image"},
+        {"no image, second form", false, garbage, QV_TEXTURE_NONE, GL_LINEAR, "Could not load file: ",
+         "not decoded: its bytes are no PNG image"},
+        {"type 0 makes no texture", true, image, QV_TEXTURE_NONE, 0, "Could not bind texture: ",
+         "texture type 0 makes none"},
+        {"a minification that is no filter", false, image, QV_TEXTURE_NONE, GL_REPEAT, nullptr,
+         "its minification filter is no filter"},
     };
     for (const auto& c : kCases)
     {
@@ -213,6 +218,8 @@ TEST_F(qvTextureImageTest, FailuresAreReportedAsThePartsSay)
         EXPECT_EQ(storage.find(c.what), nullptr);
         EXPECT_EQ(texture->getTextureLookUpName(), c.what);
         EXPECT_EQ(texture->getTextureFileName(), c.file);
+        EXPECT_TRUE(texture->isFileFound());
+        EXPECT_EQ(texture->getFailure(), c.cause);
         if (!c.message)
         {
             EXPECT_TRUE(messages().empty());
@@ -220,7 +227,7 @@ TEST_F(qvTextureImageTest, FailuresAreReportedAsThePartsSay)
         }
         ASSERT_EQ(messages().size(), 1u);
         EXPECT_EQ(messages()[0].title, "qvTextureImage");
-        EXPECT_EQ(messages()[0].text, c.message + c.file);
+        EXPECT_EQ(messages()[0].text, c.message + c.file + " (" + c.cause + ")");
         EXPECT_EQ(messages()[0].kind, 14);
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
@@ -240,6 +247,9 @@ TEST_F(qvTextureImageTest, AFileNotFoundKeepsWhatItWasGiven)
         // What a save writes: the name as it was read, with its settings.
         EXPECT_EQ(texture->getTextureFileName(), "textures/lost.png");
         EXPECT_EQ(texture->getTextureLookUpName(), "lost");
+        // Why, for whoever named it to tell.
+        EXPECT_FALSE(texture->isFileFound());
+        EXPECT_EQ(texture->getFailure(), "not found: No such file or directory");
         if (!plain)
         {
             unsigned mag = 0, min = 0;

@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -31,9 +32,9 @@ std::string describe(const std::string& fileName)
     return fileName.empty() ? std::string("<memory>") : "\"" + fileName + "\"";
 }
 
-[[noreturn]] void throwReadError(const std::string& fileName, const std::string& cause)
+[[noreturn]] void throwReadError(const std::string& fileName, const std::string& cause, int systemError = 0)
 {
-    throw qvXMLException("XML document " + describe(fileName) + " cannot be read: " + cause);
+    throw qvXMLException("XML document " + describe(fileName) + " cannot be read: " + cause, systemError);
 }
 
 void throwParseError(const std::string& fileName, const pugi::xml_parse_result& result, const std::string& text)
@@ -222,9 +223,14 @@ void parseInto(qvXMLDocument& document, std::unique_ptr<char[]> text, size_t siz
 // should it have grown meanwhile), into memory that nothing fills first.
 std::unique_ptr<char[]> readFile(const std::string& fileName, size_t& size)
 {
+    errno = 0;
     std::FILE* pFile = fileName.empty() ? nullptr : std::fopen(fileName.c_str(), "rb");
     if (!pFile)
-        throw qvXMLException("XML document " + describe(fileName) + " cannot be opened");
+    {
+        const int error = errno != 0 ? errno : ENOENT;
+        throw qvXMLException("XML document " + describe(fileName) + " cannot be opened: " + std::strerror(error),
+                             error);
+    }
     // The size from the file's status: seeking a stream to its end and back
     // costs it a read of its buffer.
     size_t capacity = 0;
@@ -249,9 +255,11 @@ std::unique_ptr<char[]> readFile(const std::string& fileName, size_t& size)
         }
     }
     const bool failed = std::ferror(pFile) != 0;
+    // Taken before the file is closed, which may set it anew.
+    const int error = errno != 0 ? errno : EIO;
     std::fclose(pFile);
     if (failed)
-        throwReadError(fileName, "read error");
+        throwReadError(fileName, std::strerror(error), error);
     return bytes;
 }
 
