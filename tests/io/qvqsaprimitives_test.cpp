@@ -144,7 +144,7 @@ TEST_F(qvQSAPrimitivesTest, HostileFilesAreRefusedOrSurvived)
          document("<qvPlane OID=\"1\"><TriangleCount s=\"4000000000\" t=\"2\"/></qvPlane>"), 1, 0},
         {"tube with 4e9 segments", document("<qvTube OID=\"1\"><TriangleCount s=\"4000000000\" t=\"1\"/>"
                                             "<Controlpoints><Point X=\"0\"/><Point X=\"5\"/></Controlpoints></qvTube>"),
-         1, 4 * 9},
+         1, 5 * 9},
         {"tube of no control points", document(tube("")), 0, 0},
         {"tube of one control point", document(tube(point)), 0, 0},
         {"tube of two equal control points", document(tube(point + point)), 0, 0},

@@ -205,6 +205,28 @@ TEST_F(qvTubeTest, KnotOperations)
     EXPECT_EQ(vertices(tube.p), built);
 }
 
+// The rings follow the measured length: a straight tube of whole units
+// measures them and gets its rings per unit for each.
+TEST_F(qvTubeTest, StraightTubesOfWholeUnitsGetTheirRings)
+{
+    const struct
+    {
+        float length;
+        unsigned ringsPerUnit;
+        unsigned rings;
+    } kCases[] = {{10, 1, 10}, {10, 2, 20}, {3, 1, 3}, {7, 3, 21}, {100, 1, 100}, {2, 1, 2}};
+    for (const auto& k : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << k.length << " units, " << k.ringsPerUnit << " rings a unit");
+        qvHeld<qvTube> tube;
+        tube->setTesselation(8, k.ringsPerUnit);
+        tube->setControlPoints({qvVec3f(1, 2, 3), qvVec3f(1, 2, 3) + qvVec3f(0.6f, 0, 0.8f) * k.length});
+        EXPECT_NEAR(tube->getArcLength(), k.length, 1e-5f * k.length);
+        EXPECT_EQ(vertices(tube.p), k.rings * 9u);
+        EXPECT_EQ(strips(tube.p), k.rings - 1);
+    }
+}
+
 TEST_F(qvTubeTest, RefusedSplinesBuildNothingAndFramesStayDefined)
 {
     const struct
