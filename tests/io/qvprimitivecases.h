@@ -25,8 +25,8 @@
 
 // The primitives the scene-file tests save and read in every format: a
 // default object of each kind, and one with every setting changed together
-// with what the object read back must show; and the texts, quadrics and
-// particles of one scene.
+// with what the object as made and the object read back must both show;
+// and the texts, quadrics and particles of one scene.
 struct qvPrimitiveCase
 {
     const char* what;
@@ -102,6 +102,22 @@ inline std::vector<qvPrimitiveCase> qvPrimitiveCases(const std::string& map)
              EXPECT_EQ(p->getNumControlPoints(), 3);
              EXPECT_FLOAT_EQ(p->getRadius(), 0.5f);
              EXPECT_EQ(vertexCount(p->getGeometry()), unsigned(p->getArcLength()) * 2u * 7u);
+         }},
+        {"tube cut down to one knot",
+         [] {
+             qvTube* p = new qvTube;
+             p->setRadius(0.5f);
+             p->setControlPoints({qvVec3f(0, 0, 0), qvVec3f(3, 1, 0), qvVec3f(6, 0, 2)});
+             p->deleteKnot(0);
+             p->deleteKnot(0);
+             return p;
+         },
+         [](qvNode* n) {
+             qvTube* p = static_cast<qvTube*>(n);
+             EXPECT_EQ(p->getNumControlPoints(), 1);
+             EXPECT_EQ(vertexCount(p->getGeometry()), 0u);
+             const qvBoundingBoxSet* pBoxes = p->getBoundingBoxSet();
+             EXPECT_TRUE(pBoxes == nullptr || pBoxes->getNumberOfBoxes() == 0u);
          }},
         {"default terrain", [] { return new qvTerrain; }, nullptr},
         {"terrain",
