@@ -1,6 +1,7 @@
 #ifndef QV3DFONTSHAPE_H
 #define QV3DFONTSHAPE_H
 
+#include "base/qvboundingbox.h"
 #include "scene/qvprimitive.h"
 
 #include "qvgloutlinefont.h"
@@ -13,10 +14,13 @@
 // 254 from the outlines of an installed font, each glyph one em high,
 // extruded by the depth towards -z and moving the current position by its
 // advance, and keeps every glyph's metrics; setText measures the text with
-// them and sizes the collision box. The shape is drawn centred on its
-// position across its width, scaled by the font's scale and turned by its
-// orientation, with texture coordinates generated in object space. It
-// ignores its tessellation.
+// them and sizes the collision box. The shape is drawn at its position
+// turned by its orientation, moved left by half its measured width (in
+// ems, with the scale added to it, so that only a text of scale 1 stands
+// about centred), scaled by the font's scale, its baseline through the
+// position and its extrusion centred on it in depth, with texture
+// coordinates generated in object space; its box encloses the glyphs so
+// drawn. It ignores its tessellation.
 // The block of lists is shared by every text of the same font and depth
 // and deleted with the last of them; the shape does not own the device
 // context it builds fonts in.
@@ -49,12 +53,15 @@ public:
                  bool& underline) const;
 
     // Stores the text; a text that is not empty is measured with the
-    // current metrics and resizes the box (an empty one keeps both).
+    // current metrics and its box rebuilt (an empty one keeps both).
     void setText(const std::string& text);
     const std::string& getText() const { return m_strText; }
 
     // The rotation applied before drawing: angle in degrees about the axis.
+    // The box of a text that is set follows it.
     void setOrientation(float angle, float x, float y, float z);
+    // Stores the position; the box of a text that is set follows it.
+    void setPosition(const qvVec3f& v) override;
     void getOrientation(float& angle, float& x, float& y, float& z) const;
 
     // The device context the next createFont builds in; the shape does not
@@ -63,9 +70,16 @@ public:
     qvGLDeviceContext* getDeviceContext() const { return m_pDeviceContext; }
 
     // The measured width (the glyphs' advances summed, plus scale x) and
-    // height (the tallest glyph's black box) of the text, in ems.
+    // height (the tallest glyph's black box) of the text, in ems, unscaled:
+    // the text is drawn moved left by half this width before it is scaled.
     float getWidth() const { return m_fWidth; }
     float getHeight() const { return m_fHeight; }
+    // The box the text's glyphs are drawn in, in the shape's own frame:
+    // scaled and placed as drawn, before the orientation turns it and the
+    // position moves it; empty when the text draws nothing. The collision
+    // box is this box turned and placed (and moved by the pivot, as every
+    // shape's box is).
+    qvBoundingBox getDrawnBox() const;
     // The first of the 256 display lists (that of code 0), 0 when none.
     unsigned getListBase() const { return m_nListBase; }
     // The metrics of a character code; zero for codes without a glyph and
@@ -83,6 +97,8 @@ protected:
 
 private:
     void deleteLists();
+    // Rebuilds the collision box around what drawShape draws.
+    void updateTextBox();
     // Has the lists of the text's characters compiled, where the context
     // allows it now.
     void prepareGlyphs();
