@@ -145,12 +145,12 @@ inline std::vector<qvPrimitiveCase> qvPrimitiveCases(const std::string& map)
 const char kFace[] = "DejaVu Sans";
 
 // Gives the scene a camera and a world holding, in this order: a text in
-// kFace set off its defaults (answered), a cylinder, a disk, a sphere whose
-// radius a float would not keep and a partial disk, each with its own
-// subdivisions, particles with every setting changed and a 4 x 4 texture
-// written to the file given, and a text, a quadric and particles made and
-// never set (no font, no quadric data). Null when the texture cannot be
-// written.
+// kFace set off its defaults, turned 30 degrees about (0.25, -0.5, 1)
+// (answered), a cylinder, a disk, a sphere whose radius a float would not
+// keep and a partial disk, each with its own subdivisions, particles with
+// every setting changed and a 4 x 4 texture written to the file given, and
+// a text, a quadric and particles made and never set (no font, no quadric
+// data). Null when the texture cannot be written.
 inline qv3DFontShape* fillTextsQuadricsAndParticles(qvSceneRoot* pRoot, const std::string& texture)
 {
     if (!qvWriteImage(texture, 4, 4, 4, std::vector<unsigned char>(4 * 4 * 4, 200)))
@@ -159,6 +159,7 @@ inline qv3DFontShape* fillTextsQuadricsAndParticles(qvSceneRoot* pRoot, const st
     qvGroup* pWorld = new qvGroup;
     pRoot->setWorldRoot(pWorld);
     qv3DFontShape* pText = new qv3DFontShape;
+    pText->setOrientation(30, 0.25f, -0.5f, 1);
     pText->createFont(kFace, 2, 1.5f, 0.3f, 700, true, true);
     pText->setText("Hello, world");
     pText->setPosition(qvVec3f(1, 2, 3));
@@ -188,6 +189,29 @@ inline qv3DFontShape* fillTextsQuadricsAndParticles(qvSceneRoot* pRoot, const st
     pWorld->addChild(new qvQuadricShape);
     pWorld->addChild(new qvPointSpritesParticles);
     return pText;
+}
+
+// The text of fillTextsQuadricsAndParticles read back: turned as it was
+// made, its text measured with the font read before it and its box placed
+// and turned as the made one's.
+inline void expectTextReadBack(qv3DFontShape* pRead, qv3DFontShape* pMade)
+{
+    ASSERT_NE(pRead, nullptr);
+    float angle = 0, x = 0, y = 0, z = 0;
+    pRead->getOrientation(angle, x, y, z);
+    EXPECT_EQ(angle, 30.0f);
+    EXPECT_EQ(x, 0.25f);
+    EXPECT_EQ(y, -0.5f);
+    EXPECT_EQ(z, 1.0f);
+    EXPECT_EQ(pRead->getText(), "Hello, world");
+    EXPECT_EQ(pRead->getWidth(), pMade->getWidth());
+    EXPECT_GT(pRead->getWidth(), 2.0f);
+    EXPECT_NE(pRead->getListBase(), 0u);
+    ASSERT_NE(pRead->getBoundingBoxSet(), nullptr);
+    const qvBoundingBox* pBox = pRead->getBoundingBoxSet()->getAccumulatedBox();
+    const qvBoundingBox* pMadeBox = pMade->getBoundingBoxSet()->getAccumulatedBox();
+    EXPECT_EQ(pBox->getMinPoint(), pMadeBox->getMinPoint());
+    EXPECT_EQ(pBox->getMaxPoint(), pMadeBox->getMaxPoint());
 }
 
 // The quadric's type, subdivisions and values (those of its type, in the
@@ -231,6 +255,5 @@ inline void expectQuadric(qvQuadricShape* pShape, qvQuadricShape::QuadricType ty
     ASSERT_NE(pShape->getBoundingBoxSet(), nullptr);
     EXPECT_EQ(pShape->getBoundingBoxSet()->getNumberOfBoxes(), 1u);
 }
-
 
 #endif
