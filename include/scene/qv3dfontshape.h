@@ -6,6 +6,7 @@
 
 #include "qvgloutlinefont.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,13 @@ public:
     // The character codes with a glyph (0 to 254); the list of 255 draws
     // nothing.
     static constexpr unsigned kGlyphCodes = 255;
+    // The longest text a scene file may give a shape. A text is one line (a
+    // label, a sign, a title: tens of characters, a few hundred at most, and
+    // a thousand ems long at scale 1), and every character is drawn in
+    // every frame: about 6 ms a frame at this length with Mesa's software
+    // rasteriser, where a text of a million characters took seconds. The
+    // scene readers refuse longer ones; a host may set any text itself.
+    static constexpr std::size_t kMaxFileTextLength = 1024;
 
     explicit qv3DFontShape(CollisionType type = BOUNDINGBOX, ObjectState state = PASSIVE);
 

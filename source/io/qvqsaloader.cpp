@@ -683,6 +683,12 @@ void qvQSALoader::read3DFontShape(const qvXMLElement* pElement, qv3DFontShape* p
     readAttribute<std::string>(pFont, "Name", name);
     std::string text;
     readChildValue<std::string>(pElement, "Text", text);
+    if (text.size() > qv3DFontShape::kMaxFileTextLength)
+    {
+        refuse(pElement, "\"Text\" of " + std::to_string(text.size()) + " characters passes the limit of " +
+                             std::to_string(qv3DFontShape::kMaxFileTextLength) + " characters");
+        return;
+    }
     // Files of texts that are not turned have no orientation.
     if (const qvXMLElement* pOrientation = firstChild(pElement, qvQSANames::kTextOrientation))
     {

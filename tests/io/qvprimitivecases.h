@@ -3,6 +3,7 @@
 
 #include "base/qvboundingboxset.h"
 #include "io/qvsavetestsupport.h"
+#include "io/qvscenetestframe.h"
 #include "support/qvtestimage.h"
 #include "scene/qv3dfontshape.h"
 #include "scene/qvcube.h"
@@ -254,6 +255,57 @@ inline void expectQuadric(qvQuadricShape* pShape, qvQuadricShape::QuadricType ty
     // The box is rebuilt once the data is read.
     ASSERT_NE(pShape->getBoundingBoxSet(), nullptr);
     EXPECT_EQ(pShape->getBoundingBoxSet()->getNumberOfBoxes(), 1u);
+}
+
+// The texts of the scenes that test the longest text a file may give, in
+// the order the scenes' worlds hold them: one character past the limit,
+// the longest, (a quadric sphere of 16 x 16 subdivisions and radius 1
+// between,) a short one and a million characters.
+inline std::vector<std::string> qvLimitTexts()
+{
+    const std::size_t limit = qv3DFontShape::kMaxFileTextLength;
+    return {std::string(limit + 1, 'x'), std::string(limit, 'x'), "After", std::string(1000000, 'M')};
+}
+
+// A scene read from such a file, every text turned: the two past the limit
+// are refused with one error each, whose text refusal gives for the length,
+// and stay in the world as made (no font, no text, no turn); the rest
+// loads and the scene draws.
+inline void expectLongTextsRefused(qvSceneRoot* pRoot, const std::vector<qvRecordingInterface::Message>& messages,
+                                   const std::function<std::string(std::size_t)>& refusal)
+{
+    const std::vector<std::string> texts = qvLimitTexts();
+    ASSERT_NE(pRoot, nullptr);
+    qvGroup* pWorld = pRoot->getWorldRoot();
+    ASSERT_NE(pWorld, nullptr);
+    ASSERT_EQ(pWorld->getChildCount(), 5u);
+    ASSERT_EQ(messages.size(), 2u);
+    const std::size_t refusedLengths[] = {texts[0].size(), texts[3].size()};
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(messages[i].kind, 14);
+        EXPECT_EQ(messages[i].text, refusal(refusedLengths[i]));
+    }
+    const struct
+    {
+        unsigned child;
+        const char* text; // null for a refused one
+    } kTexts[] = {{0, nullptr}, {1, texts[1].c_str()}, {3, "After"}, {4, nullptr}};
+    for (const auto& t : kTexts)
+    {
+        SCOPED_TRACE(t.child);
+        qv3DFontShape* pText = dynamic_cast<qv3DFontShape*>(pWorld->getChild(t.child));
+        ASSERT_NE(pText, nullptr);
+        EXPECT_EQ(pText->getText(), t.text ? t.text : "");
+        EXPECT_EQ(pText->getListBase() != 0u, t.text != nullptr);
+        float angle = 1, x = 1, y = 1, z = 1;
+        pText->getOrientation(angle, x, y, z);
+        EXPECT_EQ(angle, t.text ? 90.0f : 0.0f);
+    }
+    expectQuadric(dynamic_cast<qvQuadricShape*>(pWorld->getChild(2)), qvQuadricShape::SPHERE, 16, 16, {1});
+    qvDrawSceneFrame(pRoot, true);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 #endif

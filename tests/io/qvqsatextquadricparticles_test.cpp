@@ -388,3 +388,27 @@ TEST_F(qvQSATextQuadricParticlesTest, HostileValuesAreBoundedOrRefused)
         save(pRoot, "hostile-saved.qsa");
     }
 }
+
+// A text longer than a scene file may give is refused with one error that
+// names the element and the file; the shape stays in the world as made and
+// everything beside it loads. A text of the longest length loads.
+TEST_F(qvQSATextQuadricParticlesTest, TextsPastTheLimitAreRefused)
+{
+    std::string shapes;
+    int oid = 1;
+    for (const std::string& characters : qvLimitTexts())
+    {
+        if (oid == 3)
+            shapes += "<qvQuadricShape OID=\"" + std::to_string(oid++) + "\" Type=\"SPHERE\"/>";
+        shapes += "<qv3DFontShape OID=\"" + std::to_string(oid++) + "\"><Orientation Angle=\"90\" Z=\"1\"/>"
+                  "<Font Name=\"DejaVu Sans\" Width=\"0.01\" Height=\"0.01\" Depth=\"0.01\"/><Text>" +
+                  characters + "</Text></qv3DFontShape>";
+    }
+    qvSceneRoot* pRoot = loadText(sceneOf(shapes, {1, 2, 3, 4, 5}));
+    const std::string file = m_dir.path("scene.qsa");
+    expectLongTextsRefused(pRoot, messages(), [&file](std::size_t length) {
+        return "qv3DFontShape in " + file + ": \"Text\" of " + std::to_string(length) +
+               " characters passes the limit of " + std::to_string(qv3DFontShape::kMaxFileTextLength) +
+               " characters; the object keeps its defaults";
+    });
+}

@@ -199,3 +199,28 @@ TEST_F(qvQSBTextQuadricParticlesTest, ValuesPastTheirLimitsAreRefused)
         EXPECT_EQ(chunk.payload.substr(chunk.payload.size() - 18), B().u16(2).i32(20).i32(3).f64(1).bytes);
     }
 }
+
+// A text longer than a scene file may give is refused with one error that
+// names the object's kind and the file; the shape stays in the world as
+// made and the chunks after it load. A text of the longest length loads.
+TEST_F(qvQSBTextQuadricParticlesTest, TextsPastTheLimitAreRefused)
+{
+    B file;
+    file.fileHeader().sceneHeader("", "", 0, 20, "");
+    int32_t id = 4;
+    for (const std::string& characters : qvLimitTexts())
+    {
+        if (id == 6)
+            file.chunk(0x2203, id++, B(shapeRecord()).u16(2).i32(16).i32(16).f64(1));
+        file.chunk(0x2302, id++,
+                   B(shapeRecord()).u32(0).u32(0).f32(90).f32(0).f32(0).f32(1).str(kFace).f32(0.01f).f32(0.01f)
+                       .f32(0.01f).i32(400).flag(false).flag(false).str(characters));
+    }
+    file.chunk(0x1002, 20, B().group("world", 0, {4, 5, 6, 7, 8}));
+    const std::string scene = m_dir.write("texts.qsb", file.bytes);
+    expectLongTextsRefused(load("texts.qsb"), messages(), [&scene](std::size_t length) {
+        return "qv3DFontShape in " + scene + ": a text of " + std::to_string(length) +
+               " characters passes the limit of " + std::to_string(qv3DFontShape::kMaxFileTextLength) +
+               " characters; the object keeps its defaults";
+    });
+}
