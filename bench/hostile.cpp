@@ -2,13 +2,14 @@
 // groups listed from either end, a child listed a million times, a million
 // texture units, 10,000 missing images beside 2,000 other files, a megabyte
 // of tube control points, a thousand three-dimensional texts of one font,
-// two hundred texts each of its own depth), the ladders, chains, repeated
-// child and tube also as binary scene files, and skins of 2,000 and 100,000
-// lines naming one image: the time to load each and destroy it again, and
-// the most memory that takes beside the size of what it reads. Each case
-// should take well under a second and hold at most a few times its files'
-// size; a straight tube of a million rings, a few hundred bytes that ask for
-// as many vertices as a primitive may have, holds what those vertices take.
+// two hundred texts each of its own depth, a text of a million characters),
+// the ladders, chains, repeated child and tube also as binary scene files,
+// and skins of 2,000 and 100,000 lines naming one image: the time to load
+// each and destroy it again, and the most memory that takes beside the size
+// of what it reads. Each case should take well under a second and hold at
+// most a few times its files' size; a straight tube of a million rings, a
+// few hundred bytes that ask for as many vertices as a primitive may have,
+// holds what those vertices take.
 #include "qvbenchcontext.h"
 #include "components/qvmeshskin.h"
 #include "io/qvscenestorage.h"
@@ -201,6 +202,12 @@ void BM_ThousandTextsOfOneFont(benchmark::State& state)
 {
     loadAndDestroy(state, sceneFile("texts", [] { return qvHostileScenes::textShapes(1000); }));
 }
+// A text of a million characters (a megabyte): refused, as every text
+// longer than a file may give, rather than drawn at seconds a frame.
+void BM_TextOfAMillionCharacters(benchmark::State& state)
+{
+    loadAndDestroy(state, sceneFile("longtext", [] { return qvHostileScenes::longText(1000000); }));
+}
 BENCHMARK(BM_Ladder16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ladder24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChainFromTheTop)->Unit(benchmark::kMillisecond);
@@ -214,6 +221,7 @@ BENCHMARK(BM_TubeOfAMegabyte)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TubeOfAMillionRings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TwoHundredTextsOfTheirOwnDepth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThousandTextsOfOneFont)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextOfAMillionCharacters)->Unit(benchmark::kMillisecond);
 
 // The straining scenes as binary files, each named by its benchmark.
 struct BinaryScene

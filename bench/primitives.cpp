@@ -3,14 +3,19 @@
 // three-dimensional text font (its first build reads, flattens and fills the
 // outlines of its 255 glyphs and compiles them into display lists; every
 // further text of the same font and depth draws through those and measures
-// its text, what a scene of many texts of one font pays per text). Irrlicht's
+// its text, what a scene of many texts of one font pays per text), and a
+// frame of one text of up to 16,384 characters. Irrlicht's
 // sphere mesh and terrain node are timed beside them when its development
 // files are installed (optional; the targets: the sphere no slower, the
 // terrain at most half of Irrlicht's).
 #include "qvbenchcontext.h"
 #include "qvbenchirrlicht.h"
 #include "math/qvvec3f.h"
+#include "render/qvrenderaction.h"
 #include "scene/qv3dfontshape.h"
+#include "scene/qvgroup.h"
+#include "scene/qvscenemanager.h"
+#include "scene/qvsceneroot.h"
 #include "scene/qvsginit.h"
 #include "scene/qvsphere.h"
 #include "scene/qvterrain.h"
@@ -144,6 +149,38 @@ void BM_Tube1000Points(benchmark::State& state)
     pTube->unref();
 }
 
+// One frame of a scene that holds one text of that many characters, in
+// view, drawn through the glyph lists: what a text costs a frame, every
+// character drawn (the longest a scene file may give is
+// qv3DFontShape::kMaxFileTextLength).
+void BM_TextFrame(benchmark::State& state)
+{
+    qvSceneRoot* pRoot = qvSgSingletons::getSceneManager().createNewScene();
+    pRoot->init();
+    qvGroup* pWorld = new qvGroup;
+    pRoot->setWorldRoot(pWorld);
+    qv3DFontShape* pText = new qv3DFontShape;
+    pText->createFont(kFace, 0.01f, 0.01f, 0.2f, 400, false, false);
+    std::string text;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text.push_back(char('A' + i % 58));
+    pText->setText(text);
+    pWorld->addChild(pText);
+    qvRenderAction action;
+    action.getViewPort().setViewPort(0, 0, 64, 64);
+    action.setScene(pRoot);
+    for (auto _ : state)
+    {
+        action.applyPhysics(0.016f);
+        action.applyRender();
+        glFinish();
+    }
+    state.counters["s/char"] = benchmark::Counter(
+        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    action.setScene(nullptr);
+    qvSgSingletons::getSceneManager().destroyScene(pRoot);
+}
+
 #ifdef QV_BENCH_IRRLICHT
 irr::IrrlichtDevice* g_pDevice = nullptr;
 
@@ -176,6 +213,8 @@ BENCHMARK(BM_Terrain257FromImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tube1000Points)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextFontFirstBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextFontShape)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextFrame)->Arg(64)->Arg(256)->Arg(qv3DFontShape::kMaxFileTextLength)->Arg(16384)
+    ->Unit(benchmark::kMillisecond);
 #ifdef QV_BENCH_IRRLICHT
 BENCHMARK(BM_IrrlichtSphere20x20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IrrlichtTerrain257FromImage)->Unit(benchmark::kMillisecond);

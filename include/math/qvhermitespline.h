@@ -46,8 +46,9 @@ public:
     float calcMaxSecondDeriv();
     // The second-derivative length at knot i.
     float getCurvatureAt(int i);
-    // The arc length of segment i by Simpson's rule over 19 intervals; 0
-    // for an index outside the segments.
+    // The arc length of segment i by Simpson's rule over 19 intervals (the
+    // last three by the three-eighths rule): a segment that runs straight
+    // ahead measures its length. 0 for an index outside the segments.
     float getSegmentsArcLength(int i);
     // The parameter at which the arc length len is reached inside segment
     // i, whose ends lie at the lengths lenStart and lenEnd; 0 for an index

@@ -1,10 +1,12 @@
 #ifndef QV3DFONTSHAPE_H
 #define QV3DFONTSHAPE_H
 
+#include "base/qvboundingbox.h"
 #include "scene/qvprimitive.h"
 
 #include "qvgloutlinefont.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -13,10 +15,13 @@
 // 254 from the outlines of an installed font, each glyph one em high,
 // extruded by the depth towards -z and moving the current position by its
 // advance, and keeps every glyph's metrics; setText measures the text with
-// them and sizes the collision box. The shape is drawn centred on its
-// position across its width, scaled by the font's scale and turned by its
-// orientation, with texture coordinates generated in object space. It
-// ignores its tessellation.
+// them and sizes the collision box. The shape is drawn at its position
+// turned by its orientation, moved left by half its measured width (in
+// ems, with the scale added to it, so that only a text of scale 1 stands
+// about centred), scaled by the font's scale, its baseline through the
+// position and its extrusion centred on it in depth, with texture
+// coordinates generated in object space; its box encloses the glyphs so
+// drawn. It ignores its tessellation.
 // The block of lists is shared by every text of the same font and depth
 // and deleted with the last of them; the shape does not own the device
 // context it builds fonts in.
@@ -29,6 +34,13 @@ public:
     // The character codes with a glyph (0 to 254); the list of 255 draws
     // nothing.
     static constexpr unsigned kGlyphCodes = 255;
+    // The longest text a scene file may give a shape. A text is one line (a
+    // label, a sign, a title: tens of characters, a few hundred at most, and
+    // a thousand ems long at scale 1), and every character is drawn in
+    // every frame: about 6 ms a frame at this length with Mesa's software
+    // rasteriser, where a text of a million characters took seconds. The
+    // scene readers refuse longer ones; a host may set any text itself.
+    static constexpr std::size_t kMaxFileTextLength = 1024;
 
     explicit qv3DFontShape(CollisionType type = BOUNDINGBOX, ObjectState state = PASSIVE);
 
@@ -49,12 +61,15 @@ public:
                  bool& underline) const;
 
     // Stores the text; a text that is not empty is measured with the
-    // current metrics and resizes the box (an empty one keeps both).
+    // current metrics and its box rebuilt (an empty one keeps both).
     void setText(const std::string& text);
     const std::string& getText() const { return m_strText; }
 
     // The rotation applied before drawing: angle in degrees about the axis.
+    // The box of a text that is set follows it.
     void setOrientation(float angle, float x, float y, float z);
+    // Stores the position; the box of a text that is set follows it.
+    void setPosition(const qvVec3f& v) override;
     void getOrientation(float& angle, float& x, float& y, float& z) const;
 
     // The device context the next createFont builds in; the shape does not
@@ -63,9 +78,16 @@ public:
     qvGLDeviceContext* getDeviceContext() const { return m_pDeviceContext; }
 
     // The measured width (the glyphs' advances summed, plus scale x) and
-    // height (the tallest glyph's black box) of the text, in ems.
+    // height (the tallest glyph's black box) of the text, in ems, unscaled:
+    // the text is drawn moved left by half this width before it is scaled.
     float getWidth() const { return m_fWidth; }
     float getHeight() const { return m_fHeight; }
+    // The box the text's glyphs are drawn in, in the shape's own frame:
+    // scaled and placed as drawn, before the orientation turns it and the
+    // position moves it; empty when the text draws nothing. The collision
+    // box is this box turned and placed (and moved by the pivot, as every
+    // shape's box is).
+    qvBoundingBox getDrawnBox() const;
     // The first of the 256 display lists (that of code 0), 0 when none.
     unsigned getListBase() const { return m_nListBase; }
     // The metrics of a character code; zero for codes without a glyph and
@@ -83,6 +105,8 @@ protected:
 
 private:
     void deleteLists();
+    // Rebuilds the collision box around what drawShape draws.
+    void updateTextBox();
     // Has the lists of the text's characters compiled, where the context
     // allows it now.
     void prepareGlyphs();

@@ -66,9 +66,9 @@ public:
     void drawShape(qvRenderAction* action) override;
     // Rings of u + 1 vertices (the last closing the circle) every 1 / v of
     // arc length, oriented by a frame carried from ring to ring; strips
-    // between neighbouring rings. Without knots it keeps the geometry, with
-    // one knot too; a spline shorter than one unit, or past the limits
-    // (kMaxArcLength, kMaxVertices), leaves it empty.
+    // between neighbouring rings. Fewer than two knots, a spline shorter
+    // than one unit, or one past the limits (kMaxArcLength, kMaxVertices)
+    // leave it empty, without boxes.
     virtual void rebuildGeometry();
 
     qvTriangleStripSet* getGeometry() const;

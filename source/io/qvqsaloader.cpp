@@ -64,6 +64,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -695,6 +696,20 @@ void qvQSALoader::read3DFontShape(const qvXMLElement* pElement, qv3DFontShape* p
     readAttribute<std::string>(pFont, "Name", name);
     std::string text;
     readChildValue<std::string>(pElement, "Text", text);
+    if (text.size() > qv3DFontShape::kMaxFileTextLength)
+    {
+        refuse(pElement, "\"Text\" of " + std::to_string(text.size()) + " characters passes the limit of " +
+                             std::to_string(qv3DFontShape::kMaxFileTextLength) + " characters");
+        return;
+    }
+    // Files of texts that are not turned have no orientation.
+    if (const qvXMLElement* pOrientation = firstChild(pElement, qvQSANames::kTextOrientation))
+    {
+        float orientation[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (std::size_t i = 0; i < std::size(orientation); ++i)
+            readAttribute<float>(pOrientation, qvQSANames::kTextOrientationValues[i], orientation[i]);
+        pShape->setOrientation(orientation[0], orientation[1], orientation[2], orientation[3]);
+    }
     // The text is measured with the glyphs of its own font.
     pShape->createFont(name, width, height, depth, weight, italic, underlined);
     pShape->setText(text);

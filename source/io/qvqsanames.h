@@ -65,6 +65,13 @@ const Entry<qvLight::qvLightAttenuation> kAttenuations[] = {
 const char kUnknownAttenuationName[] = "NONE";
 const qvLight::qvLightAttenuation kUnknownAttenuation = qvLight::NONE;
 
+// The orientation of a three-dimensional text, a child of its element
+// written only when it is not the default (all four values 0): the angle
+// in degrees, then the axis it turns about, in the order getOrientation
+// gives them. A value the file leaves out reads as 0.
+const char kTextOrientation[] = "Orientation";
+const char* const kTextOrientationValues[] = {"Angle", "X", "Y", "Z"};
+
 // The kinds of quadric ("Type" of a quadric shape's element). A kind
 // outside the table is written without "Type", and an unknown "Type" reads
 // as no parameters at all.

@@ -59,6 +59,7 @@
 #include <charconv>
 #include <cstdint>
 #include <exception>
+#include <iterator>
 
 using namespace qvXMLSaverUtils;
 using qvNameTable::toName;
@@ -592,6 +593,16 @@ void qvQSASaver::write3DFontShape(const qv3DFontShape* pShape, qvXMLElement* pEl
     bool italic = false;
     bool underlined = false;
     pShape->getFont(name, width, height, depth, weight, italic, underlined);
+    float orientation[4];
+    pShape->getOrientation(orientation[0], orientation[1], orientation[2], orientation[3]);
+    // Left out when the text is not turned, so that such texts are written
+    // as they always were.
+    if (std::any_of(std::begin(orientation), std::end(orientation), [](float value) { return value != 0.0f; }))
+    {
+        qvXMLElement* pOrientation = qvMarkup::setElement(pElement, qvQSANames::kTextOrientation, false);
+        for (std::size_t i = 0; i < std::size(orientation); ++i)
+            writeAttribute<float>(pOrientation, qvQSANames::kTextOrientationValues[i], orientation[i]);
+    }
     qvXMLElement* pFont = qvMarkup::setElement(pElement, "Font", false);
     writeAttribute<bool>(pFont, "Italic", italic);
     writeAttribute<bool>(pFont, "Underlined", underlined);

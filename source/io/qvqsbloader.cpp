@@ -580,6 +580,12 @@ void qvQSBLoader::read3DFontShape(qvByteReader& in, qv3DFontShape* pShape)
     if (!in.readSizedString(name) || !in.readFloat(width) || !in.readFloat(height) || !in.readFloat(depth) ||
         !in.readInt32(weight) || !readFlag(in, italic) || !readFlag(in, underlined) || !in.readSizedString(text))
         return;
+    if (text.size() > qv3DFontShape::kMaxFileTextLength)
+    {
+        refuse(pShape, "a text of " + numberText(text.size()) + " characters passes the limit of " +
+                           numberText(qv3DFontShape::kMaxFileTextLength) + " characters");
+        return;
+    }
     pShape->setOrientation(orientation[0], orientation[1], orientation[2], orientation[3]);
     // The text is measured with the glyphs of its own font.
     pShape->createFont(name, width, height, depth, weight, italic, underlined);

@@ -210,18 +210,48 @@ float qvHermiteSpline::calcMaxSecondDeriv()
 
 float qvHermiteSpline::getSegmentsArcLength(int i)
 {
-    if (i < 0 || static_cast<std::size_t>(i) + 1 >= m_Knots.size())
+    if (i < 0 || static_cast<std::size_t>(i) + 1 >= m_Knots.size() || !hasSegments())
         return 0.0f;
-    const float a = m_Knots[i];
-    const float b = m_Knots[i + 1];
-    const float e = (b - a) / 19.0f;
-    float odd = 0.0f;
-    float even = 0.0f;
-    for (int j = 1; j <= 17; j += 2)
-        odd += getSpeedAt(a + float(j) * e);
-    for (int j = 2; j <= 18; j += 2)
-        even += getSpeedAt(a + float(j) * e);
-    return (getSpeedAt(a) + getSpeedAt(b) + 4.0f * odd + 2.0f * even) * (1.0f / 57.0f);
+    // Simpson's rule over the 19 equal intervals of the segment's parameter
+    // (the factor h / 3 = 1 / 57) needs an even count: the first 16
+    // intervals take Simpson's weights 1, 4, 2, ..., 4, 1 and the last three
+    // the three-eighths rule's 9/8, 27/8, 27/8, 9/8 in the same units, so
+    // that the weights sum to 57 and a quadratic speed, such as a straight
+    // segment's, is measured exactly.
+    static const double kWeights[20] = {1, 4, 2, 4, 2, 4, 2, 4, 2, 4, 2, 4, 2, 4, 2, 4,
+                                        1 + 9.0 / 8, 27.0 / 8, 27.0 / 8, 9.0 / 8};
+    setSegment(i);
+    // The first derivative along the segment is the quadratic
+    // c2 s^2 + c1 s + c0 in its own parameter s; summed in double, so that
+    // a segment of whole units measures a whole number and gives its rings.
+    const qvVec3f ta = m_T0 * m_StartScales[i];
+    const qvVec3f tb = m_T1 * m_EndScales[i];
+    const double p0[3] = {m_P0.x, m_P0.y, m_P0.z};
+    const double p1[3] = {m_P1.x, m_P1.y, m_P1.z};
+    const double a[3] = {ta.x, ta.y, ta.z};
+    const double b[3] = {tb.x, tb.y, tb.z};
+    double c2[3];
+    double c1[3];
+    double c0[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        c2[k] = 6.0 * (p0[k] - p1[k]) + 3.0 * (a[k] + b[k]);
+        c1[k] = 6.0 * (p1[k] - p0[k]) - 4.0 * a[k] - 2.0 * b[k];
+        c0[k] = a[k];
+    }
+    double sum = 0.0;
+    for (int j = 0; j < 20; ++j)
+    {
+        const double s = j / 19.0;
+        double squared = 0.0;
+        for (int k = 0; k < 3; ++k)
+        {
+            const double d = (c2[k] * s + c1[k]) * s + c0[k];
+            squared += d * d;
+        }
+        sum += kWeights[j] * std::sqrt(squared);
+    }
+    return static_cast<float>(sum / 57.0);
 }
 
 float qvHermiteSpline::getLengthParam(float len, int i, float lenStart, float lenEnd) const

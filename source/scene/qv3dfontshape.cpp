@@ -1,13 +1,12 @@
 #include "scene/qv3dfontshape.h"
 
 #include "base/qvboundingboxset.h"
-#include "math/qvmath.h"
+#include "math/qvmatrix4f.h"
 
 #include "qvgl.h"
 
 #include <GL/gl.h>
 
-#include <cmath>
 #include <strings.h>
 
 namespace
@@ -15,6 +14,9 @@ namespace
 // Every attribute group of OpenGL 1.1, as the text has always pushed them
 // (later headers widen GL_ALL_ATTRIB_BITS to every bit).
 const GLbitfield kAllAttributeGroups = 0x000FFFFF;
+// An axis no longer than this turns nothing, as in glRotatef, unless it
+// lies along one of the coordinate axes.
+const float kShortestTurnAxis = 1.0e-4f;
 }
 
 qv3DFontShape::qv3DFontShape(CollisionType type, ObjectState state)
@@ -77,6 +79,10 @@ void qv3DFontShape::createFont(const std::string& name, float scaleX, float scal
     if (m_pGlyphs)
         m_nListBase = m_pGlyphs->getListBase();
     prepareGlyphs();
+    // The text set before keeps its measure until the next setText, but is
+    // drawn with the new glyphs, scale and depth: its box follows them.
+    if (!m_strText.empty())
+        updateTextBox();
     load();
 }
 
@@ -106,8 +112,8 @@ void qv3DFontShape::setText(const std::string& text)
     if (text.empty())
         return;
 
-    // The scale is added to the width, not multiplied: the box has always
-    // been sized so.
+    // The scale is added to the width, not multiplied: the text has always
+    // been centred so.
     float width = 0;
     float height = 0;
     for (char c : text)
@@ -119,15 +125,73 @@ void qv3DFontShape::setText(const std::string& text)
     }
     m_fWidth = width + m_fScaleX;
     m_fHeight = height;
+    updateTextBox();
+}
 
+qvBoundingBox qv3DFontShape::getDrawnBox() const
+{
+    // As drawShape places the glyphs: each glyph's black box at the pen,
+    // the pen moved on by its advance; then moved left by half the width
+    // and scaled, and the extrusion (towards -z from the front face)
+    // centred on the origin in depth.
+    qvBoundingBox box;
+    float penX = 0;
+    float penY = 0;
+    for (char c : m_strText)
+    {
+        const qvGLGlyphMetrics& metrics = getGlyphMetrics(static_cast<unsigned char>(c));
+        // A glyph without outline (a blank, a code without glyph) draws
+        // nothing.
+        if (metrics.blackBoxX > 0 || metrics.blackBoxY > 0)
+        {
+            const float left = penX + metrics.originX;
+            const float top = penY + metrics.originY;
+            box.update(qvVec3f(left, top - metrics.blackBoxY, 0));
+            box.update(qvVec3f(left + metrics.blackBoxX, top, 0));
+        }
+        penX += metrics.cellIncX;
+        penY += metrics.cellIncY;
+    }
+    if (box.isEmpty())
+        return box;
+    const float back = m_fDepth > 0 ? -m_fDepth : 0.0f;
+    qvBoundingBox drawn;
+    for (float x : {box.getMinPoint().x, box.getMaxPoint().x})
+        for (float y : {box.getMinPoint().y, box.getMaxPoint().y})
+            for (float z : {0.0f, back})
+                drawn.update(qvVec3f(-m_fWidth / 2 + m_fScaleX * x, m_fScaleY * y, m_fDepth / 2 + z));
+    return drawn;
+}
+
+void qv3DFontShape::updateTextBox()
+{
     if (!m_pBoundingBoxSet)
         m_pBoundingBoxSet = new qvBoundingBoxSet;
     m_pBoundingBoxSet->clear();
-    const float angle = qvMath::deg2Rad(m_fAngle);
-    qvVec3f centre = getPosition() + getPivot();
-    centre.y += m_fHeight;
     qvBoundingBox* pBox = new qvBoundingBox;
-    pBox->setBoundingBox(centre, std::cos(angle) + m_fWidth, m_fHeight, std::sin(angle) + m_fDepth);
+    const qvBoundingBox drawn = getDrawnBox();
+    if (!drawn.isEmpty())
+    {
+        // The corners of the drawn box turned as glRotatef turns them (no
+        // turn about an axis too short to have a direction), then placed at
+        // the position and, as every shape's box, moved by the pivot.
+        qvMatrix4f turn = qvIdentityMatrix4f;
+        const qvVec3f axis(m_fAxisX, m_fAxisY, m_fAxisZ);
+        const bool onOneAxis = int(axis.x != 0) + int(axis.y != 0) + int(axis.z != 0) == 1;
+        if (onOneAxis || axis.length() > kShortestTurnAxis)
+            turn.rotate(m_fAngle, axis);
+        const qvVec3f place = getPosition() + getPivot();
+        for (float x : {drawn.getMinPoint().x, drawn.getMaxPoint().x})
+            for (float y : {drawn.getMinPoint().y, drawn.getMaxPoint().y})
+                for (float z : {drawn.getMinPoint().z, drawn.getMaxPoint().z})
+                {
+                    qvVec3f corner(x, y, z);
+                    turn.transformVector(corner);
+                    pBox->update(corner + place);
+                }
+    }
+    // A text that draws nothing has an empty box, which takes part in no
+    // collision.
     m_pBoundingBoxSet->addBox(pBox);
 }
 
@@ -137,6 +201,17 @@ void qv3DFontShape::setOrientation(float angle, float x, float y, float z)
     m_fAxisX = x;
     m_fAxisY = y;
     m_fAxisZ = z;
+    if (!m_strText.empty())
+        updateTextBox();
+}
+
+void qv3DFontShape::setPosition(const qvVec3f& v)
+{
+    qvPrimitive::setPosition(v);
+    // The text is drawn at its position: a box left behind would collide
+    // where nothing is drawn (a text is usually placed after it is set).
+    if (!m_strText.empty())
+        updateTextBox();
 }
 
 void qv3DFontShape::getOrientation(float& angle, float& x, float& y, float& z) const

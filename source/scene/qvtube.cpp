@@ -121,15 +121,20 @@ void qvTube::load()
 
 void qvTube::rebuildGeometry()
 {
-    if (m_nKnotCount == 0)
-        return;
     m_pSpline->createHermiteSpline();
     float arc = 0.0f;
     for (int k = 0; k < m_nKnotCount; ++k)
         arc += m_pSpline->getSegmentsArcLength(k);
     m_fArcLength = arc;
+    // Fewer than two knots make no tube: the rings of the knots it had
+    // would otherwise go on being drawn and collided with, while the same
+    // tube saved and loaded again has none.
     if (m_nKnotCount < 2)
+    {
+        m_pMesh->reset(0, 0, false);
+        updateBoundingBoxSet();
         return;
+    }
 
     float s = 1.0f;
     float t = 1.0f;

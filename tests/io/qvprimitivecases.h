@@ -3,6 +3,7 @@
 
 #include "base/qvboundingboxset.h"
 #include "io/qvsavetestsupport.h"
+#include "io/qvscenetestframe.h"
 #include "support/qvtestimage.h"
 #include "scene/qv3dfontshape.h"
 #include "scene/qvcube.h"
@@ -25,8 +26,8 @@
 
 // The primitives the scene-file tests save and read in every format: a
 // default object of each kind, and one with every setting changed together
-// with what the object read back must show; and the texts, quadrics and
-// particles of one scene.
+// with what the object as made and the object read back must both show;
+// and the texts, quadrics and particles of one scene.
 struct qvPrimitiveCase
 {
     const char* what;
@@ -103,6 +104,22 @@ inline std::vector<qvPrimitiveCase> qvPrimitiveCases(const std::string& map)
              EXPECT_FLOAT_EQ(p->getRadius(), 0.5f);
              EXPECT_EQ(vertexCount(p->getGeometry()), unsigned(p->getArcLength()) * 2u * 7u);
          }},
+        {"tube cut down to one knot",
+         [] {
+             qvTube* p = new qvTube;
+             p->setRadius(0.5f);
+             p->setControlPoints({qvVec3f(0, 0, 0), qvVec3f(3, 1, 0), qvVec3f(6, 0, 2)});
+             p->deleteKnot(0);
+             p->deleteKnot(0);
+             return p;
+         },
+         [](qvNode* n) {
+             qvTube* p = static_cast<qvTube*>(n);
+             EXPECT_EQ(p->getNumControlPoints(), 1);
+             EXPECT_EQ(vertexCount(p->getGeometry()), 0u);
+             const qvBoundingBoxSet* pBoxes = p->getBoundingBoxSet();
+             EXPECT_TRUE(pBoxes == nullptr || pBoxes->getNumberOfBoxes() == 0u);
+         }},
         {"default terrain", [] { return new qvTerrain; }, nullptr},
         {"terrain",
          [map] {
@@ -129,12 +146,12 @@ inline std::vector<qvPrimitiveCase> qvPrimitiveCases(const std::string& map)
 const char kFace[] = "DejaVu Sans";
 
 // Gives the scene a camera and a world holding, in this order: a text in
-// kFace set off its defaults (answered), a cylinder, a disk, a sphere whose
-// radius a float would not keep and a partial disk, each with its own
-// subdivisions, particles with every setting changed and a 4 x 4 texture
-// written to the file given, and a text, a quadric and particles made and
-// never set (no font, no quadric data). Null when the texture cannot be
-// written.
+// kFace set off its defaults, turned 30 degrees about (0.25, -0.5, 1)
+// (answered), a cylinder, a disk, a sphere whose radius a float would not
+// keep and a partial disk, each with its own subdivisions, particles with
+// every setting changed and a 4 x 4 texture written to the file given, and
+// a text, a quadric and particles made and never set (no font, no quadric
+// data). Null when the texture cannot be written.
 inline qv3DFontShape* fillTextsQuadricsAndParticles(qvSceneRoot* pRoot, const std::string& texture)
 {
     if (!qvWriteImage(texture, 4, 4, 4, std::vector<unsigned char>(4 * 4 * 4, 200)))
@@ -143,6 +160,7 @@ inline qv3DFontShape* fillTextsQuadricsAndParticles(qvSceneRoot* pRoot, const st
     qvGroup* pWorld = new qvGroup;
     pRoot->setWorldRoot(pWorld);
     qv3DFontShape* pText = new qv3DFontShape;
+    pText->setOrientation(30, 0.25f, -0.5f, 1);
     pText->createFont(kFace, 2, 1.5f, 0.3f, 700, true, true);
     pText->setText("Hello, world");
     pText->setPosition(qvVec3f(1, 2, 3));
@@ -172,6 +190,29 @@ inline qv3DFontShape* fillTextsQuadricsAndParticles(qvSceneRoot* pRoot, const st
     pWorld->addChild(new qvQuadricShape);
     pWorld->addChild(new qvPointSpritesParticles);
     return pText;
+}
+
+// The text of fillTextsQuadricsAndParticles read back: turned as it was
+// made, its text measured with the font read before it and its box placed
+// and turned as the made one's.
+inline void expectTextReadBack(qv3DFontShape* pRead, qv3DFontShape* pMade)
+{
+    ASSERT_NE(pRead, nullptr);
+    float angle = 0, x = 0, y = 0, z = 0;
+    pRead->getOrientation(angle, x, y, z);
+    EXPECT_EQ(angle, 30.0f);
+    EXPECT_EQ(x, 0.25f);
+    EXPECT_EQ(y, -0.5f);
+    EXPECT_EQ(z, 1.0f);
+    EXPECT_EQ(pRead->getText(), "Hello, world");
+    EXPECT_EQ(pRead->getWidth(), pMade->getWidth());
+    EXPECT_GT(pRead->getWidth(), 2.0f);
+    EXPECT_NE(pRead->getListBase(), 0u);
+    ASSERT_NE(pRead->getBoundingBoxSet(), nullptr);
+    const qvBoundingBox* pBox = pRead->getBoundingBoxSet()->getAccumulatedBox();
+    const qvBoundingBox* pMadeBox = pMade->getBoundingBoxSet()->getAccumulatedBox();
+    EXPECT_EQ(pBox->getMinPoint(), pMadeBox->getMinPoint());
+    EXPECT_EQ(pBox->getMaxPoint(), pMadeBox->getMaxPoint());
 }
 
 // The quadric's type, subdivisions and values (those of its type, in the
@@ -216,5 +257,55 @@ inline void expectQuadric(qvQuadricShape* pShape, qvQuadricShape::QuadricType ty
     EXPECT_EQ(pShape->getBoundingBoxSet()->getNumberOfBoxes(), 1u);
 }
 
+// The texts of the scenes that test the longest text a file may give, in
+// the order the scenes' worlds hold them: one character past the limit,
+// the longest, (a quadric sphere of 16 x 16 subdivisions and radius 1
+// between,) a short one and a million characters.
+inline std::vector<std::string> qvLimitTexts()
+{
+    const std::size_t limit = qv3DFontShape::kMaxFileTextLength;
+    return {std::string(limit + 1, 'x'), std::string(limit, 'x'), "After", std::string(1000000, 'M')};
+}
+
+// A scene read from such a file, every text turned: the two past the limit
+// are refused with one error each, whose text refusal gives for the length,
+// and stay in the world as made (no font, no text, no turn); the rest
+// loads and the scene draws.
+inline void expectLongTextsRefused(qvSceneRoot* pRoot, const std::vector<qvRecordingInterface::Message>& messages,
+                                   const std::function<std::string(std::size_t)>& refusal)
+{
+    const std::vector<std::string> texts = qvLimitTexts();
+    ASSERT_NE(pRoot, nullptr);
+    qvGroup* pWorld = pRoot->getWorldRoot();
+    ASSERT_NE(pWorld, nullptr);
+    ASSERT_EQ(pWorld->getChildCount(), 5u);
+    ASSERT_EQ(messages.size(), 2u);
+    const std::size_t refusedLengths[] = {texts[0].size(), texts[3].size()};
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(messages[i].kind, 14);
+        EXPECT_EQ(messages[i].text, refusal(refusedLengths[i]));
+    }
+    const struct
+    {
+        unsigned child;
+        const char* text; // null for a refused one
+    } kTexts[] = {{0, nullptr}, {1, texts[1].c_str()}, {3, "After"}, {4, nullptr}};
+    for (const auto& t : kTexts)
+    {
+        SCOPED_TRACE(t.child);
+        qv3DFontShape* pText = dynamic_cast<qv3DFontShape*>(pWorld->getChild(t.child));
+        ASSERT_NE(pText, nullptr);
+        EXPECT_EQ(pText->getText(), t.text ? t.text : "");
+        EXPECT_EQ(pText->getListBase() != 0u, t.text != nullptr);
+        float angle = 1, x = 1, y = 1, z = 1;
+        pText->getOrientation(angle, x, y, z);
+        EXPECT_EQ(angle, t.text ? 90.0f : 0.0f);
+    }
+    expectQuadric(dynamic_cast<qvQuadricShape*>(pWorld->getChild(2)), qvQuadricShape::SPHERE, 16, 16, {1});
+    qvDrawSceneFrame(pRoot, true);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
 
 #endif

@@ -82,6 +82,7 @@ TEST_F(qvQSAPrimitivesTest, EachKindSavesLoadsAndSavesToTheSameText)
         {"<directionT X=\"0\" Y=\"0\" Z=\"2\"/>"},
         {"<TriangleCount s=\"8\" t=\"1\"/>", "<Controlpoints/>", "<Radius>1</Radius>"},
         {"<TriangleCount s=\"6\" t=\"2\"/>", "<Point X=\"3\" Y=\"1\" Z=\"0\"/>", "<Radius>0.5</Radius>"},
+        {"<TriangleCount s=\"8\" t=\"1\"/>", "<Point X=\"6\" Y=\"0\" Z=\"2\"/>", "<Radius>0.5</Radius>"},
         {"<TriangleCount s=\"0\" t=\"0\"/>", "<Size s=\"0\" t=\"0\"/>",
          "<TerrainMap MinimumHeight=\"0\" MaximumHeight=\"1\">none</TerrainMap>"},
         {"<Size s=\"10\" t=\"6\"/>", "MinimumHeight=\"-1\" MaximumHeight=\"2.5\">" + map + "</TerrainMap>"},
@@ -93,6 +94,11 @@ TEST_F(qvQSAPrimitivesTest, EachKindSavesLoadsAndSavesToTheSameText)
         const qvPrimitiveCase& k = kCases[i];
         SCOPED_TRACE(k.what);
         qvNode* pNode = k.make();
+        if (k.check)
+        {
+            SCOPED_TRACE("as made");
+            k.check(pNode);
+        }
         const std::string first = save(sceneHolding(pNode), "first.qsa");
         for (const std::string& part : kWritten[i])
             EXPECT_NE(first.find(part), std::string::npos) << part << "\nin\n" << first;
@@ -144,7 +150,7 @@ TEST_F(qvQSAPrimitivesTest, HostileFilesAreRefusedOrSurvived)
          document("<qvPlane OID=\"1\"><TriangleCount s=\"4000000000\" t=\"2\"/></qvPlane>"), 1, 0},
         {"tube with 4e9 segments", document("<qvTube OID=\"1\"><TriangleCount s=\"4000000000\" t=\"1\"/>"
                                             "<Controlpoints><Point X=\"0\"/><Point X=\"5\"/></Controlpoints></qvTube>"),
-         1, 4 * 9},
+         1, 5 * 9},
         {"tube of no control points", document(tube("")), 0, 0},
         {"tube of one control point", document(tube(point)), 0, 0},
         {"tube of two equal control points", document(tube(point + point)), 0, 0},

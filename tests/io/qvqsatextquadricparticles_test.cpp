@@ -109,6 +109,10 @@ TEST_F(qvQSATextQuadricParticlesTest, SettingsSaveLoadAndSaveToTheSameText)
         {"<Font Italic=\"true\" Underlined=\"true\" Width=\"2\" Height=\"1.5\" Depth=\"0.3\" "
          "Weight=\"700\" Name=\"DejaVu Sans\"/>", 1},
         {"<Text>Hello, world</Text>", 1},
+        // Written for the turned text only: one that is not turned is
+        // written as it always was.
+        {"<Orientation Angle=\"30\" X=\"0.25\" Y=\"-0.5\" Z=\"1\"/>", 1},
+        {"<Orientation Angle", 1},
         {"<TriangleCount s=\"0\" t=\"0\"/>", 2},
         {"Type=\"CYLINDER\"", 1},
         {"<Properties Slices=\"12\" Stacks=\"4\" BaseRadius=\"1.5\" TopRadius=\"0.5\" Height=\"3\"/>", 1},
@@ -163,11 +167,7 @@ TEST_F(qvQSATextQuadricParticlesTest, SettingsSaveLoadAndSaveToTheSameText)
     EXPECT_EQ(weight, 700);
     EXPECT_TRUE(italic);
     EXPECT_TRUE(underline);
-    EXPECT_EQ(pTextRead->getText(), "Hello, world");
-    // Measured with the font read before it.
-    EXPECT_EQ(pTextRead->getWidth(), pText->getWidth());
-    EXPECT_GT(pTextRead->getWidth(), 2.0f);
-    EXPECT_NE(pTextRead->getListBase(), 0u);
+    expectTextReadBack(pTextRead, pText);
 
     expectQuadric(child<qvQuadricShape>(pLoaded, 1), qvQuadricShape::CYLINDER, 12, 4, {1.5, 0.5, 3});
     EXPECT_EQ(child<qvQuadricShape>(pLoaded, 1)->getDetectionType(), BOUNDINGBOX);
@@ -212,8 +212,10 @@ TEST_F(qvQSATextQuadricParticlesTest, MissingPartsReadTheirDefaults)
         "<qvQuadricShape OID=\"4\" Type=\"sphere\"><Properties Radius=\"2\"/></qvQuadricShape>"
         "<qvPointSpritesParticles OID=\"5\"/>"
         "<qvPointSpritesParticles OID=\"6\"><Velocity X=\"10\" Y=\"-7\" Z=\"1\"/><MaxParticles>0</MaxParticles>"
-        "</qvPointSpritesParticles>",
-        {1, 2, 3, 4, 5, 6}));
+        "</qvPointSpritesParticles>"
+        "<qv3DFontShape OID=\"7\"><Orientation Angle=\"45\"/></qv3DFontShape>"
+        "<qv3DFontShape OID=\"8\"><Orientation Angle=\"-90\" Y=\"1.5\"/></qv3DFontShape>",
+        {1, 2, 3, 4, 5, 6, 7, 8}));
     ASSERT_NE(pRoot, nullptr);
 
     qv3DFontShape* pText = child<qv3DFontShape>(pRoot, 0);
@@ -229,6 +231,23 @@ TEST_F(qvQSATextQuadricParticlesTest, MissingPartsReadTheirDefaults)
     EXPECT_EQ(scaleX, 0.0f);
     EXPECT_EQ(weight, 400);
     EXPECT_FALSE(italic);
+    // Files of texts that are not turned have no orientation, and one that
+    // gives part of it reads the rest as 0.
+    const struct
+    {
+        unsigned child;
+        float orientation[4];
+    } kOrientations[] = {{0, {0, 0, 0, 0}}, {6, {45, 0, 0, 0}}, {7, {-90, 0, 1.5f, 0}}};
+    for (const auto& o : kOrientations)
+    {
+        SCOPED_TRACE(o.child);
+        qv3DFontShape* pTurned = child<qv3DFontShape>(pRoot, o.child);
+        ASSERT_NE(pTurned, nullptr);
+        float read[4] = {1, 1, 1, 1};
+        pTurned->getOrientation(read[0], read[1], read[2], read[3]);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(read[i], o.orientation[i]) << i;
+    }
 
     expectQuadric(child<qvQuadricShape>(pRoot, 1), qvQuadricShape::SPHERE, 16, 16, {1});
     expectQuadric(child<qvQuadricShape>(pRoot, 2), qvQuadricShape::CYLINDER, 5, 16, {1, 0, 1});
@@ -368,4 +387,28 @@ TEST_F(qvQSATextQuadricParticlesTest, HostileValuesAreBoundedOrRefused)
         c.check(child<qvNode>(pRoot, 0));
         save(pRoot, "hostile-saved.qsa");
     }
+}
+
+// A text longer than a scene file may give is refused with one error that
+// names the element and the file; the shape stays in the world as made and
+// everything beside it loads. A text of the longest length loads.
+TEST_F(qvQSATextQuadricParticlesTest, TextsPastTheLimitAreRefused)
+{
+    std::string shapes;
+    int oid = 1;
+    for (const std::string& characters : qvLimitTexts())
+    {
+        if (oid == 3)
+            shapes += "<qvQuadricShape OID=\"" + std::to_string(oid++) + "\" Type=\"SPHERE\"/>";
+        shapes += "<qv3DFontShape OID=\"" + std::to_string(oid++) + "\"><Orientation Angle=\"90\" Z=\"1\"/>"
+                  "<Font Name=\"DejaVu Sans\" Width=\"0.01\" Height=\"0.01\" Depth=\"0.01\"/><Text>" +
+                  characters + "</Text></qv3DFontShape>";
+    }
+    qvSceneRoot* pRoot = loadText(sceneOf(shapes, {1, 2, 3, 4, 5}));
+    const std::string file = m_dir.path("scene.qsa");
+    expectLongTextsRefused(pRoot, messages(), [&file](std::size_t length) {
+        return "qv3DFontShape in " + file + ": \"Text\" of " + std::to_string(length) +
+               " characters passes the limit of " + std::to_string(qv3DFontShape::kMaxFileTextLength) +
+               " characters; the object keeps its defaults";
+    });
 }

@@ -78,6 +78,7 @@ TEST_F(qvQSBPrimitivesTest, EachKindIsWrittenExactlyAndReadBack)
         B().u32(4).u32(3).vec3(4, 0, 0).vec3(0, 0, 2),
         B().u32(8).u32(1).f32(1).u64(0),
         B().u32(6).u32(2).f32(0.5f).u64(3).vec3(0, 0, 0).vec3(3, 1, 0).vec3(6, 0, 2),
+        B().u32(8).u32(1).f32(0.5f).u64(1).vec3(6, 0, 2),
         B().u32(0).u32(0).f32(0).f32(1).u32(0).u32(0).str("none"),
         B().u32(8).u32(8).f32(-1).f32(2.5f).u32(10).u32(6).str(map),
     };
@@ -90,6 +91,11 @@ TEST_F(qvQSBPrimitivesTest, EachKindIsWrittenExactlyAndReadBack)
         SCOPED_TRACE(k.what);
         qvNode* pNode = k.make();
         pNode->load();
+        if (k.check)
+        {
+            SCOPED_TRACE("as made");
+            k.check(pNode);
+        }
         const std::string first = save(sceneHolding(pNode), "first.qsb");
         const std::vector<Chunk> chunks = chunksOf(first);
         size_t found = 0;

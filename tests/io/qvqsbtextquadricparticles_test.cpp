@@ -82,12 +82,11 @@ TEST_F(qvQSBTextQuadricParticlesTest, SettingsAreWrittenExactlyAndReadBack)
     qvSceneRoot* pRoot = newScene();
     qv3DFontShape* pText = fillTextsQuadricsAndParticles(pRoot, texture);
     ASSERT_NE(pText, nullptr);
-    pText->setOrientation(30, 0, 0, 1);
 
     // The tails of the payloads of the world's shapes, in its order: a
     // text's primitive record on, a quadric's type on, particles' own fields.
     const B kTails[] = {
-        B().u32(0).u32(0).f32(30).f32(0).f32(0).f32(1).str(kFace).f32(2).f32(1.5f).f32(0.3f).i32(700).flag(true)
+        B().u32(0).u32(0).f32(30).f32(0.25f).f32(-0.5f).f32(1).str(kFace).f32(2).f32(1.5f).f32(0.3f).i32(700).flag(true)
             .flag(true).str("Hello, world"),
         B().u16(0).i32(12).i32(4).f64(1.5).f64(0.5).f64(3),
         B().u16(1).i32(20).i32(3).f64(0.25).f64(2),
@@ -119,15 +118,7 @@ TEST_F(qvQSBTextQuadricParticlesTest, SettingsAreWrittenExactlyAndReadBack)
     EXPECT_EQ(renumberIdentifiers(save(pLoaded, "second.qsb")), renumberIdentifiers(first));
 
     qv3DFontShape* pTextRead = child<qv3DFontShape>(pLoaded, 0);
-    ASSERT_NE(pTextRead, nullptr);
-    float angle = 0, x = 0, y = 0, z = 0;
-    pTextRead->getOrientation(angle, x, y, z);
-    EXPECT_EQ(angle, 30);
-    EXPECT_EQ(z, 1);
-    EXPECT_EQ(pTextRead->getText(), "Hello, world");
-    // Measured with the font read before it.
-    EXPECT_EQ(pTextRead->getWidth(), pText->getWidth());
-    EXPECT_NE(pTextRead->getListBase(), 0u);
+    expectTextReadBack(pTextRead, pText);
     expectQuadric(child<qvQuadricShape>(pLoaded, 1), qvQuadricShape::CYLINDER, 12, 4, {1.5, 0.5, 3});
     EXPECT_EQ(child<qvQuadricShape>(pLoaded, 1)->getDetectionType(), BOUNDINGBOX);
     expectQuadric(child<qvQuadricShape>(pLoaded, 2), qvQuadricShape::DISK, 20, 3, {0.25, 2});
@@ -207,4 +198,29 @@ TEST_F(qvQSBTextQuadricParticlesTest, ValuesPastTheirLimitsAreRefused)
             continue;
         EXPECT_EQ(chunk.payload.substr(chunk.payload.size() - 18), B().u16(2).i32(20).i32(3).f64(1).bytes);
     }
+}
+
+// A text longer than a scene file may give is refused with one error that
+// names the object's kind and the file; the shape stays in the world as
+// made and the chunks after it load. A text of the longest length loads.
+TEST_F(qvQSBTextQuadricParticlesTest, TextsPastTheLimitAreRefused)
+{
+    B file;
+    file.fileHeader().sceneHeader("", "", 0, 20, "");
+    int32_t id = 4;
+    for (const std::string& characters : qvLimitTexts())
+    {
+        if (id == 6)
+            file.chunk(0x2203, id++, B(shapeRecord()).u16(2).i32(16).i32(16).f64(1));
+        file.chunk(0x2302, id++,
+                   B(shapeRecord()).u32(0).u32(0).f32(90).f32(0).f32(0).f32(1).str(kFace).f32(0.01f).f32(0.01f)
+                       .f32(0.01f).i32(400).flag(false).flag(false).str(characters));
+    }
+    file.chunk(0x1002, 20, B().group("world", 0, {4, 5, 6, 7, 8}));
+    const std::string scene = m_dir.write("texts.qsb", file.bytes);
+    expectLongTextsRefused(load("texts.qsb"), messages(), [&scene](std::size_t length) {
+        return "qv3DFontShape in " + scene + ": a text of " + std::to_string(length) +
+               " characters passes the limit of " + std::to_string(qv3DFontShape::kMaxFileTextLength) +
+               " characters; the object keeps its defaults";
+    });
 }

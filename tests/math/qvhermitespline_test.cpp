@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -39,14 +40,47 @@ TEST(qvHermiteSplineTest, StraightLineThroughThreePoints)
     EXPECT_EQ(spline.getKnotsPos(7.0f), 1);
     EXPECT_FLOAT_EQ(spline.getLengthParam(5, 0, 0, 10), 0.25f);
     EXPECT_FLOAT_EQ(spline.getLengthParam(5, 2, 0, 10), 0.0f);
-    // Each segment of this line moves at speed 1 in its own parameter; the
-    // rule's 19 intervals weigh the samples 56 / 57 in all.
-    EXPECT_NEAR(spline.getSegmentsArcLength(0), 56.0f / 57.0f, 1e-5f);
-    EXPECT_NEAR(spline.getSegmentsArcLength(1), 56.0f / 57.0f, 1e-5f);
+    // Each segment of this line moves at speed 1 in its own parameter.
+    EXPECT_NEAR(spline.getSegmentsArcLength(0), 1.0f, 1e-5f);
+    EXPECT_NEAR(spline.getSegmentsArcLength(1), 1.0f, 1e-5f);
     EXPECT_FLOAT_EQ(spline.getSegmentsArcLength(2), 0.0f);
     // A straight line does not bend.
     EXPECT_NEAR(spline.calcMaxSecondDeriv(), 0.0f, 1e-4f);
     expectNear(spline.getDerivative3D(0.3f, 3), qvVec3f(0, 0, 0));
+}
+
+// Along a straight segment the speed is a quadratic of the segment's
+// parameter, which the rule measures exactly, whatever the segment's
+// direction and whether it stands alone or between others.
+TEST(qvHermiteSplineTest, StraightSegmentsMeasureTheirLength)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<qvVec3f> points;
+    } kCases[] = {
+        {"a unit along x", {qvVec3f(0, 0, 0), qvVec3f(1, 0, 0)}},
+        {"ten units along x", {qvVec3f(0, 0, 0), qvVec3f(10, 0, 0)}},
+        {"half a unit", {qvVec3f(0, 0, 0), qvVec3f(0, 0.5f, 0)}},
+        {"2.5 units, off the origin", {qvVec3f(1, 2, 3), qvVec3f(1, 2, 5.5f)}},
+        {"a diagonal of 7", {qvVec3f(0, 0, 0), qvVec3f(2, 3, 6)}},
+        {"a hundred units back along y", {qvVec3f(0, 50, 0), qvVec3f(0, -50, 0)}},
+        {"four steps of 3 along a diagonal",
+         {qvVec3f(0, 0, 0), qvVec3f(1, 2, 2), qvVec3f(2, 4, 4), qvVec3f(3, 6, 6), qvVec3f(4, 8, 8)}},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<qvVec3f> points = c.points;
+        qvHermiteSpline spline(&points);
+        spline.createHermiteSpline();
+        for (std::size_t i = 0; i + 1 < points.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            const float length = (points[i + 1] - points[i]).length();
+            EXPECT_NEAR(spline.getSegmentsArcLength(int(i)), length, 1e-5f * std::max(1.0f, length));
+        }
+    }
 }
 
 TEST(qvHermiteSplineTest, CurvePassesThroughItsPointsWithSharedTangentLengths)

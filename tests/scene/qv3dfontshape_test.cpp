@@ -1,6 +1,7 @@
 #include "scene/qv3dfontshape.h"
 
 #include "base/qvboundingboxset.h"
+#include "math/qvmatrix4f.h"
 #include "scene/qvshapetestfixture.h"
 #include "support/qvglfeedback.h"
 
@@ -49,6 +50,13 @@ qv3DFontShape* makeText(const std::string& text, float scale = 1, float depth = 
     pShape->createFont(kFace, scale, scale, depth, 400, false, false);
     pShape->setText(text);
     return pShape;
+}
+
+void expectNear(const qvVec3f& actual, const qvVec3f& expected, float tolerance = 1e-5f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
 // The box of the text, null when it has none.
@@ -168,7 +176,8 @@ TEST_F(qv3DFontShapeTest, TheSymbolNameAsksForTheSymbolCharacterSet)
 }
 
 // Width: the advances of the characters plus scale x; height: the tallest
-// black box; the box stands on the position, raised by the height.
+// black box. The box is the glyphs' as drawn, at the position moved by the
+// pivot; turned, it turns with them.
 TEST_F(qv3DFontShapeTest, TextIsMeasuredWithTheFontMetrics)
 {
     qvRCPtr<qv3DFontShape> shape(new qv3DFontShape);
@@ -182,26 +191,55 @@ TEST_F(qv3DFontShapeTest, TextIsMeasuredWithTheFontMetrics)
     EXPECT_FLOAT_EQ(shape->getWidth(), width);
     EXPECT_FLOAT_EQ(shape->getHeight(), height);
     EXPECT_FLOAT_EQ(height, m('j').blackBoxY); // it reaches below the baseline
+
+    // Drawn from half the width left of the origin, at scale 2 across.
+    const float pen[3] = {0, m('A').cellIncX, m('A').cellIncX + m('V').cellIncX};
+    const char* const kText = "AVj";
+    float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+    for (int i = 0; i < 3; ++i)
+    {
+        left = std::min(left, pen[i] + m(kText[i]).originX);
+        right = std::max(right, pen[i] + m(kText[i]).originX + m(kText[i]).blackBoxX);
+        bottom = std::min(bottom, m(kText[i]).originY - m(kText[i]).blackBoxY);
+        top = std::max(top, m(kText[i]).originY);
+    }
+    const qvBoundingBox drawn = shape->getDrawnBox();
+    EXPECT_NEAR(drawn.getMinPoint().x, -width / 2 + 2 * left, 1e-5);
+    EXPECT_NEAR(drawn.getMaxPoint().x, -width / 2 + 2 * right, 1e-5);
+    EXPECT_NEAR(drawn.getMinPoint().y, bottom, 1e-5);
+    EXPECT_NEAR(drawn.getMaxPoint().y, top, 1e-5);
+    EXPECT_NEAR(drawn.getMinPoint().z, -0.125f, 1e-6);
+    EXPECT_NEAR(drawn.getMaxPoint().z, 0.125f, 1e-6);
+
     const qvBoundingBox* pBox = boxOf(shape.get());
     ASSERT_NE(pBox, nullptr);
-    EXPECT_NEAR(pBox->getCenter().x, 1, 1e-5);
-    EXPECT_NEAR(pBox->getCenter().y, 2 + height, 1e-5);
-    EXPECT_NEAR(pBox->getCenter().z, 4, 1e-5);
-    EXPECT_NEAR(pBox->getMaxPoint().x - pBox->getMinPoint().x, 1 + width, 1e-5);
-    EXPECT_NEAR(pBox->getMaxPoint().y - pBox->getMinPoint().y, height, 1e-5);
-    EXPECT_NEAR(pBox->getMaxPoint().z - pBox->getMinPoint().z, 0.25f, 1e-5);
+    expectNear(pBox->getMinPoint(), drawn.getMinPoint() + qvVec3f(1, 2, 4));
+    expectNear(pBox->getMaxPoint(), drawn.getMaxPoint() + qvVec3f(1, 2, 4));
 
-    // Turned by 90 degrees the cosine leaves the width and the sine joins
-    // the depth.
-    shape->setOrientation(90, 0, 0, 1);
-    shape->setText("AVj");
-    pBox = boxOf(shape.get());
-    ASSERT_NE(pBox, nullptr);
-    EXPECT_NEAR(pBox->getMaxPoint().x - pBox->getMinPoint().x, width, 1e-5);
-    EXPECT_NEAR(pBox->getMaxPoint().z - pBox->getMinPoint().z, 1.25f, 1e-5);
+    // A quarter turn about z, after the text or before it: x takes the
+    // place of y. The measure does not turn.
+    for (bool before : {false, true})
+    {
+        SCOPED_TRACE(before ? "turned before the text" : "turned after it");
+        if (before)
+            shape->setText("AVj");
+        shape->setOrientation(90, 0, 0, 1);
+        pBox = boxOf(shape.get());
+        ASSERT_NE(pBox, nullptr);
+        expectNear(pBox->getMinPoint(), qvVec3f(1 - top, 2 + drawn.getMinPoint().x, 3.875f));
+        expectNear(pBox->getMaxPoint(), qvVec3f(1 - bottom, 2 + drawn.getMaxPoint().x, 4.125f));
+        EXPECT_FLOAT_EQ(shape->getWidth(), width);
+        shape->setOrientation(0, 0, 0, 0);
+    }
+
+    // Moved, the box moves with the text.
+    shape->setPosition(qvVec3f(-1, 0, 0));
+    expectNear(boxOf(shape.get())->getMinPoint(), drawn.getMinPoint() + qvVec3f(-1, 0, 1));
+    expectNear(boxOf(shape.get())->getMaxPoint(), drawn.getMaxPoint() + qvVec3f(-1, 0, 1));
 
     // An empty text keeps the measure and the box, and draws nothing.
-    const qvVec3f min = pBox->getMinPoint();
+    shape->setOrientation(90, 0, 0, 1);
+    const qvVec3f min = boxOf(shape.get())->getMinPoint();
     shape->setText("");
     EXPECT_EQ(shape->getText(), "");
     EXPECT_FLOAT_EQ(shape->getWidth(), width);
@@ -209,6 +247,121 @@ TEST_F(qv3DFontShapeTest, TextIsMeasuredWithTheFontMetrics)
     ASSERT_NE(boxOf(shape.get()), nullptr);
     EXPECT_EQ(boxOf(shape.get())->getMinPoint(), min);
     EXPECT_TRUE(fed(shape.get()).empty());
+}
+
+// The box holds every corner the text draws, and is no larger than it
+// must be: in the text's own frame the drawn box is the corners' own box,
+// and turned, the collision box is the box of that box's corners. Captured
+// in feedback mode, drawn shrunk into the feedback cube.
+TEST_F(qv3DFontShapeTest, TheBoxEnclosesWhatIsDrawnAtEveryScaleDepthAndOrientation)
+{
+    const float kShrink = 64; // every case draws within 64 units
+    const struct
+    {
+        const char* what;
+        const char* text;
+        float scaleX, scaleY, depth;
+        float angle, axisX, axisY, axisZ;
+    } kCases[] = {
+        {"scale 1", "Hello", 1, 1, 0.2f, 0, 0, 0, 0},
+        {"scale 4", "Hello", 4, 4, 0.2f, 0, 0, 0, 0},
+        {"scale 0.25", "Hello", 0.25f, 0.25f, 0.2f, 0, 0, 0, 0},
+        {"wide and flat", "Wide", 3, 0.5f, 0, 0, 0, 0, 0},
+        {"deep", "gj|", 2, 2, 3, 0, 0, 0, 0},
+        {"extruded the other way draws flat", "Q", 1, 1, -0.5f, 0, 0, 0, 0},
+        {"mirrored", "Back", -2, 1, 0.4f, 0, 0, 0, 0},
+        {"blanks around", "  a b  ", 2, 2, 0.2f, 0, 0, 0, 0},
+        {"a quarter about z at scale 4", "Hello", 4, 4, 0.2f, 90, 0, 0, 1},
+        {"a quarter about x", "Hello", 2, 2, 1, 90, 1, 0, 0},
+        {"a half about y", "Hello", 2, 2, 1, 180, 0, 1, 0},
+        {"an axis of no unit length", "Hello", 2, 2, 1, 90, 0, -7, 0},
+        {"45 degrees about (1, 1, 1)", "Hello", 3, 3, 0.5f, 45, 1, 1, 1},
+        {"-120 degrees about (1, 2, 3)", "Turned", 1.5f, 2.5f, 0.75f, -120, 1, 2, 3},
+        {"an angle about no axis", "Hello", 2, 2, 0.5f, 60, 0, 0, 0},
+    };
+    const qvVec3f position(-3, 1.5f, 2);
+    for (const auto& c : kCases)
+    {
+        for (bool textFirst : {false, true})
+        {
+            SCOPED_TRACE(c.what);
+            // Set last, the text is measured with the font; set first, it
+            // keeps the measure of the font before, and its box follows the
+            // placement, the turn and the font given after it.
+            SCOPED_TRACE(textFirst ? "the text set first" : "the text set last");
+            qvRCPtr<qv3DFontShape> shape(new qv3DFontShape);
+            if (textFirst)
+            {
+                shape->createFont(kFace, 1, 1, 0.1f, 400, false, false);
+                shape->setText(c.text);
+            }
+            shape->setPosition(position);
+            shape->setOrientation(c.angle, c.axisX, c.axisY, c.axisZ);
+            shape->createFont(kFace, c.scaleX, c.scaleY, c.depth, 400, false, false);
+            if (!textFirst)
+                shape->setText(c.text);
+            const std::vector<qvFedVertex> drawnCorners = qvFeedbackTriangles(
+                [&] {
+                    glScalef(1 / kShrink, 1 / kShrink, 1 / kShrink);
+                    shape->drawShape(nullptr);
+                },
+                50000);
+            ASSERT_FALSE(drawnCorners.empty());
+            const qvBoundingBox* pBox = boxOf(shape.get());
+            ASSERT_NE(pBox, nullptr);
+            const qvBoundingBox drawn = shape->getDrawnBox();
+            ASSERT_FALSE(drawn.isEmpty());
+
+            // The corners in the text's own frame: the turn undone.
+            qvMatrix4f undo = qvIdentityMatrix4f;
+            if (qvVec3f(c.axisX, c.axisY, c.axisZ).length() > 0)
+                undo.rotate(-c.angle, qvVec3f(c.axisX, c.axisY, c.axisZ));
+            qvBoundingBox corners;
+            qvBoundingBox ownCorners;
+            for (const qvFedVertex& v : drawnCorners)
+            {
+                const qvVec3f p = v.position * kShrink;
+                corners.update(p);
+                qvVec3f own = p - position;
+                undo.transformVector(own);
+                ownCorners.update(own);
+            }
+            const float tolerance = 2e-3f;
+            expectNear(drawn.getMinPoint(), ownCorners.getMinPoint(), tolerance);
+            expectNear(drawn.getMaxPoint(), ownCorners.getMaxPoint(), tolerance);
+            // Every corner inside, up to what feedback keeps of it (Mesa feeds
+            // window positions back to a few millionths, here a few 1e-4 units).
+            qvBoundingBox wider;
+            wider.update(pBox->getMinPoint() - qvVec3f(1, 1, 1) * 5e-4f);
+            wider.update(pBox->getMaxPoint() + qvVec3f(1, 1, 1) * 5e-4f);
+            for (const qvFedVertex& v : drawnCorners)
+            {
+                const qvVec3f p = v.position * kShrink;
+                ASSERT_TRUE(wider.isPointInBox(p)) << "a corner outside: " << p.x << ", " << p.y << ", " << p.z;
+            }
+            qvBoundingBox turnedDrawn;
+            for (float x : {drawn.getMinPoint().x, drawn.getMaxPoint().x})
+                for (float y : {drawn.getMinPoint().y, drawn.getMaxPoint().y})
+                    for (float z : {drawn.getMinPoint().z, drawn.getMaxPoint().z})
+                    {
+                        qvVec3f p(x, y, z);
+                        qvMatrix4f turn = undo;
+                        turn.inverse();
+                        turn.transformVector(p);
+                        turnedDrawn.update(p + position);
+                    }
+            expectNear(pBox->getMinPoint(), turnedDrawn.getMinPoint(), tolerance);
+            expectNear(pBox->getMaxPoint(), turnedDrawn.getMaxPoint(), tolerance);
+            // Not absurdly larger than what is drawn: at most the turn of the
+            // text's own box adds.
+            const qvVec3f drawnSize = corners.getMaxPoint() - corners.getMinPoint();
+            const qvVec3f boxSize = pBox->getMaxPoint() - pBox->getMinPoint();
+            const float longest = std::max({drawnSize.x, drawnSize.y, drawnSize.z});
+            EXPECT_LE(boxSize.x, drawnSize.x + longest);
+            EXPECT_LE(boxSize.y, drawnSize.y + longest);
+            EXPECT_LE(boxSize.z, drawnSize.z + longest);
+        }
+    }
 }
 
 // Code 255 has no glyph list (the font builds 0 to 254) and measures as

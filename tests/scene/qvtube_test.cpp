@@ -14,6 +14,7 @@
 #include "support/qvtestsupport.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace
@@ -194,15 +195,91 @@ TEST_F(qvTubeTest, KnotOperations)
     tube->deleteKnot(0);
     EXPECT_EQ(tube->getNumControlPoints(), 4);
     EXPECT_GT(vertices(tube.p), before);
+}
 
-    // Down to one knot the last geometry stays.
-    tube->deleteKnot(0);
-    tube->deleteKnot(0);
-    const unsigned built = vertices(tube.p);
-    EXPECT_GT(built, 0u);
-    tube->deleteKnot(0);
-    EXPECT_EQ(tube->getNumControlPoints(), 1);
-    EXPECT_EQ(vertices(tube.p), built);
+// Below two knots there is no tube: no vertices, no strips and no boxes to
+// draw or collide with, however the tube got there, and its box set takes
+// part in no collision; a second knot builds it again.
+TEST_F(qvTubeTest, FewerThanTwoKnotsLeaveNoGeometryAndNoBoxes)
+{
+    const auto threeKnots = [](qvTube* pTube) {
+        pTube->setControlPoints({qvVec3f(0, 0, 0), qvVec3f(4, 0, 0), qvVec3f(8, 3, 0)});
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void(qvTube*)> cut;
+        int knots;
+    } kCases[] = {
+        {"deleted down to one knot",
+         [](qvTube* p) {
+             p->deleteKnot(0);
+             p->deleteKnot(0);
+         },
+         1},
+        {"deleted down to none",
+         [](qvTube* p) {
+             for (int i = 0; i < 3; ++i)
+                 p->deleteKnot(p->getNumControlPoints() - 1);
+         },
+         0},
+        {"given one knot at once", [](qvTube* p) { p->setControlPoints({qvVec3f(1, 2, 3)}); }, 1},
+        {"given none at once", [](qvTube* p) { p->setControlPoints({}); }, 0},
+        {"one knot, then a new tessellation",
+         [](qvTube* p) {
+             p->setControlPoints({qvVec3f(1, 2, 3)});
+             p->setTesselation(4, 2);
+         },
+         1},
+    };
+    for (const auto& k : kCases)
+    {
+        SCOPED_TRACE(k.what);
+        qvHeld<qvTube> tube;
+        threeKnots(tube.p);
+        ASSERT_GT(vertices(tube.p), 0u);
+        ASSERT_GT(tube->getBoundingBoxSet()->getNumberOfBoxes(), 0u);
+        k.cut(tube.p);
+        EXPECT_EQ(tube->getNumControlPoints(), k.knots);
+        EXPECT_EQ(vertices(tube.p), 0u);
+        EXPECT_EQ(strips(tube.p), 0u);
+        EXPECT_EQ(containerOf(tube.p).m_pNormalsArray->getNumberOfElements(), 0u);
+        EXPECT_FLOAT_EQ(tube->getArcLength(), 0.0f);
+        qvBoundingBoxSet* pBoxes = tube->getBoundingBoxSet();
+        ASSERT_NE(pBoxes, nullptr);
+        EXPECT_EQ(pBoxes->getNumberOfBoxes(), 0u);
+        EXPECT_TRUE(pBoxes->getAccumulatedBox()->isEmpty());
+        EXPECT_FALSE(pBoxes->isPointInBoxSet(qvVec3f(4, 0, 0)));
+        qvRenderAction action;
+        EXPECT_TRUE(qvFeedbackTriangles([&] { tube->drawShape(&action); }, 100).empty());
+
+        tube->appendKnot(qvVec3f(0, 0, 0));
+        tube->appendKnot(qvVec3f(0, 6, 0));
+        EXPECT_GT(vertices(tube.p), 0u);
+        EXPECT_GT(pBoxes->getNumberOfBoxes(), 0u);
+    }
+}
+
+// The rings follow the measured length: a straight tube of whole units
+// measures them and gets its rings per unit for each.
+TEST_F(qvTubeTest, StraightTubesOfWholeUnitsGetTheirRings)
+{
+    const struct
+    {
+        float length;
+        unsigned ringsPerUnit;
+        unsigned rings;
+    } kCases[] = {{10, 1, 10}, {10, 2, 20}, {3, 1, 3}, {7, 3, 21}, {100, 1, 100}, {2, 1, 2}};
+    for (const auto& k : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << k.length << " units, " << k.ringsPerUnit << " rings a unit");
+        qvHeld<qvTube> tube;
+        tube->setTesselation(8, k.ringsPerUnit);
+        tube->setControlPoints({qvVec3f(1, 2, 3), qvVec3f(1, 2, 3) + qvVec3f(0.6f, 0, 0.8f) * k.length});
+        EXPECT_NEAR(tube->getArcLength(), k.length, 1e-5f * k.length);
+        EXPECT_EQ(vertices(tube.p), k.rings * 9u);
+        EXPECT_EQ(strips(tube.p), k.rings - 1);
+    }
 }
 
 TEST_F(qvTubeTest, RefusedSplinesBuildNothingAndFramesStayDefined)

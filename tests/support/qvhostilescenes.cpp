@@ -203,6 +203,14 @@ std::string textShapes(unsigned count, bool depthEach)
     return scene(group(10, children), "<SceneObject OID=\"10\"/>", shapes);
 }
 
+std::string longText(unsigned characters)
+{
+    const std::string text = "<qv3DFontShape OID=\"4\" Enable=\"true\"><Font Italic=\"false\" Underlined=\"false\" "
+                             "Width=\"0.01\" Height=\"0.01\" Depth=\"0.1\" Weight=\"400\" Name=\"DejaVu Sans\"/>"
+                             "<Text>" + std::string(characters, 'M') + "</Text></qv3DFontShape>";
+    return scene("", "<SceneObject OID=\"3\"/><SceneObject OID=\"4\"/>", text);
+}
+
 std::string tubePointsBinary(unsigned points)
 {
     qvQSBBuilder tube;

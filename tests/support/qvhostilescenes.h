@@ -38,6 +38,9 @@ std::string tubeRings(unsigned units);
 // One group holding the shape and that many three-dimensional texts, all
 // of one font; of one depth, or each of its own depth.
 std::string textShapes(unsigned count, bool depthEach = false);
+// The shape and, beside it in the world, one three-dimensional text (OID 4)
+// of that many characters.
+std::string longText(unsigned characters);
 
 // The same scenes as binary scene files; the world root is a group of its
 // own that holds what the ASCII world holds.
