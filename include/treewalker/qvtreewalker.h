@@ -1,10 +1,6 @@
 #ifndef QVTREEWALKER_H
 #define QVTREEWALKER_H
 
-#include "container/qvdclist.h"
-
-#include <vector>
-
 class qv3DFontShape;
 class qvBlendingRenderProperty;
 class qvCamera;
@@ -36,6 +32,7 @@ class qvRenderState;
 class qvSceneRoot;
 class qvShape;
 class qvSphere;
+class qvStackSegments;
 class qvSpotLight;
 class qvSwitch;
 class qvTerrain;
@@ -61,15 +58,22 @@ class qvVertexContainer;
 // it sees every object, in depth-first order; the walk does not remember
 // what it visited, so a node held in several places is visited once for
 // every path to it (the hierarchies' bound on the paths of a node keeps
-// that finite). The walk keeps its own stack of the hierarchies it is in,
-// so the depth of a scene never reaches the call stack: the children of a
-// hierarchy below the first one are walked after the visit of that
-// hierarchy returns, and the visits that follow the children (visitGroup,
-// visitSwitch, after the transform) come after all of them. Work that must
-// follow a hierarchy's subtree therefore belongs in those visits, not after
-// the call of the base visitHierarchy or traverse.
+// that finite). The walk is a plain recursion: the base visitHierarchy
+// returns after the hierarchy's children, its transform and its own visit
+// (visitGroup, visitSwitch), and the base traverse after all the object
+// leads to, so a subclass may do work around either call (count a depth,
+// push and pop a matrix) and find the subtree visited in between. A visit
+// may start another walk, with this walker or another; the outer walk goes
+// on where it was when the inner one returns.
 //
-// The walker holds no references and owns nothing but its stack.
+// The depth of a scene never exhausts the thread's stack: when the stack in
+// use runs low, the walk goes on on a stack segment that it maps for itself
+// and switches back from when the call made there returns; when the walk
+// ends the segments are unmapped but one, which the thread keeps for its
+// next deep walk until it ends. An exception a visit throws ends the walk
+// and passes on to the caller of walk, and the walker can walk again.
+//
+// The walker holds no references and owns nothing while no walk runs.
 class qvTreeWalker
 {
 public:
@@ -136,23 +140,8 @@ private:
     qvTreeWalker(const qvTreeWalker&) = delete;
     qvTreeWalker& operator=(const qvTreeWalker&) = delete;
 
-    // A hierarchy being walked: the next child entry, and whether its
-    // transform has been walked.
-    struct Level
-    {
-        qvHierarchy* pHierarchy;
-        const qvDCListNode<qvNode*>* pNext;
-        bool bTransformDone;
-    };
-
-    // Walks the levels above depth until none is left; the outermost
-    // visitHierarchy of a walk runs it.
-    void walkLevels(size_t depth);
-
-    std::vector<Level> m_Levels;
-    // Whether walkLevels is running: a hierarchy met below it only adds its
-    // level.
-    bool m_bWalkingLevels;
+    // The stack the running walk holds, null while none runs.
+    qvStackSegments* m_pStack;
 };
 
 #endif

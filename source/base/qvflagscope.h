@@ -2,7 +2,7 @@
 #define QVFLAGSCOPE_H
 
 // Sets a flag for the length of a scope: a loader or saver busy with a load
-// or save, a walk or a collision run under way. The flag returns to the value
+// or save, a collision run under way. The flag returns to the value
 // it had on every exit from the scope, also when an exception passes through,
 // so nothing stays marked busy for good and a nested scope leaves the outer
 // one's mark in place.

@@ -8,6 +8,17 @@
 #include "scene/qvlight.h"
 #include "scene/qvrenderproperty.h"
 
+namespace
+{
+// Files the object under its category. Out of line, so that traverse keeps
+// no frame of its own below the walk that goes on from it: a chain of groups
+// costs the stack a frame less per level.
+__attribute__((noinline)) void collect(qvObjectCollectTreeWalker::CollectedObjects& objects, qvObject* pObject)
+{
+    objects[qvObjectCollectTreeWalker::categoryOf(pObject)].insert(pObject);
+}
+}
+
 qvObjectCollectTreeWalker::qvObjectCollectTreeWalker()
 {
 }
@@ -53,7 +64,7 @@ void qvObjectCollectTreeWalker::traverse(qvObject* pObject)
     QV_ASSERT(pObject != NULL);
     if (!pObject)
         return;
-    m_CollectedObjects[categoryOf(pObject)].insert(pObject);
+    collect(m_CollectedObjects, pObject);
     qvTreeWalker::traverse(pObject);
 }
 

@@ -1,7 +1,7 @@
 #include "treewalker/qvtreewalker.h"
 
 #include "base/qvassert.h"
-#include "base/qvflagscope.h"
+#include "base/qvstacksegments.h"
 #include "render/qvrenderstate.h"
 #include "scene/qvcamera.h"
 #include "scene/qvcustomshape.h"
@@ -40,9 +40,49 @@ void visitKind(qvTreeWalker& walker, qvObject* pObject)
     }
     pKind->visit(walker, pObject);
 }
+
+// The visit of the object's most general class.
+void traverseKind(qvTreeWalker& walker, qvObject* pObject)
+{
+    const qvObjectKind* pKind = qvKindRegistry::find(pObject->getObjectType());
+    // A scene root is no kind of the registry.
+    if (!pKind)
+    {
+        if (qvSceneRoot* pSceneRoot = dynamic_cast<qvSceneRoot*>(pObject))
+        {
+            walker.visitSceneRoot(pSceneRoot);
+            return;
+        }
+    }
+    if (qvKindRegistry::is<qvNode>(pObject, pKind))
+        walker.visitNode(static_cast<qvNode*>(pObject));
+    else if (qvKindRegistry::is<qvRenderProperty>(pObject, pKind))
+        walker.visitRenderProperty(static_cast<qvRenderProperty*>(pObject));
+    else if (qvKindRegistry::is<qvGeometry>(pObject, pKind))
+        walker.visitGeometry(static_cast<qvGeometry*>(pObject));
+    else
+        // Render states, render-property sets, transforms and vertex
+        // containers: each a kind of its own.
+        visitKind(walker, pObject);
 }
 
-qvTreeWalker::qvTreeWalker() : m_bWalkingLevels(false)
+// Points the walker at the hold on the stack of its first traverse, and
+// away again on every way out of it.
+class StackScope
+{
+public:
+    StackScope(qvStackSegments*& rpStack, qvStackSegments& stack) : m_rpStack(rpStack) { m_rpStack = &stack; }
+    ~StackScope() { m_rpStack = nullptr; }
+
+    StackScope(const StackScope&) = delete;
+    StackScope& operator=(const StackScope&) = delete;
+
+private:
+    qvStackSegments*& m_rpStack;
+};
+}
+
+qvTreeWalker::qvTreeWalker() : m_pStack(nullptr)
 {
 }
 
@@ -55,8 +95,6 @@ void qvTreeWalker::walk(qvObject* pRoot)
     QV_ASSERT(pRoot != NULL);
     if (!pRoot)
         return;
-    // What a walk ended by a throwing visit left behind.
-    m_Levels.clear();
     traverse(pRoot);
 }
 
@@ -65,7 +103,6 @@ void qvTreeWalker::walk(qvSceneRoot* pRoot)
     QV_ASSERT(pRoot != NULL);
     if (!pRoot)
         return;
-    m_Levels.clear();
     traverse(pRoot);
 }
 
@@ -74,26 +111,23 @@ void qvTreeWalker::traverse(qvObject* pObject)
     QV_ASSERT(pObject != NULL);
     if (!pObject)
         return;
-    const qvObjectKind* pKind = qvKindRegistry::find(pObject->getObjectType());
-    // A scene root is no kind of the registry.
-    if (!pKind)
+    if (!m_pStack)
     {
-        if (qvSceneRoot* pSceneRoot = dynamic_cast<qvSceneRoot*>(pObject))
-        {
-            visitSceneRoot(pSceneRoot);
-            return;
-        }
+        // The first traverse of a walk, or a host's own call: it knows the
+        // stack it runs on, whether the thread's own or a segment that an
+        // outer walk runs on.
+        qvStackSegments stack;
+        StackScope scope(m_pStack, stack);
+        traverseKind(*this, pObject);
+        return;
     }
-    if (qvKindRegistry::is<qvNode>(pObject, pKind))
-        visitNode(static_cast<qvNode*>(pObject));
-    else if (qvKindRegistry::is<qvRenderProperty>(pObject, pKind))
-        visitRenderProperty(static_cast<qvRenderProperty*>(pObject));
-    else if (qvKindRegistry::is<qvGeometry>(pObject, pKind))
-        visitGeometry(static_cast<qvGeometry*>(pObject));
-    else
-        // Render states, render-property sets, transforms and vertex
-        // containers: each a kind of its own.
-        visitKind(*this, pObject);
+    if (m_pStack->isLow())
+    {
+        auto rest = [this, pObject] { traverseKind(*this, pObject); };
+        m_pStack->run(rest);
+        return;
+    }
+    traverseKind(*this, pObject);
 }
 
 void qvTreeWalker::visitSceneRoot(qvSceneRoot* pSceneRoot)
@@ -131,41 +165,19 @@ void qvTreeWalker::visitHierarchy(qvHierarchy* pHierachy)
     QV_ASSERT(pHierachy != NULL);
     if (!pHierachy)
         return;
-    m_Levels.push_back(Level{pHierachy, pHierachy->getChildren().getHead(), false});
-    // Below the first hierarchy, the running walk takes the level up.
-    if (!m_bWalkingLevels)
-        walkLevels(m_Levels.size() - 1);
-}
-
-void qvTreeWalker::walkLevels(size_t depth)
-{
-    qvFlagScope walking(m_bWalkingLevels);
-    while (m_Levels.size() > depth)
+    for (const qvDCListNode<qvNode*>* pEntry = pHierachy->getChildren().getHead(); pEntry;)
     {
-        // Traversing may add levels: the entry is found again each round.
-        Level& level = m_Levels.back();
-        if (level.pNext)
-        {
-            // A world of thousands of groups would wait on memory at every
-            // child otherwise.
-            qvPrefetchAhead(level.pNext);
-            qvNode* pChild = level.pNext->m_Value;
-            level.pNext = level.pNext->getNext();
-            if (pChild)
-                traverse(pChild);
-            continue;
-        }
-        if (!level.bTransformDone)
-        {
-            level.bTransformDone = true;
-            if (qvTransform* pTransform = level.pHierarchy->getTransform())
-                traverse(pTransform);
-            continue;
-        }
-        qvHierarchy* pHierarchy = level.pHierarchy;
-        m_Levels.pop_back();
-        visitKind(*this, pHierarchy);
+        // A world of thousands of groups would wait on memory at every
+        // child otherwise.
+        qvPrefetchAhead(pEntry);
+        qvNode* pChild = pEntry->m_Value;
+        pEntry = pEntry->getNext();
+        if (pChild)
+            traverse(pChild);
     }
+    if (qvTransform* pTransform = pHierachy->getTransform())
+        traverse(pTransform);
+    visitKind(*this, pHierachy);
 }
 
 void qvTreeWalker::visitGroup(qvGroup*)

@@ -8,6 +8,7 @@
 #include "render/qvrenderstate.h"
 #include "render/qvtextureimage.h"
 #include "scene/qvcamera.h"
+#include "scene/qvcube.h"
 #include "scene/qvcustomshape.h"
 #include "scene/qvgroup.h"
 #include "scene/qvmaterialrenderproperty.h"
@@ -25,7 +26,9 @@
 
 #include "qvrcptr.h"
 
+#include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -97,6 +100,69 @@ public:
     }
 };
 
+// Counts the hierarchies it is inside around the base visitHierarchy or
+// the base traverse, as a host's walker that pushes and pops a matrix
+// would, and writes down each node with that depth, each group's own visit
+// and the end of each hierarchy's subtree. A hook may act at any node.
+class DepthWalker : public qvTreeWalker
+{
+public:
+    explicit DepthWalker(bool aroundTraverse = false) : m_bAroundTraverse(aroundTraverse) {}
+
+    std::vector<std::string> calls;
+    bool journal = true;
+    unsigned depth = 0;
+    unsigned deepest = 0;
+    size_t groups = 0;
+    std::function<void(qvNode*)> atNode;
+
+    void traverse(qvObject* p) override
+    {
+        if (qvNode* pNode = dynamic_cast<qvNode*>(p))
+        {
+            if (journal)
+                calls.push_back(pNode->getName() + " at " + std::to_string(depth));
+            if (atNode)
+                atNode(pNode);
+        }
+        qvHierarchy* pHierarchy = m_bAroundTraverse ? dynamic_cast<qvHierarchy*>(p) : nullptr;
+        if (pHierarchy)
+            enter();
+        qvTreeWalker::traverse(p);
+        if (pHierarchy)
+            leave(pHierarchy);
+    }
+    void visitHierarchy(qvHierarchy* p) override
+    {
+        if (!m_bAroundTraverse)
+            enter();
+        qvTreeWalker::visitHierarchy(p);
+        if (!m_bAroundTraverse)
+            leave(p);
+    }
+    void visitGroup(qvGroup* p) override
+    {
+        ++groups;
+        if (journal)
+            calls.push_back("group " + p->getName());
+    }
+
+private:
+    void enter()
+    {
+        if (++depth > deepest)
+            deepest = depth;
+    }
+    void leave(qvHierarchy* p)
+    {
+        --depth;
+        if (journal)
+            calls.push_back("end " + p->getName());
+    }
+
+    bool m_bAroundTraverse;
+};
+
 class qvTreeWalkerTest : public qvSaveTestFixture
 {
 protected:
@@ -152,6 +218,65 @@ protected:
         m_pWorld->setName("world");
     }
 
+    // A scene of 100,000 groups one under the other below the world, the
+    // shape under the last.
+    qvSceneRoot* loadChain()
+    {
+        return keep(qvSgSingletons::getSceneStorage().loadScene(
+            m_Dir.write("chain.qsa", qvHostileScenes::chain(100000, true))));
+    }
+
+    // A new scene's world holding a cube, A > Inner > Shared and B > Shared,
+    // with a lamp under Shared.
+    qvGroup* layeredWorld()
+    {
+        auto group = [](const char* name) {
+            qvGroup* p = new qvGroup;
+            p->setName(name);
+            return p;
+        };
+        qvGroup* pShared = group("Shared");
+        qvPointLight* pLamp = new qvPointLight;
+        pLamp->setName("lamp");
+        pShared->addChild(pLamp);
+        qvGroup* pInner = group("Inner");
+        pInner->addChild(pShared);
+        qvGroup* pA = group("A");
+        pA->addChild(pInner);
+        qvGroup* pB = group("B");
+        pB->addChild(pShared);
+        qvCube* pCube = new qvCube;
+        pCube->setName("cube");
+        qvGroup* pWorld = new qvGroup;
+        newScene()->setWorldRoot(pWorld);
+        pWorld->setName("world");
+        pWorld->addChild(pCube);
+        pWorld->addChild(pA);
+        pWorld->addChild(pB);
+        return pWorld;
+    }
+
+    // What a DepthWalker writes down for B's subtree, B at depth d.
+    static std::vector<std::string> walkOfB(unsigned d)
+    {
+        return {"B at " + std::to_string(d), "Shared at " + std::to_string(d + 1), "lamp at " + std::to_string(d + 2),
+                "group Shared", "end Shared", "group B", "end B"};
+    }
+
+    // What it writes down for the layered world.
+    static std::vector<std::string> walkOfLayeredWorld()
+    {
+        std::vector<std::string> calls = {"world at 0", "cube at 1",     "A at 1",       "Inner at 2",
+                                          "Shared at 3", "lamp at 4",    "group Shared", "end Shared",
+                                          "group Inner", "end Inner",    "group A",      "end A"};
+        const std::vector<std::string> b = walkOfB(1);
+        calls.insert(calls.end(), b.begin(), b.end());
+        calls.push_back("group world");
+        calls.push_back("end world");
+        return calls;
+    }
+
+    qvTempDir m_Dir{"qvwalker"};
     qvSceneRoot* m_pRoot = nullptr;
     qvCamera* m_pCamera = nullptr;
     qvRCPtr<qvTextureImage> m_pImage;
@@ -277,17 +402,32 @@ TEST_F(qvTreeWalkerTest, SharedSubtreesAreVisitedOncePerPath)
 // walker whose visits come after the children.
 TEST_F(qvTreeWalkerTest, ADeepChainWalksOnASmallStack)
 {
-    qvTempDir dir("qvwalker");
-    qvSceneRoot* pChain =
-        keep(qvSgSingletons::getSceneStorage().loadScene(dir.write("chain.qsa", qvHostileScenes::chain(100000, true))));
+    qvSceneRoot* pChain = loadChain();
     ASSERT_NE(pChain, nullptr);
 
     struct LastGroups : public qvObjectCollectTreeWalker
     {
         std::vector<const qvGroup*> order;
+        unsigned depth = 0;
+        unsigned shapeDepth = 0;
+        void visitHierarchy(qvHierarchy* p) override
+        {
+            ++depth;
+            qvObjectCollectTreeWalker::visitHierarchy(p);
+            --depth;
+        }
+        void visitCustomShape(qvCustomShape* p) override
+        {
+            shapeDepth = depth;
+            qvObjectCollectTreeWalker::visitCustomShape(p);
+        }
         void visitGroup(qvGroup* p) override { order.push_back(p); }
     } walker;
     ASSERT_TRUE(runOnSmallStack([&] { walker.walk(pChain); }));
+    // Counted around the base visitHierarchy, the depth is the shape's own
+    // at the bottom and none at the end.
+    EXPECT_EQ(walker.shapeDepth, 100001u);
+    EXPECT_EQ(walker.depth, 0u);
     EXPECT_EQ(walker.getCollectedObjects()[QV_HIERARCHY].size(), 100001u);
     EXPECT_EQ(walker.getCollectedObjects()[QV_SHAPE].size(), 1u);
     // The deepest group's visit comes first, the world's last.
@@ -295,4 +435,163 @@ TEST_F(qvTreeWalkerTest, ADeepChainWalksOnASmallStack)
     EXPECT_EQ(walker.order.back(), pChain->getWorldRoot());
     EXPECT_EQ(walker.order.front()->getChildCount(), 1u);
     EXPECT_NE(dynamic_cast<const qvCustomShape*>(walker.order.front()->getChild(0)), nullptr);
+}
+
+// Work a walker does around the base visitHierarchy or traverse brackets the
+// hierarchy's subtree: a depth counted there is the node's own, also for a
+// node held at two depths, and a group's own visit comes inside.
+TEST_F(qvTreeWalkerTest, WorkAroundTheBaseCallsBracketsTheSubtree)
+{
+    qvGroup* pWorld = layeredWorld();
+    for (bool aroundTraverse : {false, true})
+    {
+        SCOPED_TRACE(aroundTraverse ? "around traverse" : "around visitHierarchy");
+        DepthWalker walker(aroundTraverse);
+        walker.walk(pWorld);
+        EXPECT_EQ(walker.calls, walkOfLayeredWorld());
+        EXPECT_EQ(walker.deepest, 4u);
+        EXPECT_EQ(walker.depth, 0u);
+    }
+}
+
+// A visit may start another walk, with another walker or with the walker
+// itself: that walk runs to its end, and the outer one goes on where it was.
+TEST_F(qvTreeWalkerTest, ANestedWalkLetsTheOuterOneFinish)
+{
+    qvGroup* pWorld = layeredWorld();
+    qvNode* pB = pWorld->getChild(2);
+    for (bool sameWalker : {false, true})
+    {
+        SCOPED_TRACE(sameWalker ? "the walker itself" : "another walker");
+        DepthWalker outer;
+        DepthWalker other;
+        DepthWalker& inner = sameWalker ? outer : other;
+        bool started = false;
+        outer.atNode = [&](qvNode* p) {
+            if (p->getName() == "Inner" && !started)
+            {
+                started = true;
+                inner.walk(pB);
+            }
+        };
+        outer.walk(pWorld);
+
+        std::vector<std::string> expected = walkOfLayeredWorld();
+        if (sameWalker)
+        {
+            // Inside A, at Inner's depth, before Inner's subtree.
+            const std::vector<std::string> b = walkOfB(2);
+            expected.insert(expected.begin() + 4, b.begin(), b.end());
+        }
+        else
+            EXPECT_EQ(other.calls, walkOfB(0));
+        EXPECT_EQ(outer.calls, expected);
+        EXPECT_EQ(outer.depth, 0u);
+    }
+}
+
+// A walk goes as deep as the scene on a thread's small stack and on a
+// host's own fiber, whose room the walker cannot know; a walk started at the
+// bottom of the chain goes all the way down again, and both finish.
+TEST_F(qvTreeWalkerTest, AWalkStartedAtTheBottomOfADeepChainGoesDownAgain)
+{
+    qvSceneRoot* pChain = loadChain();
+    ASSERT_NE(pChain, nullptr);
+    const struct
+    {
+        const char* name;
+        std::function<bool(const std::function<void()>&)> run;
+    } stacks[] = {
+        {"a thread of 256 KiB", [](const std::function<void()>& work) { return runOnSmallStack(work); }},
+        {"a fiber of 256 KiB", [](const std::function<void()>& work) { return runOnFiber(work); }},
+    };
+    for (const auto& stack : stacks)
+    {
+        SCOPED_TRACE(stack.name);
+        DepthWalker outer;
+        DepthWalker inner;
+        outer.journal = inner.journal = false;
+        unsigned startedAt = 0;
+        outer.atNode = [&](qvNode* p) {
+            if (dynamic_cast<qvCustomShape*>(p))
+            {
+                startedAt = outer.depth;
+                inner.walk(pChain);
+            }
+        };
+        ASSERT_TRUE(stack.run([&] { outer.walk(pChain); }));
+        EXPECT_EQ(startedAt, 100001u);
+        for (const DepthWalker* pWalker : {&outer, &inner})
+        {
+            EXPECT_EQ(pWalker->deepest, 100001u);
+            EXPECT_EQ(pWalker->groups, 100001u);
+            EXPECT_EQ(pWalker->depth, 0u);
+        }
+    }
+}
+
+// An exception a visit throws ends the walk and reaches the caller of walk,
+// from the thread's own stack and from the bottom of a deep chain on a small
+// one, through the many segments that a walker with a large frame at every
+// level needs; the walker then walks the whole scene again.
+TEST_F(qvTreeWalkerTest, AThrowingVisitEndsTheWalkAndTheWalkerWalksAgain)
+{
+    qvSceneRoot* pChain = loadChain();
+    ASSERT_NE(pChain, nullptr);
+    const struct
+    {
+        const char* name;
+        qvSceneRoot* pRoot;
+        bool smallStack;
+        unsigned shapeDepth;
+        unsigned deepest;
+        size_t groups;
+    } cases[] = {
+        // The fixture's shape is also under the switch.
+        {"the shape under the world", m_pRoot, false, 1, 2, 1},
+        {"the shape at the bottom of the chain", pChain, true, 100001, 100001, 100001},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        struct LargeFrameWalker : public DepthWalker
+        {
+            void visitHierarchy(qvHierarchy* p) override
+            {
+                volatile char room[256];
+                room[0] = 0;
+                DepthWalker::visitHierarchy(p);
+                room[1] = room[0];
+            }
+        } walker;
+        walker.journal = false;
+        bool armed = true;
+        walker.atNode = [&](qvNode* p) {
+            if (armed && dynamic_cast<qvCustomShape*>(p))
+                throw std::runtime_error("stopped at depth " + std::to_string(walker.depth));
+        };
+        std::string caught;
+        auto work = [&] {
+            try
+            {
+                walker.walk(c.pRoot);
+            }
+            catch (const std::runtime_error& error)
+            {
+                caught = error.what();
+            }
+            armed = false;
+            walker.depth = walker.deepest = 0;
+            walker.groups = 0;
+            walker.walk(c.pRoot);
+        };
+        if (c.smallStack)
+            ASSERT_TRUE(runOnSmallStack(work));
+        else
+            work();
+        EXPECT_EQ(caught, "stopped at depth " + std::to_string(c.shapeDepth));
+        EXPECT_EQ(walker.deepest, c.deepest);
+        EXPECT_EQ(walker.groups, c.groups);
+        EXPECT_EQ(walker.depth, 0u);
+    }
 }
