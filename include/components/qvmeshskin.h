@@ -6,6 +6,7 @@
 
 #include <istream>
 #include <string>
+#include <vector>
 
 class qvTextureImage;
 
@@ -39,8 +40,14 @@ public:
     // looked for beside the skin file under its bare name. Throws
     // std::runtime_error when the file cannot be opened, a line names no
     // image or an image cannot be loaded; the textures this call added are
-    // then given back, those added before stay.
+    // then given back, those added before stay. The whole file is read and
+    // every image it names found before any image is decoded, so a file
+    // that fails for a line or an image that is not there decodes nothing.
     void load(const std::string& skinFile);
+    // The same for several skin files that make one skin (the parts of a
+    // three-part model): all of them are read and all their images found
+    // before any is decoded, and the skin takes all or nothing of them.
+    void load(const std::vector<std::string>& skinFiles);
     // The same from an open text stream read as the file named skinFile.
     void load(std::istream& in, const std::string& skinFile);
 
@@ -63,6 +70,24 @@ public:
     void releaseTextures();
 
 private:
+    // A surface line of a skin file: the image, beside the skin file, and
+    // the surface it binds.
+    struct SkinLine
+    {
+        std::string image;
+        std::string surface;
+    };
+    struct SkinFileLines
+    {
+        std::string skinFile;
+        std::vector<SkinLine> lines;
+    };
+    // The surface lines of a skin file read as skinFile; throws on a line
+    // that names no image.
+    static std::vector<SkinLine> readLines(std::istream& in, const std::string& skinFile);
+    // Adds the lines' textures once every image is known to be there.
+    void addLines(const std::vector<SkinFileLines>& files);
+
     std::string m_strName;
     qvDCList<SurfaceTexture> m_Textures;
 };

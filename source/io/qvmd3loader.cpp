@@ -219,10 +219,14 @@ void qvMD3Loader::loadPartSkins(const qvDCList<std::string>& skins, const std::s
             stem.erase(0, head.size());
         }
         qvMeshSkin skin(stem);
+        std::vector<std::string> partSkins;
+        for (const char* prefix : kPartSkinPrefixes)
+            partSkins.push_back(directory + prefix + stem);
         try
         {
-            for (const char* prefix : kPartSkinPrefixes)
-                skin.load(directory + prefix + stem);
+            // As one: a candidate that lacks a file or an image is dropped
+            // before any of its images is decoded.
+            skin.load(partSkins);
         }
         catch (const std::exception&)
         {

@@ -942,3 +942,33 @@ TEST_F(qvMD3LoaderTest, ADroppedSkinGivesItsTexturesBack)
     EXPECT_EQ(nullptr, qvTextureStorage::instance().find(dir.path("p/blue.png")));
     EXPECT_EQ(images, qvTextureStorage::instance().getNumberOfImages());
 }
+
+// A candidate skin that lacks one of its images is dropped before any of
+// its images is decoded, so that models loaded one after another do not
+// decode, upload and give back the images of a skin nobody gets: an image
+// of it that the image library could not read is not even tried.
+TEST_F(qvMD3LoaderTest, ASkinThatLacksAnImageDecodesNone)
+{
+    const Md3Builder parts[] = {smallLower(), smallUpper(), smallHead()};
+    const char* names[] = {"lower.md3", "upper.md3", "head.md3"};
+    for (int i = 0; i < 3; ++i)
+        dir.write(std::string("p/") + names[i], bytesOf(parts[i]));
+    dir.write("p/animation.cfg", smallPlayerAnimations());
+    ASSERT_TRUE(qvWriteImage(dir.file("p/red.png"), 1, 1, 3, {255, 0, 0}));
+    dir.write("p/bad.png", std::string("no image"));
+    dir.write("p/lower_a.skin", std::string("l_legs,bad.png\n"));
+    dir.write("p/upper_a.skin", std::string("u_torso,red.png\n"));
+    dir.write("p/head_a.skin", std::string("h_head,none.png\n"));
+    for (const char* part : {"lower", "upper", "head"})
+        dir.write(std::string("p/") + part + "_red.skin", std::string("s,red.png\n"));
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        m_messages.clear();
+        qvMD3Model* model = load(dir.path("p/head.md3"));
+        ASSERT_NE(nullptr, model);
+        ASSERT_EQ(1u, model->getNumberOfSkins());
+        EXPECT_EQ("red.skin", model->getSkinName(0));
+        EXPECT_TRUE(messages().empty());
+    }
+}

@@ -66,6 +66,7 @@ typedef std::unordered_map<std::string, std::string> Listing;
 std::unordered_map<std::string, Listing> g_listings;
 std::unordered_set<std::string> g_existing;
 unsigned g_nListingScopes = 0;
+unsigned long long g_nListingsRead = 0;
 
 // Whether the entry of a path on the way to a name exists; while a listing
 // scope is open, an entry once seen counts as there for the rest of it, so
@@ -85,6 +86,7 @@ bool existsOnTheWay(const std::string& name)
 // Reads the entries of dir into listing (nothing when it cannot be read).
 void readListing(const std::string& dir, Listing& listing)
 {
+    ++g_nListingsRead;
     std::error_code error;
     fs::directory_iterator it(fs::path(dir.empty() ? "." : dir), error);
     if (error)
@@ -146,6 +148,11 @@ qvFileLocator::ListingScope::~ListingScope()
         g_listings.clear();
         g_existing.clear();
     }
+}
+
+unsigned long long qvFileLocator::getNumberOfListingsRead()
+{
+    return g_nListingsRead;
 }
 
 qvFileLocator::qvFileLocator()
