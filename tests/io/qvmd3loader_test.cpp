@@ -382,8 +382,9 @@ TEST_F(qvMD3LoaderTest, ModelsOfOnePlayerShareTheirArraysAndPlayOnTheirOwn)
     qvMD3Model* second = load(file);
     ASSERT_NE(nullptr, second);
     second->load();
-    // The scaled content of each part file.
-    EXPECT_EQ(entries + 3, qvMeshFileShare::getNumberOfEntries());
+    // The scaled content of each part file, and the file's own that it
+    // keeps listed.
+    EXPECT_EQ(entries + 6, qvMeshFileShare::getNumberOfEntries());
     unsigned total = 0;
     for (unsigned part = 0; part < 3; ++part)
     {
@@ -424,7 +425,7 @@ TEST_F(qvMD3LoaderTest, ModelsOfOnePlayerShareTheirArraysAndPlayOnTheirOwn)
 
     // The first goes; the second draws as it did.
     models.erase(models.begin());
-    EXPECT_EQ(entries + 3, qvMeshFileShare::getNumberOfEntries());
+    EXPECT_EQ(entries + 6, qvMeshFileShare::getNumberOfEntries());
     const std::vector<qvFedVertex> after = drawn(second);
     ASSERT_EQ(still.size(), after.size());
     EXPECT_EQ(0u, qvMovedCorners(still, after, still.size()));
