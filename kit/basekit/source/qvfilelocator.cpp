@@ -172,6 +172,10 @@ std::string qvFileLocator::resolveCase(const std::string& name)
         return path;
 
     std::string current = path[0] == '/' ? "/" : "";
+    // While every component stands as written, the last one is the path
+    // itself, which was just found missing: it is looked for in its
+    // directory's listing alone, not asked for again.
+    bool asWritten = true;
     size_t start = 0;
     while (start <= path.size())
     {
@@ -179,16 +183,18 @@ std::string qvFileLocator::resolveCase(const std::string& name)
         if (end == std::string::npos)
             end = path.size();
         const std::string component = path.substr(start, end - start);
+        const bool last = end == path.size();
         start = end + 1;
         if (component.empty())
             continue;
         std::string next = join(current, component);
-        if (component != "." && component != ".." && !existsOnTheWay(next))
+        if (component != "." && component != ".." && ((last && asWritten) || !existsOnTheWay(next)))
         {
             const std::string match = findWithoutCase(current, component);
             if (match.empty())
                 return std::string();
             next = join(current, match);
+            asWritten = asWritten && match == component;
         }
         current = next;
     }
