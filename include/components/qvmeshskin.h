@@ -4,6 +4,7 @@
 #include "container/qvdclist.h"
 #include "container/qvtuple.h"
 
+#include <functional>
 #include <istream>
 #include <string>
 #include <vector>
@@ -40,16 +41,16 @@ public:
     // looked for beside the skin file under its bare name. Throws
     // std::runtime_error when the file cannot be opened, a line names no
     // image or an image cannot be loaded; the textures this call added are
-    // then given back, those added before stay. The whole file is read and
-    // every image it names found before any image is decoded, so a file
-    // that fails for a line or an image that is not there decodes nothing.
+    // then given back, those added before stay.
     void load(const std::string& skinFile);
-    // The same for several skin files that make one skin (the parts of a
-    // three-part model): all of them are read and all their images found
-    // before any is decoded, and the skin takes all or nothing of them.
-    void load(const std::vector<std::string>& skinFiles);
     // The same from an open text stream read as the file named skinFile.
     void load(std::istream& in, const std::string& skinFile);
+    // Whether the skin files open, read without a syntax error and name
+    // only images that the texture storage lists or the file locator
+    // finds: what a loader asks before it loads skins that it drops when
+    // they fail, so that a skin lacking an image decodes none of the others
+    // (model after model).
+    static bool hasAllImages(const std::vector<std::string>& skinFiles);
 
     // Binds the image listed in the texture storage under the file name to
     // the surface, or else loads it (mipmapped, listed under the file name)
@@ -70,23 +71,11 @@ public:
     void releaseTextures();
 
 private:
-    // A surface line of a skin file: the image, beside the skin file, and
-    // the surface it binds.
-    struct SkinLine
-    {
-        std::string image;
-        std::string surface;
-    };
-    struct SkinFileLines
-    {
-        std::string skinFile;
-        std::vector<SkinLine> lines;
-    };
-    // The surface lines of a skin file read as skinFile; throws on a line
-    // that names no image.
-    static std::vector<SkinLine> readLines(std::istream& in, const std::string& skinFile);
-    // Adds the lines' textures once every image is known to be there.
-    void addLines(const std::vector<SkinFileLines>& files);
+    // Calls surface(image, surface name) for every surface line of a skin
+    // file read as skinFile, the image beside the skin file; throws on a
+    // line that names no image.
+    static void forEachSurface(std::istream& in, const std::string& skinFile,
+                               const std::function<void(const std::string&, const std::string&)>& surface);
 
     std::string m_strName;
     qvDCList<SurfaceTexture> m_Textures;

@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <stdexcept>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -47,29 +48,6 @@ std::string skinDirectory(const std::string& skinFile)
     return at == std::string::npos ? std::string() : skinFile.substr(0, at + 1);
 }
 
-// The failure of an image that cannot be loaded.
-std::string textureMissing(const std::string& textureFile)
-{
-    return std::string(kTexturePrefix) + "Couldn't load skin texture: " + textureFile;
-}
-
-// The failure of a skin file whose image cannot be loaded.
-std::runtime_error textureError(const std::string& skinFile, const std::string& failure)
-{
-    return std::runtime_error(std::string(kLoadPrefix) + "Error loading texture in : " + skinFile + " skin file!\n" +
-                              failure);
-}
-
-// Whether the image can be had without a decode failing for want of its
-// file: the texture storage lists it, or the file locator finds it.
-bool isAvailable(const std::string& textureFile)
-{
-    if (qvTextureStorage::instance().find(textureFile))
-        return true;
-    std::string located;
-    return qvBKSingletons::getFileLocator().locateFile(textureFile, located);
-}
-
 // The image's bare name: after the last '/' or '\', whichever comes last,
 // so that no directory of the path (not "..\" after a '/' either) leads
 // away from the skin's own directory.
@@ -97,74 +75,29 @@ qvMeshSkin::~qvMeshSkin()
 
 void qvMeshSkin::load(const std::string& skinFile)
 {
-    load(std::vector<std::string>(1, skinFile));
-}
-
-void qvMeshSkin::load(const std::vector<std::string>& skinFiles)
-{
-    std::vector<SkinFileLines> files;
-    for (const std::string& skinFile : skinFiles)
-    {
-        std::ifstream in(skinFile);
-        if (!in)
-            throw std::runtime_error(std::string(kLoadPrefix) + "Couldn't open skin file: " + skinFile);
-        files.push_back({skinFile, readLines(in, skinFile)});
-    }
-    addLines(files);
+    std::ifstream in(skinFile);
+    if (!in)
+        throw std::runtime_error(std::string(kLoadPrefix) + "Couldn't open skin file: " + skinFile);
+    load(in, skinFile);
 }
 
 void qvMeshSkin::load(std::istream& in, const std::string& skinFile)
 {
-    addLines({{skinFile, readLines(in, skinFile)}});
-}
-
-std::vector<qvMeshSkin::SkinLine> qvMeshSkin::readLines(std::istream& in, const std::string& skinFile)
-{
-    const std::string directory = skinDirectory(skinFile);
-    std::vector<SkinLine> lines;
-    std::string line;
-    std::vector<std::string> fields;
-    while (qvReadTextLine(in, line))
-    {
-        trimLineEnd(line);
-        if (qvStartsWith(line, "//") || qvStartsWith(line, "tag_"))
-            continue;
-        splitFields(line, fields);
-        if (fields.size() < 2)
-            throw std::runtime_error(std::string(kLoadPrefix) + "Syntax error in: " + skinFile + " skin file!\n" +
-                                     "Line is : " + (fields.empty() ? std::string() : fields[0]));
-        lines.push_back({directory + bareName(fields[1]), fields[0]});
-    }
-    return lines;
-}
-
-void qvMeshSkin::addLines(const std::vector<SkinFileLines>& files)
-{
-    // Every image is known to be there before any is decoded: a skin that
-    // is dropped for an image it lacks (as a model's loader drops the
-    // skins whose files are not all there, model after model) costs no
-    // decoding of the images it has.
-    for (const SkinFileLines& file : files)
-        for (const SkinLine& line : file.lines)
-            if (!isAvailable(line.image))
-                throw textureError(file.skinFile, textureMissing(line.image));
-
     // What this call adds is given back when it fails part way.
     const unsigned before = m_Textures.getNumberOfElements();
     try
     {
-        for (const SkinFileLines& file : files)
-            for (const SkinLine& line : file.lines)
+        forEachSurface(in, skinFile, [&](const std::string& image, const std::string& surface) {
+            try
             {
-                try
-                {
-                    addTexture(line.image, line.surface);
-                }
-                catch (const std::runtime_error& error)
-                {
-                    throw textureError(file.skinFile, error.what());
-                }
+                addTexture(image, surface);
             }
+            catch (const std::runtime_error& error)
+            {
+                throw std::runtime_error(std::string(kLoadPrefix) + "Error loading texture in : " + skinFile +
+                                         " skin file!\n" + error.what());
+            }
+        });
     }
     catch (...)
     {
@@ -177,6 +110,51 @@ void qvMeshSkin::addLines(const std::vector<SkinFileLines>& files)
     }
 }
 
+bool qvMeshSkin::hasAllImages(const std::vector<std::string>& skinFiles)
+{
+    // Each image once, however many surfaces name it.
+    std::unordered_set<std::string> images;
+    try
+    {
+        for (const std::string& skinFile : skinFiles)
+        {
+            std::ifstream in(skinFile);
+            if (!in)
+                return false;
+            forEachSurface(in, skinFile, [&](const std::string& image, const std::string&) { images.insert(image); });
+        }
+    }
+    catch (const std::runtime_error&)
+    {
+        return false;
+    }
+    std::string located;
+    for (const std::string& image : images)
+        if (!qvTextureStorage::instance().find(image) &&
+            !qvBKSingletons::getFileLocator().locateFile(image, located))
+            return false;
+    return true;
+}
+
+void qvMeshSkin::forEachSurface(std::istream& in, const std::string& skinFile,
+                                const std::function<void(const std::string&, const std::string&)>& surface)
+{
+    const std::string directory = skinDirectory(skinFile);
+    std::string line;
+    std::vector<std::string> fields;
+    while (qvReadTextLine(in, line))
+    {
+        trimLineEnd(line);
+        if (qvStartsWith(line, "//") || qvStartsWith(line, "tag_"))
+            continue;
+        splitFields(line, fields);
+        if (fields.size() < 2)
+            throw std::runtime_error(std::string(kLoadPrefix) + "Syntax error in: " + skinFile + " skin file!\n" +
+                                     "Line is : " + (fields.empty() ? std::string() : fields[0]));
+        surface(directory + bareName(fields[1]), fields[0]);
+    }
+}
+
 void qvMeshSkin::addTexture(const std::string& textureFile, const std::string& surfaceName)
 {
     // Surfaces that name one image, in one skin or in several, share its
@@ -186,7 +164,7 @@ void qvMeshSkin::addTexture(const std::string& textureFile, const std::string& s
     {
         image.reset(new qvTextureImage);
         if (!image->createImage(textureFile, textureFile, QV_TEXTURE_MIPMAPPED))
-            throw std::runtime_error(textureMissing(textureFile));
+            throw std::runtime_error(std::string(kTexturePrefix) + "Couldn't load skin texture: " + textureFile);
     }
     m_Textures.pushBack(SurfaceTexture(image.get(), surfaceName));
     // The list's entry holds a reference of its own.

@@ -170,6 +170,9 @@ void qvMD3Loader::loadMeshSkins(const qvDCList<std::string>& skins, const std::s
             std::string located;
             if (!qvBKSingletons::getFileLocator().locateFile(pNode->m_Value, located))
                 throw std::runtime_error(std::string(kSkinPrefix) + "skin file not accessables : " + pNode->m_Value);
+            // Nothing is decoded for a skin that lacks an image.
+            if (!qvMeshSkin::hasAllImages({located}))
+                throw std::runtime_error(std::string(kSkinPrefix) + "skin images not accessible : " + located);
             qvMeshSkin skin;
             skin.load(located);
             skin.setName(located);
@@ -218,15 +221,19 @@ void qvMD3Loader::loadPartSkins(const qvDCList<std::string>& skins, const std::s
                 continue;
             stem.erase(0, head.size());
         }
-        qvMeshSkin skin(stem);
         std::vector<std::string> partSkins;
         for (const char* prefix : kPartSkinPrefixes)
             partSkins.push_back(directory + prefix + stem);
+        // A candidate that lacks a file or an image is dropped before any of
+        // its images is decoded, or every further model of the player would
+        // decode, upload and give back the images it has.
+        if (!qvMeshSkin::hasAllImages(partSkins))
+            continue;
+        qvMeshSkin skin(stem);
         try
         {
-            // As one: a candidate that lacks a file or an image is dropped
-            // before any of its images is decoded.
-            skin.load(partSkins);
+            for (const std::string& partSkin : partSkins)
+                skin.load(partSkin);
         }
         catch (const std::exception&)
         {

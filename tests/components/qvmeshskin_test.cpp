@@ -163,12 +163,6 @@ TEST_F(qvMeshSkinTest, FailuresNameTheFileAndGiveBackWhatTheLoadTook)
         {"an image that does not load", "h_head,red_h.tga\nu_torso,bad.tga\n",
          "Error loading texture in : " + file + " skin file!\nLoading skin : Couldn't load skin texture: " + notAnImage,
          1},
-        // Every image is found before any is decoded: the one that would not
-        // load is not tried.
-        {"an image that does not load before one that is not there", "h_head,bad.tga\nu_torso,blue.tga\n",
-         "Error loading texture in : " + file + " skin file!\nLoading skin : Couldn't load skin texture: " +
-             image("blue.tga"),
-         0},
     };
     for (const Case& c : cases)
     {
@@ -209,64 +203,44 @@ TEST_F(qvMeshSkinTest, FailuresNameTheFileAndGiveBackWhatTheLoadTook)
     EXPECT_EQ(0u, skin.getNumberOfTextures());
 }
 
-// Several skin files make one skin as a whole: all are read and all their
-// images found before any image is decoded, and the skin takes all of them
-// or nothing.
-TEST_F(qvMeshSkinTest, SkinFilesReadAsOneSkinAddAllOrNothing)
+// Whether skin files can make a skin is told without decoding an image:
+// every file opens and reads, and every image is listed or found.
+TEST_F(qvMeshSkinTest, TellsWhetherSkinFilesHaveAllTheirImagesWithoutDecodingOne)
 {
     dir.write("models/p/bad.png", std::string("no image"));
     const std::string lower = skinFile("lower_a.skin", "l_legs,bad.png\n");
-    const std::string upper = skinFile("upper_a.skin", "u_torso,green_u.png\n");
+    const std::string upper = skinFile("upper_a.skin", "u_torso,green_u.png\nu_arms,green_u.png\n");
     const std::string head = skinFile("head_a.skin", "h_head,red_h.tga\n");
     const std::string gone = skinFile("head_b.skin", "h_head,gone.png\n");
+    const std::string broken = skinFile("head_c.skin", "h_head\n");
     struct Case
     {
         const char* what;
         std::vector<std::string> files;
-        std::string error; // after "Load skin : "; empty when the files load
-        size_t hostMessages;
+        bool all;
     };
     const Case cases[] = {
-        {"files that load", {upper, head}, "", 0},
-        {"a file that is not there last", {upper, head, dir.path("models/p/none.skin")},
-         "Couldn't open skin file: " + dir.path("models/p/none.skin"), 0},
-        {"an image that is not there last", {lower, upper, gone},
-         "Error loading texture in : " + gone + " skin file!\nLoading skin : Couldn't load skin texture: " +
-             image("gone.png"),
-         0},
-        {"an image that does not load first", {lower, upper, head},
-         "Error loading texture in : " + lower + " skin file!\nLoading skin : Couldn't load skin texture: " +
-             image("bad.png"),
-         1},
+        {"images that are there, one that would not decode among them", {lower, upper, head}, true},
+        {"no file", {}, true},
+        {"an image that is not there last", {lower, upper, gone}, false},
+        {"a file that is not there", {upper, dir.path("models/p/none.skin")}, false},
+        {"a line that names no image", {upper, broken}, false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         m_messages.clear();
-        qvMeshSkin skin;
-        std::string error;
-        try
-        {
-            skin.load(c.files);
-        }
-        catch (const std::runtime_error& failure)
-        {
-            error = failure.what();
-        }
-        EXPECT_EQ(c.error.empty() ? "" : "Load skin : " + c.error, error);
-        if (c.error.empty())
-        {
-            const std::vector<Surface> surfaces = surfacesOf(skin);
-            ASSERT_EQ(2u, surfaces.size());
-            EXPECT_EQ("u_torso", surfaces[0].surface);
-            EXPECT_EQ(image("red_h.tga"), surfaces[1].file);
-        }
-        else
-            EXPECT_EQ(0u, skin.getNumberOfTextures());
-        EXPECT_EQ(c.hostMessages, messages().size());
-        skin.releaseTextures();
+        EXPECT_EQ(c.all, qvMeshSkin::hasAllImages(c.files));
+        EXPECT_TRUE(messages().empty());
         EXPECT_EQ(nullptr, qvTextureStorage::instance().find(image("green_u.png")));
     }
+    // An image the storage lists counts, wherever its file is.
+    qvMeshSkin kept;
+    kept.addTexture(image("red_h.tga"), "h_head");
+    fs::remove(image("red_h.tga"));
+    EXPECT_TRUE(qvMeshSkin::hasAllImages({head}));
+    kept.releaseTextures();
+    EXPECT_FALSE(qvMeshSkin::hasAllImages({head}));
 }
 
 TEST_F(qvMeshSkinTest, CopiesShareTheTexturesWithoutReferences)
