@@ -1,22 +1,26 @@
 // Importing 3DS files. A generated file without textures (20 meshes of
 // 10,000 vertices with their texture coordinates, about 20,000 faces each in
-// two material groups, about 8 MB) is imported through the importer (the
-// group with its shapes, normals and property sets, freed outside the
-// timing) beside the floor: a plain chunk walk that reads the file into
-// memory and copies its vertex, texture-coordinate and face arrays, without
-// any check. When their development files were found, the importers of
-// assimp (no post-processing), lib3ds and Irrlicht (on its null device)
-// read the same file in the same run. Then the shared files made by other
-// tools: the whole import, the same without its textures (a copy without
-// them beside it) and the textures alone (decoded and uploaded with their
-// mipmaps), so that the texture decoding is reported apart. Prints the
-// ratios at the end.
+// two material groups, about 8 MB) is imported as a host imports it,
+// through the scene storage (the group with its shapes, normals and property
+// sets, freed outside the timing), beside the floor: a plain chunk walk that
+// reads the file into memory and copies its vertex, texture-coordinate and
+// face arrays, without any check. When their development files were found,
+// the importers of assimp (a new importer each load, as its hosts write it,
+// no post-processing), lib3ds and Irrlicht (its scene manager on its null
+// device) read the same file in the same run, each side's result freed
+// outside the timing. Then the shared files made by other tools: the whole
+// import, the same without its textures (a copy without them beside it) and
+// the textures alone (decoded and uploaded with their mipmaps), so that the
+// texture decoding is reported apart. Every side is warmed up by untimed
+// rounds and repeated, the repetitions of all sides interleaved in a random
+// order; prints each figure's median and range beside its peer at the end.
 #include "qvbenchcontext.h"
 #include "qvbenchirrlicht.h"
+#include "qvbenchruns.h"
 #include "qvbenchsides.h"
 #include "support/qv3dsbuilder.h"
 
-#include "io/qv3dsloader.h"
+#include "io/qvscenestorage.h"
 #include "render/qvtextureimage.h"
 #include "scene/qvgroup.h"
 #include "scene/qvsginit.h"
@@ -184,19 +188,19 @@ void BM_Floor(benchmark::State& state)
     state.counters["MB"] = double(fs::file_size(g_generated)) / 1e6;
 }
 
-// Times the import of the file; the group goes outside the timing. With
-// textures false the file locator forgets the places where the textures
-// are, so only the copy's own directory is searched.
+// Times the import of the file through the scene storage; the group goes
+// outside the timing. With textures false the file locator forgets the
+// places where the textures are, so only the copy's own directory is
+// searched.
 void importSide(benchmark::State& state, const std::string& file, size_t children, bool textures)
 {
-    qv3DSLoader loader;
     qvRCPtr<qvNode> group;
     timeSide(
         state,
         [&] {
             if (!textures)
                 qvBKSingletons::getFileLocator().clearFilePaths();
-            group.reset(loader.attach(file));
+            group.reset(qvSgSingletons::getSceneStorage().attachScene(file));
             return group && static_cast<qvGroup*>(group.get())->getChildCount() == children;
         },
         [&] { group.reset(); }, "the importer cannot read the file");
@@ -210,14 +214,16 @@ void BM_Import(benchmark::State& state)
 #ifdef QV_BENCH_ASSIMP
 void BM_Assimp(benchmark::State& state)
 {
-    Assimp::Importer importer;
+    std::unique_ptr<Assimp::Importer> importer;
     timeSide(
         state,
         [&] {
-            const aiScene* pScene = importer.ReadFile(g_generated, 0);
+            importer.reset(new Assimp::Importer);
+            const aiScene* pScene = importer->ReadFile(g_generated, 0);
             return pScene && pScene->mNumMeshes >= kMeshes;
         },
-        [&] { importer.FreeScene(); }, "assimp cannot read the file");
+        // The scene goes with its importer.
+        [&] { importer.reset(); }, "assimp cannot read the file");
 }
 #endif
 
@@ -302,13 +308,11 @@ void BM_SharedTextures(benchmark::State& state, const SharedFile* pFile)
 }
 
 
-void printRatio(const qvTimeReporter& reporter, const char* what, const std::string& a, const std::string& b,
-                const char* target)
+// A row of the table: the CPU time of benchmark a beside b's.
+void printRow(const qvRunsReporter& reporter, const std::string& figure, const std::string& a,
+              const std::string& b, const char* format, const qvBenchTarget& target = qvBenchTarget())
 {
-    const double ta = reporter.time(a);
-    const double tb = reporter.time(b);
-    if (ta > 0 && tb > 0)
-        std::printf("%s (CPU time) %.2f%s\n", what, ta / tb, target);
+    qvPrintRow(figure, reporter.time(a), reporter.time(b), format, target);
 }
 }
 
@@ -365,20 +369,28 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMicrosecond);
     }
 
-    benchmark::Initialize(&argc, argv);
-    qvTimeReporter reporter;
+    // The first rounds of each side (assimp's first load takes five times
+    // its later ones) are warm-up; then each side is repeated, in turns.
+    std::vector<char*> arguments = qvBenchArguments(argc, argv, 9, 0.5);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    qvRunsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatio(reporter, "generated file: import / floor", "BM_Import", "BM_Floor", " (target at most 3)");
-    printRatio(reporter, "generated file: import / assimp", "BM_Import", "BM_Assimp", " (target below 1)");
-    printRatio(reporter, "generated file: import / lib3ds", "BM_Import", "BM_Lib3ds", " (target below 1)");
-    printRatio(reporter, "generated file: import / Irrlicht", "BM_Import", "BM_Irrlicht", " (target below 1)");
+    std::printf("\nCPU time per import (ms for the generated file, us for the shared files), the median (range) "
+                "of the repetitions\n");
+    qvPrintRowHeading("this", "peer");
+    printRow(reporter, "generated file: import / floor", "BM_Import", "BM_Floor", "%.2f", qvRatioAtMost(3));
+    printRow(reporter, "generated file: import / assimp", "BM_Import", "BM_Assimp", "%.2f", qvRatioBelow(1));
+    printRow(reporter, "generated file: import / lib3ds", "BM_Import", "BM_Lib3ds", "%.2f", qvRatioBelow(1));
+    printRow(reporter, "generated file: import / Irrlicht", "BM_Import", "BM_Irrlicht", "%.2f", qvRatioBelow(1));
     for (const SharedFile& file : kShared)
     {
         const std::string name = file.name;
-        printRatio(reporter, (name + ": import without textures / whole import").c_str(),
-                   "BM_SharedWithoutTextures/" + name, "BM_Shared/" + name, "");
-        printRatio(reporter, (name + ": textures alone / whole import").c_str(), "BM_SharedTextures/" + name,
-                   "BM_Shared/" + name, "");
+        printRow(reporter, name + ": whole import", "BM_Shared/" + name, "", "%.0f");
+        printRow(reporter, name + ": without textures / whole", "BM_SharedWithoutTextures/" + name,
+                 "BM_Shared/" + name, "%.0f");
+        printRow(reporter, name + ": textures alone / whole", "BM_SharedTextures/" + name,
+                 "BM_Shared/" + name, "%.0f");
     }
 #ifdef QV_BENCH_IRRLICHT
     g_pDevice->drop();

@@ -9,10 +9,12 @@
 // uploaded with its mipmaps into an off-screen context), animation file and
 // the model's set-up with its scaling, every file read inside the timing as
 // the mesh's is, and the model freed again; and, to show where its time goes,
-// the same load without the skin and the skin's texture alone. Prints the
-// ratios at the end.
+// the same load without the skin and the skin's texture alone. Every side is
+// warmed up by untimed rounds and repeated, the repetitions of all sides
+// interleaved in a random order; prints each ratio of medians, with the
+// medians' ranges, at the end.
 #include "qvbenchcontext.h"
-#include "qvbenchsides.h"
+#include "qvbenchruns.h"
 #include "qvmodelbench.h"
 #include "animator/qvanimator.h"
 #include "components/qvmd2mesh.h"
@@ -226,28 +228,23 @@ int main(int argc, char** argv)
 #endif
     }
 
-    benchmark::Initialize(&argc, argv);
-    qvTimeReporter reporter;
+    // Each side warmed up by untimed rounds, then repeated, in turns.
+    std::vector<char*> arguments = qvBenchArguments(argc, argv, 9, 0.2);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    qvRunsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nCPU time per load in us, the median (range) of the repetitions\n");
+    qvPrintRowHeading("this", "peer");
     for (const char* file : kFiles)
     {
-        const double floor = reporter.time(std::string("BM_Floor/") + file);
-        const double mesh = reporter.time(std::string("BM_MeshLoad/") + file);
-        if (floor > 0 && mesh > 0)
-            std::printf("%s: mesh / floor (CPU time) %.2f (target at most 1.5)\n", file, mesh / floor);
-        const double model = reporter.time(std::string("BM_ModelLoad/") + file);
-        if (model > 0 && mesh > 0)
-            std::printf("%s: model / mesh (CPU time) %.2f (target at most 2)\n", file, model / mesh);
-        const double bare = reporter.time(std::string("BM_ModelWithoutSkin/") + file);
-        const double skin = reporter.time(std::string("BM_SkinTexture/") + file);
-        if (bare > 0 && skin > 0 && mesh > 0)
-            std::printf("%s: model without skin / mesh %.2f, skin texture / mesh %.2f\n", file, bare / mesh,
-                        skin / mesh);
-#ifdef QV_BENCH_IRRLICHT
-        const double irrlicht = reporter.time(std::string("BM_Irrlicht/") + file);
-        if (irrlicht > 0 && mesh > 0)
-            std::printf("%s: mesh / Irrlicht (CPU time) %.2f (target at most 0.5)\n", file, mesh / irrlicht);
-#endif
+        const std::string name = file;
+        const qvBenchSpread mesh = reporter.time("BM_MeshLoad/" + name);
+        qvPrintRow(name + ": mesh / floor", mesh, reporter.time("BM_Floor/" + name), "%.0f", qvRatioAtMost(1.5));
+        qvPrintRow(name + ": model / mesh", reporter.time("BM_ModelLoad/" + name), mesh, "%.0f", qvRatioAtMost(2));
+        qvPrintRow(name + ": model without skin / mesh", reporter.time("BM_ModelWithoutSkin/" + name), mesh, "%.0f");
+        qvPrintRow(name + ": skin texture / mesh", reporter.time("BM_SkinTexture/" + name), mesh, "%.0f");
+        qvPrintRow(name + ": mesh / Irrlicht", mesh, reporter.time("BM_Irrlicht/" + name), "%.0f", qvRatioAtMost(0.5));
     }
     qvModelBenchTearDown(g_modelDirectory);
     return 0;

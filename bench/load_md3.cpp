@@ -8,10 +8,12 @@
 // with the skin textures, and the skin textures apart (the three skin files of the
 // skin that loads, each image decoded and uploaded with its mipmaps into an
 // off-screen context). When Irrlicht's development files were found, its
-// MD3 loader (on its null device) reads the same three files too. Prints
-// the ratios at the end.
+// MD3 loader (on its null device) reads the same three files too. Every side is
+// warmed up by untimed rounds and repeated, the repetitions of all sides
+// interleaved in a random order; prints each ratio of medians, with the
+// medians' ranges, at the end.
 #include "qvbenchcontext.h"
-#include "qvbenchsides.h"
+#include "qvbenchruns.h"
 #include "qvmodelbench.h"
 #include "animator/qvanimator.h"
 #include "components/qvmd3geomesh.h"
@@ -232,30 +234,25 @@ int main(int argc, char** argv)
 #endif
     }
 
-    benchmark::Initialize(&argc, argv);
-    qvTimeReporter reporter;
+    // Each side warmed up by untimed rounds, then repeated, in turns.
+    std::vector<char*> arguments = qvBenchArguments(argc, argv, 9, 0.2);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    qvRunsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nCPU time per load in us, the median (range) of the repetitions\n");
+    qvPrintRowHeading("this", "peer");
     for (const Player& player : kPlayers)
     {
         const std::string name = player.name;
-        const double floor = reporter.time("BM_Floor/" + name);
-        const double mesh = reporter.time("BM_MeshLoad/" + name);
-        if (floor > 0 && mesh > 0)
-            std::printf("%s: meshes / floor (CPU time) %.2f (target at most 1.5)\n", player.name, mesh / floor);
-        const double bare = reporter.time("BM_ModelWithoutSkin/" + name);
-        if (floor > 0 && bare > 0)
-            std::printf("%s: model without skin textures / floor (CPU time) %.2f (target at most 2)\n", player.name,
-                        bare / floor);
-        const double model = reporter.time("BM_ModelLoad/" + name);
-        const double skin = reporter.time("BM_SkinTexture/" + name);
-        if (floor > 0 && model > 0 && skin > 0)
-            std::printf("%s: whole model / floor %.2f, skin textures / floor %.2f\n", player.name, model / floor,
-                        skin / floor);
-#ifdef QV_BENCH_IRRLICHT
-        const double irrlicht = reporter.time("BM_Irrlicht/" + name);
-        if (irrlicht > 0 && mesh > 0)
-            std::printf("%s: meshes / Irrlicht (CPU time) %.2f (target at most 0.5)\n", player.name, mesh / irrlicht);
-#endif
+        const qvBenchSpread floor = reporter.time("BM_Floor/" + name);
+        qvPrintRow(name + ": meshes / floor", reporter.time("BM_MeshLoad/" + name), floor, "%.0f", qvRatioAtMost(1.5));
+        qvPrintRow(name + ": model without skin textures / floor", reporter.time("BM_ModelWithoutSkin/" + name),
+                   floor, "%.0f", qvRatioAtMost(2));
+        qvPrintRow(name + ": whole model / floor", reporter.time("BM_ModelLoad/" + name), floor, "%.0f");
+        qvPrintRow(name + ": skin textures / floor", reporter.time("BM_SkinTexture/" + name), floor, "%.0f");
+        qvPrintRow(name + ": meshes / Irrlicht", reporter.time("BM_MeshLoad/" + name),
+                   reporter.time("BM_Irrlicht/" + name), "%.0f", qvRatioAtMost(0.5));
     }
     qvModelBenchTearDown(g_directory);
     return 0;

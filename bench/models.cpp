@@ -1,19 +1,26 @@
-// Many animated models of one file: the heap the first model takes and each
-// further one (1,000 models of one MD2 file, of one three-part MD3 player),
-// and the CPU time of one frame (applyPhysics, which animates every model,
-// and applyRender, which draws them into a tiny off-screen view port)
-// divided by the number of models, for 100 and 1,000 models, the animation
-// step alone, and the library's own part of the frame: the frame beside the
-// same GL calls issued by hand from arrays made once. Each model starts at
-// a phase of its own in its animation. When
-// Irrlicht's development files were found, the same for its animated mesh
-// scene nodes on its null device: one node per MD2 model, three per MD3
-// model (its three part files, not joined at their tags), at the same
-// phases, each frame animated and drawn by the scene manager. Prints the
-// figures side by side.
+// Many animated models of one file, each loaded with its skin as a host
+// loads it: the memory a process keeps for the first model and for each
+// further one (1,000 models of one MD2 file, of one three-part MD3 player,
+// then 200 more: the heap in use, the heap's size and the resident memory
+// the further ones add, and the CPU time each of them takes to load), each
+// figure the median of runs in processes of
+// their own, so that no run inherits another's heap; and the CPU time of
+// one frame (applyPhysics, which animates every model, and applyRender,
+// which draws them into a tiny off-screen view port) divided by the number
+// of models, for 100 and 1,000 models, the animation step alone, and the
+// library's own part of the frame: the frame beside the same GL calls
+// issued by hand from arrays made once, the median of the frame-by-frame
+// differences. Each model starts at a phase of its own in its animation.
+// When Irrlicht's development files were found, the same for its animated
+// mesh scene nodes on its null device, each with the same skin image as its
+// texture: one node per MD2 model, three per MD3 model (its three part
+// files, not joined at their tags), at the same phases, each frame animated
+// and drawn by the scene manager; its memory runs interleave with the
+// library's. Prints the figures side by side, each a median with its range.
 #include "qvbenchclock.h"
-#include "qvheapcount.h"
+#include "qvbenchruns.h"
 #include "qvmodelbench.h"
+#include "support/qvresidentmemory.h"
 
 #include "animator/qvanimator.h"
 #include "components/qvmd2mesh.h"
@@ -37,10 +44,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,7 +60,13 @@ namespace
 {
 namespace fs = std::filesystem;
 
+// The models held before the further ones are measured, and those.
 const unsigned kMemoryModels = 1000;
+const unsigned kFurtherModels = 200;
+// Memory runs of each side and kind unless --qv_memory_runs= says otherwise.
+const int kMemoryRuns = 5;
+const char kMemoryChild[] = "--qv_memory_child=";
+const char kMemoryRunsFlag[] = "--qv_memory_runs=";
 const char kMD2Animations[] = "// first frames fps name\n0 40 9 stand\n40 6 10 run\n46 8 10 attack\n54 12 10 pain\n"
                               "66 6 10 jump\n72 12 10 flip\n84 11 10 salute\n95 17 10 taunt\n112 11 10 wave\n"
                               "123 12 10 point\n135 19 10 crstnd\n154 6 10 walkc\n160 9 10 crattak\n"
@@ -58,9 +75,10 @@ const char* const kMD3Parts[] = {"lower.md3", "upper.md3", "head.md3"};
 
 std::string g_directory;
 std::string g_md2;     // the MD2 player's copy, with its animation file
+std::string g_md2Skin; // its skin image, which a host names as it loads it
 std::string g_md3;     // the MD3 player's lower.md3, beside its other files
 std::string g_md3Dir;  // the MD3 player's directory
-std::map<std::string, double> g_figures;
+std::string g_md3Skin; // the image of the skin the MD3 player loads with
 
 std::string samplePath(const std::string& file)
 {
@@ -74,21 +92,29 @@ bool prepare()
     fs::copy_file(samplePath("md2/faerie.md2"), g_md2, fs::copy_options::overwrite_existing, error);
     if (error)
         return false;
-    fs::copy_file(samplePath("md2/faerie2.bmp"), g_directory + "faerie2.bmp", fs::copy_options::overwrite_existing,
-                  error);
+    g_md2Skin = g_directory + "faerie2.bmp";
+    fs::copy_file(samplePath("md2/faerie2.bmp"), g_md2Skin, fs::copy_options::overwrite_existing, error);
     std::ofstream(g_directory + "faerie.cfg") << kMD2Animations;
     g_md3Dir = g_directory + "penguin/";
     fs::create_directories(g_md3Dir);
     fs::copy(samplePath("md3/penguin"), g_md3Dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
              error);
     g_md3 = g_md3Dir + "lower.md3";
+    // The skin the player loads with: red.skin, since the default head
+    // names an image that is not there.
+    g_md3Skin = g_md3Dir + "skinred.tga";
     return !error;
 }
 
-// A ready model of the file; null when it cannot be loaded.
+// A ready model of the file with its skin, as a host loads it (an MD2 file
+// with the skin image named, an MD3 player with the skins beside it); null
+// when it cannot be loaded.
 qvModel* loadModel(const std::string& file)
 {
-    qvModel* pModel = qvSgSingletons::getSceneStorage().loadModel(file, qvDCList<std::string>());
+    qvDCList<std::string> skins;
+    if (file == g_md2)
+        skins.pushBack(g_md2Skin);
+    qvModel* pModel = qvSgSingletons::getSceneStorage().loadModel(file, skins);
     if (!pModel)
         return nullptr;
     pModel->ref();
@@ -97,36 +123,57 @@ qvModel* loadModel(const std::string& file)
     return pModel;
 }
 
-// The heap of the first model of the file and of each further one, up to
-// 1,000 models, all held at once.
-void BM_Memory(benchmark::State& state, const std::string* file, std::string key)
+// What the process holds: the heap in use and the heap's size as the C
+// allocator tells them (everything allocated, also by the image library,
+// OpenGL and Irrlicht), and the resident memory.
+struct MemoryLevel
 {
-    for (auto _ : state)
+    double inUse, size, resident;
+};
+
+MemoryLevel memoryNow()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return {double(heap.uordblks + heap.hblkhd), double(heap.arena + heap.hblkhd),
+            double(qvResidentMemory::statusBytes("VmRSS:"))};
+}
+
+// The memory figures of one run, in KB: of the first model, and of each of
+// the further models held beyond the first 1,000.
+struct MemoryRun
+{
+    double firstHeap, firstResident, furtherHeap, furtherHeapSize, furtherResident;
+    // And the CPU time each further model took to load, in microseconds.
+    double furtherLoad;
+};
+
+// Loads the first model, 1,000 in all and the further ones by addModel(i),
+// all held at once, and measures around them.
+template <class AddModel> bool measureModels(AddModel addModel, MemoryRun& run)
+{
+    const MemoryLevel before = memoryNow();
+    MemoryLevel first{}, held{};
+    double loading = 0;
+    for (unsigned i = 0; i < kMemoryModels + kFurtherModels; ++i)
     {
-        std::vector<qvRCPtr<qvModel>> models;
-        models.reserve(kMemoryModels);
-        long long first = 0, all = 0;
-        {
-            qvHeapCount count;
-            for (unsigned i = 0; i < kMemoryModels; ++i)
-            {
-                qvModel* pModel = loadModel(*file);
-                if (!pModel)
-                {
-                    state.SkipWithError("cannot load the model");
-                    return;
-                }
-                models.emplace_back(pModel);
-                if (i == 0)
-                    first = count.held();
-            }
-            all = count.held();
-        }
-        state.counters["first_KB"] = double(first) / 1024;
-        state.counters["further_KB"] = double(all - first) / (kMemoryModels - 1) / 1024;
-        g_figures[key + "/first"] = double(first) / 1024;
-        g_figures[key + "/further"] = double(all - first) / (kMemoryModels - 1) / 1024;
+        const double t0 = qvThreadSeconds();
+        if (!addModel(i))
+            return false;
+        if (i >= kMemoryModels)
+            loading += qvThreadSeconds() - t0;
+        if (i == 0)
+            first = memoryNow();
+        if (i + 1 == kMemoryModels)
+            held = memoryNow();
     }
+    const MemoryLevel all = memoryNow();
+    run.furtherLoad = loading / kFurtherModels * 1e6;
+    run.firstHeap = (first.inUse - before.inUse) / 1024;
+    run.firstResident = (first.resident - before.resident) / 1024;
+    run.furtherHeap = (all.inUse - held.inUse) / kFurtherModels / 1024;
+    run.furtherHeapSize = (all.size - held.size) / kFurtherModels / 1024;
+    run.furtherResident = (all.resident - held.resident) / kFurtherModels / 1024;
+    return true;
 }
 
 // How many steps of 50 ms the i-th model is ahead of the first.
@@ -426,7 +473,10 @@ struct MD3Replay
 
 // The library's own CPU per model and frame: its frame (animation and
 // drawing) minus the replay of the same GL calls, both timed in turn, frame
-// by frame and in alternating order, so that they see the same machine.
+// by frame and in alternating order, so that they see the same machine. The
+// figures are the medians over the frames, of the difference of each pair
+// as of each side: a frame that another process's burst lengthened moves
+// them no more than any other.
 template <class Replay>
 void BM_OwnFrame(benchmark::State& state, const std::string* file)
 {
@@ -452,11 +502,11 @@ void BM_OwnFrame(benchmark::State& state, const std::string* file)
         scene.frame(true);
         replay.frame();
     }
-    double library = 0, loop = 0;
+    std::vector<double> library, loop, own;
     bool libraryFirst = true;
     for (auto _ : state)
     {
-        double frameTime = 0;
+        double times[2] = {0, 0}; // the library's, the replay's
         for (int side = 0; side < 2; ++side)
         {
             const bool ours = (side == 0) == libraryFirst;
@@ -465,22 +515,22 @@ void BM_OwnFrame(benchmark::State& state, const std::string* file)
                 scene.frame(true);
             else
                 replay.frame();
-            const double t = qvThreadSeconds() - t0;
-            (ours ? library : loop) += t;
-            frameTime += t;
+            times[ours ? 0 : 1] = qvThreadSeconds() - t0;
         }
         libraryFirst = !libraryFirst;
-        state.SetIterationTime(frameTime);
+        library.push_back(times[0]);
+        loop.push_back(times[1]);
+        own.push_back(times[0] - times[1]);
+        state.SetIterationTime(times[0] + times[1]);
     }
-    const double frames = double(state.iterations());
-    state.counters["library_us"] = library * 1e6 / frames / n;
-    state.counters["calls_us"] = loop * 1e6 / frames / n;
-    state.counters["per_model_us"] = (library - loop) * 1e6 / frames / n;
+    state.counters["library_us"] = qvSpreadOf(library).median * 1e6 / n;
+    state.counters["calls_us"] = qvSpreadOf(loop).median * 1e6 / n;
+    state.counters["per_model_us"] = qvSpreadOf(own).median * 1e6 / n;
 }
 
 #ifdef QV_BENCH_IRRLICHT
-// Irrlicht's heap for its nodes of the same files: the file's mesh is read
-// once and kept in its cache; every node after the first costs its own.
+// The files of Irrlicht's nodes of a model: the MD2 file, or the MD3
+// player's three parts; the file's mesh is read once and kept in its cache.
 std::vector<std::string> irrlichtFiles(bool md3)
 {
     if (!md3)
@@ -491,9 +541,16 @@ std::vector<std::string> irrlichtFiles(bool md3)
     return files;
 }
 
-bool addIrrlichtNodes(const std::vector<std::string>& files, unsigned i)
+// The nodes of the i-th model, each with the model's skin image as its
+// texture, as a host of Irrlicht skins them (the driver keeps one texture of
+// an image for all).
+bool addIrrlichtNodes(const std::vector<std::string>& files, bool md3, unsigned i)
 {
     irr::scene::ISceneManager* pScene = qvBenchIrrlicht()->getSceneManager();
+    irr::video::ITexture* pSkin =
+        qvBenchIrrlicht()->getVideoDriver()->getTexture((md3 ? g_md3Skin : g_md2Skin).c_str());
+    if (!pSkin)
+        return false;
     for (const std::string& file : files)
     {
         irr::scene::IAnimatedMesh* pMesh = pScene->getMesh(file.c_str());
@@ -503,6 +560,7 @@ bool addIrrlichtNodes(const std::vector<std::string>& files, unsigned i)
             pMesh, nullptr, -1, irr::core::vector3df(float(i % 20) - 10.0f, 0, float(i / 20) * 0.1f));
         pNode->setAutomaticCulling(irr::scene::EAC_OFF);
         pNode->setAnimationSpeed(10.0f);
+        pNode->setMaterialTexture(0, pSkin);
         // The same phases as the library's models: nodes in step would
         // share one interpolated frame of the mesh.
         const irr::s32 frames = irr::s32(pMesh->getFrameCount());
@@ -517,34 +575,7 @@ void clearIrrlicht()
     irr::scene::ISceneManager* pScene = qvBenchIrrlicht()->getSceneManager();
     pScene->clear();
     pScene->getMeshCache()->clear();
-}
-
-void BM_IrrlichtMemory(benchmark::State& state, bool md3, std::string key)
-{
-    const std::vector<std::string> files = irrlichtFiles(md3);
-    for (auto _ : state)
-    {
-        long long first = 0, all = 0;
-        {
-            qvHeapCount count;
-            for (unsigned i = 0; i < kMemoryModels; ++i)
-            {
-                if (!addIrrlichtNodes(files, i))
-                {
-                    state.SkipWithError("Irrlicht cannot read the file");
-                    return;
-                }
-                if (i == 0)
-                    first = count.held();
-            }
-            all = count.held();
-        }
-        clearIrrlicht();
-        state.counters["first_KB"] = double(first) / 1024;
-        state.counters["further_KB"] = double(all - first) / (kMemoryModels - 1) / 1024;
-        g_figures[key + "/first"] = double(first) / 1024;
-        g_figures[key + "/further"] = double(all - first) / (kMemoryModels - 1) / 1024;
-    }
+    qvBenchIrrlicht()->getVideoDriver()->removeAllTextures();
 }
 
 void BM_IrrlichtFrame(benchmark::State& state, bool md3)
@@ -552,7 +583,7 @@ void BM_IrrlichtFrame(benchmark::State& state, bool md3)
     const unsigned n = unsigned(state.range(0));
     const std::vector<std::string> files = irrlichtFiles(md3);
     for (unsigned i = 0; i < n; ++i)
-        if (!addIrrlichtNodes(files, i))
+        if (!addIrrlichtNodes(files, md3, i))
         {
             state.SkipWithError("Irrlicht cannot read the file");
             break;
@@ -575,70 +606,180 @@ void BM_IrrlichtFrame(benchmark::State& state, bool md3)
 }
 #endif
 
-// Collects the per-model figures as the runs end.
-class FigureReporter : public benchmark::ConsoleReporter
+// One memory run, in this process (started for it alone): side "library" or
+// "irrlicht", kind "md2" or "md3". Prints the figures on one line.
+int memoryRun(const std::string& what)
 {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
+    const size_t slash = what.find('/');
+    const std::string side = what.substr(0, slash);
+    const bool md3 = slash != std::string::npos && what.substr(slash + 1) == "md3";
+    g_directory = qvModelBenchSetUp("qvbench_models", false);
+    if (g_directory.empty() || !prepare())
+        return 1;
+    MemoryRun run{};
+    bool measured = false;
+    if (side == "library")
     {
-        for (const Run& run : runs)
-        {
-            const auto it = run.counters.find("per_model_us");
-            if (it == run.counters.end() || run.run_type != Run::RT_Iteration)
-                continue;
-            std::string name = run.benchmark_name();
-            const std::string manual = "/manual_time";
-            if (name.size() > manual.size() && name.compare(name.size() - manual.size(), manual.size(), manual) == 0)
-                name.erase(name.size() - manual.size());
-            g_figures[name] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
+        std::vector<qvRCPtr<qvModel>> models;
+        models.reserve(kMemoryModels + kFurtherModels);
+        measured = measureModels(
+            [&](unsigned) {
+                qvModel* pModel = loadModel(md3 ? g_md3 : g_md2);
+                if (pModel)
+                    models.emplace_back(pModel);
+                return pModel != nullptr;
+            },
+            run);
     }
+#ifdef QV_BENCH_IRRLICHT
+    else if (side == "irrlicht")
+    {
+        const std::vector<std::string> files = irrlichtFiles(md3);
+        measured = measureModels([&](unsigned i) { return addIrrlichtNodes(files, md3, i); }, run);
+        clearIrrlicht();
+    }
+#endif
+    if (measured)
+        std::printf("memory %f %f %f %f %f %f\n", run.firstHeap, run.firstResident, run.furtherHeap,
+                    run.furtherHeapSize, run.furtherResident, run.furtherLoad);
+    qvModelBenchTearDown(g_directory);
+    return measured ? 0 : 1;
+}
+
+// The memory figures of runs, each in a process of its own.
+struct MemoryRuns
+{
+    std::vector<double> firstHeap, firstResident, furtherHeap, furtherHeapSize, furtherResident, furtherLoad;
 };
 
-void print(const char* kind, const char* ours, const char* theirs)
+// Runs this program for one memory run of side and kind; false when the run
+// fails.
+bool runMemoryProcess(const std::string& what, MemoryRuns& runs)
 {
-    for (const char* side : {"md2", "md3"})
+    char self[PATH_MAX] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return false;
+    const std::string command = "'" + std::string(self, size_t(length)) + "' " + kMemoryChild + what;
+    std::FILE* pChild = ::popen(command.c_str(), "r");
+    if (!pChild)
+        return false;
+    MemoryRun run{};
+    char line[512];
+    bool read = false;
+    while (std::fgets(line, sizeof line, pChild))
+        read = read || std::sscanf(line, "memory %lf %lf %lf %lf %lf %lf", &run.firstHeap, &run.firstResident,
+                                   &run.furtherHeap, &run.furtherHeapSize, &run.furtherResident,
+                                   &run.furtherLoad) == 6;
+    if (::pclose(pChild) != 0 || !read)
+        return false;
+    runs.firstHeap.push_back(run.firstHeap);
+    runs.firstResident.push_back(run.firstResident);
+    runs.furtherHeap.push_back(run.furtherHeap);
+    runs.furtherHeapSize.push_back(run.furtherHeapSize);
+    runs.furtherResident.push_back(run.furtherResident);
+    runs.furtherLoad.push_back(run.furtherLoad);
+    return true;
+}
+
+// Runs the memory runs of both sides and kinds in turn and prints them.
+void compareMemory(int runs)
+{
+    static const char* const kKinds[] = {"md2", "md3"};
+    std::map<std::string, MemoryRuns> figures;
+    bool irrlicht = false;
+#ifdef QV_BENCH_IRRLICHT
+    irrlicht = true;
+#endif
+    for (int r = 0; r < runs; ++r)
+        for (const char* kind : kKinds)
+        {
+            // The sides take turns in both orders.
+            std::vector<std::string> sides = {"library"};
+            if (irrlicht)
+                sides.insert(r % 2 ? sides.begin() : sides.end(), "irrlicht");
+            for (const std::string& side : sides)
+            {
+                const std::string what = side + "/" + kind;
+                if (!runMemoryProcess(what, figures[what]))
+                    std::fprintf(stderr, "memory run %s failed\n", what.c_str());
+            }
+        }
+    std::printf("\nmemory in KB (and load time), the median (range) of %d runs, each in a process of its own; "
+                "further: each of %u models loaded after %u\n",
+                runs, kFurtherModels, kMemoryModels);
+    qvPrintRowHeading("library", "Irrlicht");
+    for (const char* kind : kKinds)
     {
-        const std::string a = std::string(ours) + side + kind;
-        const std::string b = std::string(theirs) + side + kind;
-        if (g_figures.count(a))
-            std::printf("%-32s %10.1f", a.c_str(), g_figures[a]);
-        if (g_figures.count(b))
-            std::printf("   Irrlicht %10.1f", g_figures[b]);
-        if (g_figures.count(a))
-            std::printf("\n");
+        const MemoryRuns& ours = figures["library/" + std::string(kind)];
+        const MemoryRuns& theirs = figures["irrlicht/" + std::string(kind)];
+        const std::string k = kind;
+        qvPrintRow(k + " first: heap in use", qvSpreadOf(ours.firstHeap), qvSpreadOf(theirs.firstHeap), "%.1f");
+        qvPrintRow(k + " first: resident", qvSpreadOf(ours.firstResident), qvSpreadOf(theirs.firstResident), "%.1f");
+        qvPrintRow(k + " further: heap in use", qvSpreadOf(ours.furtherHeap), qvSpreadOf(theirs.furtherHeap),
+                   "%.2f");
+        qvPrintRow(k + " further: heap size", qvSpreadOf(ours.furtherHeapSize), qvSpreadOf(theirs.furtherHeapSize),
+                   "%.2f");
+        qvPrintRow(k + " further: resident", qvSpreadOf(ours.furtherResident), qvSpreadOf(theirs.furtherResident),
+                   "%.2f", qvFigureAtMost(64));
+        qvPrintRow(k + " further: load CPU us", qvSpreadOf(ours.furtherLoad), qvSpreadOf(theirs.furtherLoad),
+                   "%.0f");
     }
+}
+
+// The value of a flag of this program, or fallback.
+int intFlag(int argc, char** argv, const char* flag, int fallback)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0)
+            return std::atoi(argv[i] + std::strlen(flag));
+    return fallback;
+}
+
+// The arguments without this program's own flags, for the benchmark library.
+std::vector<char*> withoutOwnFlags(const std::vector<char*>& arguments)
+{
+    std::vector<char*> out;
+    for (char* argument : arguments)
+        if (std::strncmp(argument, kMemoryRunsFlag, std::strlen(kMemoryRunsFlag)) != 0)
+            out.push_back(argument);
+    return out;
 }
 }
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], kMemoryChild, std::strlen(kMemoryChild)) == 0)
+            return memoryRun(argv[i] + std::strlen(kMemoryChild));
+    const int memoryRuns = intFlag(argc, argv, kMemoryRunsFlag, kMemoryRuns);
+    if (memoryRuns > 0)
+        compareMemory(memoryRuns);
+
     g_directory = qvModelBenchSetUp("qvbench_models");
     if (g_directory.empty() || !prepare())
     {
         std::fprintf(stderr, "no context or no sample files\n");
         return 1;
     }
-    benchmark::RegisterBenchmark("BM_Memory/md2", BM_Memory, &g_md2, "BM_Memory/md2")->Iterations(1);
-    benchmark::RegisterBenchmark("BM_Memory/md3", BM_Memory, &g_md3, "BM_Memory/md3")->Iterations(1);
-#ifdef QV_BENCH_IRRLICHT
-    benchmark::RegisterBenchmark("BM_IrrlichtMemory/md2", BM_IrrlichtMemory, false, "BM_IrrlichtMemory/md2")->Iterations(1);
-    benchmark::RegisterBenchmark("BM_IrrlichtMemory/md3", BM_IrrlichtMemory, true, "BM_IrrlichtMemory/md3")->Iterations(1);
-#endif
     for (const int n : {100, 1000})
     {
         benchmark::RegisterBenchmark("BM_Frame/md2", BM_Frame, &g_md2)->Arg(n)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_Frame/md3", BM_Frame, &g_md3)->Arg(n)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_Animate/md2", BM_Animate, &g_md2)->Arg(n)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_Animate/md3", BM_Animate, &g_md3)->Arg(n)->Unit(benchmark::kMillisecond);
+        // Enough frame pairs in every repetition for a median of them: a
+        // pair of 1,000 models takes up to a second.
+        const double pairSeconds = n >= 1000 ? 8 : 3;
         benchmark::RegisterBenchmark("BM_OwnFrame/md2", BM_OwnFrame<MD2Replay>, &g_md2)
             ->Arg(n)
             ->UseManualTime()
+            ->MinTime(pairSeconds)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_OwnFrame/md3", BM_OwnFrame<MD3Replay>, &g_md3)
             ->Arg(n)
             ->UseManualTime()
+            ->MinTime(pairSeconds)
             ->Unit(benchmark::kMillisecond);
 #ifdef QV_BENCH_IRRLICHT
         benchmark::RegisterBenchmark("BM_IrrlichtFrame/md2", BM_IrrlichtFrame, false)
@@ -650,21 +791,27 @@ int main(int argc, char** argv)
 #endif
     }
 
-    benchmark::Initialize(&argc, argv);
-    FigureReporter reporter;
+    // Each scene warms up in untimed frames of its own.
+    std::vector<char*> arguments = withoutOwnFlags(qvBenchArguments(argc, argv, 5, 0));
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    qvRunsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nheap in KB (first model, each further of %u)\n", kMemoryModels);
-    print("/first", "BM_Memory/", "BM_IrrlichtMemory/");
-    print("/further", "BM_Memory/", "BM_IrrlichtMemory/");
-    std::printf("CPU time per model per frame in us\n");
-    print("/100", "BM_Frame/", "BM_IrrlichtFrame/");
-    print("/1000", "BM_Frame/", "BM_IrrlichtFrame/");
-    std::printf("the library's own, beyond the same GL calls issued by hand\n");
-    print("/100", "BM_OwnFrame/", "BM_IrrlichtFrame/");
-    print("/1000", "BM_OwnFrame/", "BM_IrrlichtFrame/");
-    std::printf("of which animating alone\n");
-    print("/100", "BM_Animate/", "BM_IrrlichtFrame/");
-    print("/1000", "BM_Animate/", "BM_IrrlichtFrame/");
+    std::printf("\nCPU time per model and frame in us, the median (range) of the repetitions\n");
+    qvPrintRowHeading("library", "Irrlicht");
+    for (const char* n : {"100", "1000"})
+        for (const char* kind : {"md2", "md3"})
+        {
+            const std::string k = std::string(kind) + "/" + n;
+            // The whole frame draws through OpenGL, which Irrlicht's null
+            // device does not: the library's own part of it stands beside
+            // Irrlicht's whole frame.
+            qvPrintRow(k + " frame", reporter.counter("BM_Frame/" + k, "per_model_us"), qvBenchSpread(), "%.2f");
+            qvPrintRow(k + " own (frame - GL calls)", reporter.counter("BM_OwnFrame/" + k, "per_model_us"),
+                       reporter.counter("BM_IrrlichtFrame/" + k, "per_model_us"), "%.2f");
+            qvPrintRow(k + " animation alone", reporter.counter("BM_Animate/" + k, "per_model_us"), qvBenchSpread(),
+                       "%.2f");
+        }
     qvModelBenchTearDown(g_directory);
     return 0;
 }

@@ -53,19 +53,23 @@ inline bool qvBenchReadFile(const std::string& file, std::vector<uint8_t>& bytes
     return size > 0 && read == size_t(size);
 }
 
-// Freed memory stays with the allocator (no trimming of the heap's top and no
-// blocks in mappings of their own, so that no side pays page faults for the
-// large arrays every round and the others not); the skins go to OpenGL, an
-// off-screen context of the library's own; the library is started without a
-// host (what the loads report vanishes; the loads check their results).
-// With Irrlicht's development files, Irrlicht is started on its null
-// device. Answers a new directory of the process's own, named with the
-// prefix, for the files the benchmark prepares; empty when there is no
-// context (or no Irrlicht).
-inline std::string qvModelBenchSetUp(const std::string& prefix)
+// With keepFreedMemory, freed memory stays with the allocator (no trimming of
+// the heap's top and no blocks in mappings of their own, so that no side pays
+// page faults for the large arrays every round and the others not); without
+// it the allocator works as in any host, for figures of the memory a process
+// keeps. The skins go to OpenGL, an off-screen context of the library's own;
+// the library is started without a host (what the loads report vanishes;
+// the loads check their results). With Irrlicht's development files,
+// Irrlicht is started on its null device. Answers a new directory of the
+// process's own, named with the prefix, for the files the benchmark
+// prepares; empty when there is no context (or no Irrlicht).
+inline std::string qvModelBenchSetUp(const std::string& prefix, bool keepFreedMemory = true)
 {
-    mallopt(M_TRIM_THRESHOLD, -1);
-    mallopt(M_MMAP_MAX, 0);
+    if (keepFreedMemory)
+    {
+        mallopt(M_TRIM_THRESHOLD, -1);
+        mallopt(M_MMAP_MAX, 0);
+    }
     if (!qvBenchMakeContext())
         return std::string();
 #ifdef QV_BENCH_IRRLICHT

@@ -4,6 +4,7 @@
 #include "container/qvdclist.h"
 #include "container/qvtuple.h"
 
+#include <functional>
 #include <istream>
 #include <string>
 #include <vector>
@@ -49,6 +50,11 @@ public:
     void load(const std::string& skinFile, std::vector<std::string>& failures);
     // The same from an open text stream read as the file named skinFile.
     void load(std::istream& in, const std::string& skinFile);
+    // Whether the skin files open and read without a syntax error: what a
+    // loader asks before it loads skins that it drops when one of their
+    // files fails, so that such a skin decodes none of its images (model
+    // after model).
+    static bool canBeRead(const std::vector<std::string>& skinFiles);
 
     // Binds the image listed in the texture storage under the file name to
     // the surface, or else loads it (mipmapped, listed under the file name)
@@ -72,6 +78,11 @@ private:
     // Reads the lines of a skin file; an image that cannot be loaded throws
     // unless pFailures takes its failure.
     void read(std::istream& in, const std::string& skinFile, std::vector<std::string>* pFailures);
+    // Calls surface(image, surface name) for every surface line of a skin
+    // file read as skinFile, the image beside the skin file; throws on a
+    // line that names no image.
+    static void forEachSurface(std::istream& in, const std::string& skinFile,
+                               const std::function<void(const std::string&, const std::string&)>& surface);
 
     std::string m_strName;
     qvDCList<SurfaceTexture> m_Textures;

@@ -39,6 +39,12 @@ protected:
 private:
     friend class qvMeshFileShare;
     std::string m_strKey;
+    // The listed content this one was transformed from, kept as long as
+    // this one lives: models scale their meshes as they are made ready, and
+    // a further model of the file must find the file's content listed, or
+    // it reads and decodes the whole file again only to give it back for
+    // the scaled content that is listed already.
+    qvRCPtr<qvSharedMeshData> m_pSource;
 };
 
 // The process-wide table of shared mesh content, by key, and the steps of
@@ -100,14 +106,17 @@ public:
 
     // The content after m transformed data: the listed content of data's
     // file transformed alike, else the new T that make() returns, listed
-    // under that key when data is listed.
-    template <class T, class Make> static qvRCPtr<T> transformed(const T& data, const qvMatrix4f& m, Make&& make)
+    // under that key when data is listed; a listed result keeps data, and
+    // so its listing, while it lives.
+    template <class T, class Make> static qvRCPtr<T> transformed(T& data, const qvMatrix4f& m, Make&& make)
     {
         const std::string key = transformKey(data.getShareKey(), m);
         if (T* pShared = find<T>(key))
             return qvRCPtr<T>(pShared);
         qvRCPtr<T> result(make());
         add(key, result.get());
+        if (!result->getShareKey().empty())
+            result->m_pSource.reset(&data);
         return result;
     }
 

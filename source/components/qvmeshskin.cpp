@@ -98,25 +98,14 @@ void qvMeshSkin::load(std::istream& in, const std::string& skinFile)
 
 void qvMeshSkin::read(std::istream& in, const std::string& skinFile, std::vector<std::string>* pFailures)
 {
-    const std::string directory = skinDirectory(skinFile);
     // What this call adds is given back when it fails part way.
     const unsigned before = m_Textures.getNumberOfElements();
-    std::string line;
-    std::vector<std::string> fields;
     try
     {
-        while (qvReadTextLine(in, line))
-        {
-            trimLineEnd(line);
-            if (qvStartsWith(line, "//") || qvStartsWith(line, "tag_"))
-                continue;
-            splitFields(line, fields);
-            if (fields.size() < 2)
-                throw std::runtime_error(std::string(kLoadPrefix) + "Syntax error in: " + skinFile + " skin file! " +
-                                         "Line is : " + (fields.empty() ? std::string() : fields[0]));
+        forEachSurface(in, skinFile, [&](const std::string& image, const std::string& surface) {
             try
             {
-                addTexture(directory + bareName(fields[1]), fields[0]);
+                addTexture(image, surface);
             }
             catch (const std::runtime_error& error)
             {
@@ -126,7 +115,7 @@ void qvMeshSkin::read(std::istream& in, const std::string& skinFile, std::vector
                     throw std::runtime_error(failure);
                 pFailures->push_back(failure);
             }
-        }
+        });
     }
     catch (...)
     {
@@ -136,6 +125,44 @@ void qvMeshSkin::read(std::istream& in, const std::string& skinFile, std::vector
             m_Textures.popBack();
         }
         throw;
+    }
+}
+
+bool qvMeshSkin::canBeRead(const std::vector<std::string>& skinFiles)
+{
+    try
+    {
+        for (const std::string& skinFile : skinFiles)
+        {
+            std::ifstream in(skinFile);
+            if (!in)
+                return false;
+            forEachSurface(in, skinFile, [](const std::string&, const std::string&) {});
+        }
+    }
+    catch (const std::runtime_error&)
+    {
+        return false;
+    }
+    return true;
+}
+
+void qvMeshSkin::forEachSurface(std::istream& in, const std::string& skinFile,
+                                const std::function<void(const std::string&, const std::string&)>& surface)
+{
+    const std::string directory = skinDirectory(skinFile);
+    std::string line;
+    std::vector<std::string> fields;
+    while (qvReadTextLine(in, line))
+    {
+        trimLineEnd(line);
+        if (qvStartsWith(line, "//") || qvStartsWith(line, "tag_"))
+            continue;
+        splitFields(line, fields);
+        if (fields.size() < 2)
+            throw std::runtime_error(std::string(kLoadPrefix) + "Syntax error in: " + skinFile + " skin file! " +
+                                     "Line is : " + (fields.empty() ? std::string() : fields[0]));
+        surface(directory + bareName(fields[1]), fields[0]);
     }
 }
 

@@ -765,6 +765,10 @@ qvNode* qv3DSLoader::attach(const std::string& fileName)
     qvFlagScope inUse(m_bInUse);
     if (fileName.empty())
         return nullptr;
+    // Each material's image is looked for in the same directories: their
+    // listings are read once for the import, not once an image, also when
+    // the importer is called without the scene storage.
+    qvFileLocator::ListingScope listings;
     // Textures are found beside the file.
     qvBKSingletons::getFileLocator().addFilePath(fileName);
 

@@ -246,14 +246,22 @@ void qvMD3Loader::loadPartSkins(const qvDCList<std::string>& skins, const std::s
                 continue;
             stem.erase(0, head.size());
         }
-        // A skin whose three files are read keeps every surface whose image
-        // loads; the images that do not are named in the warning.
+        std::vector<std::string> partSkins;
+        for (const char* prefix : kPartSkinPrefixes)
+            partSkins.push_back(directory + prefix + stem);
+        // A candidate that lacks one of its files is dropped before any of
+        // its images is decoded, or every further model of the player would
+        // decode, upload and give back the images it has. A skin whose three
+        // files are read keeps every surface whose image loads; the images
+        // that do not are named in the warning.
+        if (!qvMeshSkin::canBeRead(partSkins))
+            continue;
         qvMeshSkin skin(stem);
         std::vector<std::string> missing;
         try
         {
-            for (const char* prefix : kPartSkinPrefixes)
-                skin.load(directory + prefix + stem, missing);
+            for (const std::string& partSkin : partSkins)
+                skin.load(partSkin, missing);
         }
         catch (const std::exception&)
         {

@@ -759,9 +759,10 @@ TEST(qvMD2Mesh, MeshesOfOneFileShareTheirArraysUntilTheLastGoes)
     ASSERT_EQ(drawnFirst.size(), drawnSecond.size());
     EXPECT_GT(qvMovedCorners(drawnFirst, drawnSecond, drawnFirst.size()), drawnFirst.size() / 2);
 
-    // A mesh that goes leaves the other whole.
+    // A mesh that goes leaves the other whole. The scaled frames keep the
+    // file's own listed, so that a further mesh of the file reads nothing.
     first.reset();
-    EXPECT_EQ(entries + 1, qvMeshFileShare::getNumberOfEntries());
+    EXPECT_EQ(entries + 2, qvMeshFileShare::getNumberOfEntries());
     qvMD2Mesh fresh;
     fresh.parse(readBytes(path).data(), unsigned(readBytes(path).size()));
     fresh.transform(small);
@@ -770,6 +771,41 @@ TEST(qvMD2Mesh, MeshesOfOneFileShareTheirArraysUntilTheLastGoes)
             ASSERT_EQ(fresh.getFrame(f)[v], second.getFrame(f)[v]) << "frame " << f << " vertex " << v;
     EXPECT_EQ(drawnSecond.size(), feedback(second, pose(5, 6, 0)).size());
     second.clear();
+    EXPECT_EQ(entries, qvMeshFileShare::getNumberOfEntries());
+}
+
+// A mesh scaled as its model is made ready keeps the file's content listed:
+// a further mesh of the unchanged file takes it without reading the file
+// (bytes changed behind the same size and time are not seen), and scaled
+// alike shares the scaled frames; both listings go with the last mesh.
+TEST(qvMD2Mesh, AFurtherLoadOfAScaledMeshsFileReadsNothing)
+{
+    qvTempDir dir("qvmd2share");
+    const Md2Builder b = squareFile();
+    const std::vector<uint8_t> bytes = b.bytes();
+    const std::string file = dir.write("square.md2", bytes.data(), bytes.size());
+    const fs::file_time_type written = fs::last_write_time(file);
+    const unsigned entries = qvMeshFileShare::getNumberOfEntries();
+    qvMatrix4f half;
+    half.makeIdentity();
+    half.uniformScale(0.5f);
+    std::unique_ptr<qvMD2Mesh> first(new qvMD2Mesh);
+    first->load(file.c_str());
+    first->transform(half);
+    EXPECT_EQ(entries + 2, qvMeshFileShare::getNumberOfEntries());
+
+    std::vector<uint8_t> garbage(bytes.size(), 0);
+    dir.rewrite("square.md2", garbage.data(), garbage.size());
+    fs::last_write_time(file, written);
+    qvMD2Mesh further;
+    further.load(file.c_str());
+    EXPECT_EQ(expectedVertex(b, 1, 3), further.getFrame(1)[3]);
+    further.transform(half);
+    EXPECT_EQ(first->getFrame(0), further.getFrame(0));
+    EXPECT_EQ(entries + 2, qvMeshFileShare::getNumberOfEntries());
+
+    first.reset();
+    further.clear();
     EXPECT_EQ(entries, qvMeshFileShare::getNumberOfEntries());
 }
 

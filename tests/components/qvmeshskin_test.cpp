@@ -207,6 +207,39 @@ TEST_F(qvMeshSkinTest, FailuresNameTheFileAndGiveBackWhatTheLoadTook)
     EXPECT_EQ(0u, skin.getNumberOfTextures());
 }
 
+// Whether skin files can be read is told without decoding an image: every
+// file opens and every line names an image, whether or not it is there.
+TEST_F(qvMeshSkinTest, TellsWhetherSkinFilesCanBeReadWithoutDecodingAnImage)
+{
+    dir.write("models/p/bad.png", std::string("no image"));
+    const std::string lower = skinFile("lower_a.skin", "l_legs,bad.png\n");
+    const std::string upper = skinFile("upper_a.skin", "u_torso,green_u.png\nu_arms,green_u.png\n");
+    const std::string head = skinFile("head_a.skin", "h_head,red_h.tga\n");
+    const std::string gone = skinFile("head_b.skin", "h_head,gone.png\n");
+    const std::string broken = skinFile("head_c.skin", "h_head\n");
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> files;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"images that are there, one that would not decode among them", {lower, upper, head}, true},
+        {"no file", {}, true},
+        {"an image that is not there", {lower, upper, gone}, true},
+        {"a file that is not there", {upper, dir.path("models/p/none.skin")}, false},
+        {"a line that names no image", {upper, broken}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_messages.clear();
+        EXPECT_EQ(c.readable, qvMeshSkin::canBeRead(c.files));
+        EXPECT_TRUE(messages().empty());
+        EXPECT_EQ(nullptr, qvTextureStorage::instance().find(image("green_u.png")));
+    }
+}
+
 TEST_F(qvMeshSkinTest, CopiesShareTheTexturesWithoutReferences)
 {
     qvMeshSkin skin("players/p/red");

@@ -571,6 +571,51 @@ TEST_F(qv3DSTest, TexturesAreFoundBesideTheFileWhateverTheirCaseAndSharedByName)
                      9}});
 }
 
+// Images named in another case than their files, and many missing ones,
+// are matched in directory listings read once an import, however the
+// importer is called; the next import reads them afresh.
+TEST_F(qv3DSTest, AnImportReadsEachDirectorysListingOnce)
+{
+    ASSERT_TRUE(qvWriteImage(m_dir.file("level/wall.png"), 1, 1, 3, {255, 0, 0}));
+    std::string materials = material(materialName("Wall") + textureMap("WALL.PNG"));
+    std::string meshes = meshObject("Wall", squareVertices(), squareFaces(), "Wall");
+    const unsigned kMissing = 20;
+    for (unsigned i = 0; i < kMissing; ++i)
+    {
+        const std::string name = "M" + std::to_string(i);
+        materials += material(materialName(name) + textureMap("GONE" + std::to_string(i) + ".PNG"));
+        meshes += meshObject(name, squareVertices(), squareFaces(), name);
+    }
+    materials += material(materialName("Late") + textureMap("LATE.PNG"));
+    meshes += meshObject("Late", squareVertices(), squareFaces(), "Late");
+    const std::string scene = m_dir.write("level/walls.3ds", file(materials + meshes));
+
+    for (const bool late : {false, true})
+    {
+        SCOPED_TRACE(late ? "an image added after the first import" : "the first import");
+        if (late)
+        {
+            ASSERT_TRUE(qvWriteImage(m_dir.file("level/late.png"), 1, 1, 3, {0, 255, 0}));
+        }
+        const unsigned long long before = qvFileLocator::getNumberOfListingsRead();
+        const std::vector<qvCustomShape*> s = shapesOf(attachFile(scene));
+        // The working directory, where a bare name is looked for as given,
+        // and the file's own.
+        EXPECT_LE(qvFileLocator::getNumberOfListingsRead() - before, 2u);
+        ASSERT_EQ(kMissing + 2, s.size());
+        ASSERT_NE(nullptr, textureOf(s[0]));
+        EXPECT_NE(0u, textureOf(s[0])->getTextureImage(0)->getTexture());
+        for (unsigned i = 1; i <= kMissing; ++i)
+            EXPECT_EQ(0u, textureOf(s[i])->getTextureImage(0)->getTexture());
+        EXPECT_EQ(late, textureOf(s.back())->getTextureImage(0)->getTexture() != 0u);
+        m_groups.clear();
+    }
+    // Each import warns once of each image it did not find.
+    EXPECT_EQ(2 * kMissing + 1, messages().size());
+    for (const auto& message : messages())
+        EXPECT_EQ(9, message.kind) << message.text;
+}
+
 TEST_F(qv3DSTest, TheWalkSkipsWhatItDoesNotReadAndEndsWithTheMainChunk)
 {
     const std::string camera = namedObject("Camera01", chunk(0x4700, std::string(32, '\x01')));

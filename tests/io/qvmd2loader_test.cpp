@@ -282,7 +282,8 @@ TEST_F(qvMD2LoaderTest, ModelsOfOneFileShareTheirFramesAndPlayOnTheirOwn)
     second->load();
     EXPECT_EQ(first->getMesh().getFrame(0), second->getMesh().getFrame(0));
     EXPECT_EQ(first->getMesh().getTriangles(), second->getMesh().getTriangles());
-    EXPECT_EQ(entries + 1, qvMeshFileShare::getNumberOfEntries());
+    // The scaled frames, and the file's own that they keep listed.
+    EXPECT_EQ(entries + 2, qvMeshFileShare::getNumberOfEntries());
 
     // The corners each draws, shrunk into the feedback's view.
     auto drawn = [](qvMD2Model* model) {
@@ -304,7 +305,7 @@ TEST_F(qvMD2LoaderTest, ModelsOfOneFileShareTheirFramesAndPlayOnTheirOwn)
 
     // The first goes; the second draws as it did.
     models.erase(models.begin());
-    EXPECT_EQ(entries + 1, qvMeshFileShare::getNumberOfEntries());
+    EXPECT_EQ(entries + 2, qvMeshFileShare::getNumberOfEntries());
     const std::vector<qvFedVertex> after = drawn(second);
     ASSERT_EQ(still.size(), after.size());
     EXPECT_EQ(0u, qvMovedCorners(still, after, still.size()));

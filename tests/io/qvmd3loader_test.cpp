@@ -450,8 +450,9 @@ TEST_F(qvMD3LoaderTest, ModelsOfOnePlayerShareTheirArraysAndPlayOnTheirOwn)
     ASSERT_NE(nullptr, second);
     second->load();
     second->setSkin(1);
-    // The scaled content of each part file.
-    EXPECT_EQ(entries + 3, qvMeshFileShare::getNumberOfEntries());
+    // The scaled content of each part file, and the file's own that it
+    // keeps listed.
+    EXPECT_EQ(entries + 6, qvMeshFileShare::getNumberOfEntries());
     unsigned total = 0;
     for (unsigned part = 0; part < 3; ++part)
     {
@@ -492,7 +493,7 @@ TEST_F(qvMD3LoaderTest, ModelsOfOnePlayerShareTheirArraysAndPlayOnTheirOwn)
 
     // The first goes; the second draws as it did.
     models.erase(models.begin());
-    EXPECT_EQ(entries + 3, qvMeshFileShare::getNumberOfEntries());
+    EXPECT_EQ(entries + 6, qvMeshFileShare::getNumberOfEntries());
     const std::vector<qvFedVertex> after = drawn(second);
     ASSERT_EQ(still.size(), after.size());
     EXPECT_EQ(0u, qvMovedCorners(still, after, still.size()));
@@ -1109,4 +1110,35 @@ TEST_F(qvMD3LoaderTest, ADroppedSkinGivesItsTexturesBack)
     EXPECT_EQ(0u, model->getNumberOfSkins());
     EXPECT_EQ(nullptr, qvTextureStorage::instance().find(dir.path("p/blue.png")));
     EXPECT_EQ(images, qvTextureStorage::instance().getNumberOfImages());
+}
+
+// A candidate skin that lacks one of its images is dropped before any of
+// its images is decoded, so that models loaded one after another do not
+// decode, upload and give back the images of a skin nobody gets: an image
+// of it that the image library could not read is not even tried.
+TEST_F(qvMD3LoaderTest, ASkinThatLacksAFileDecodesNone)
+{
+    const Md3Builder parts[] = {smallLower(), smallUpper(), smallHead()};
+    const char* names[] = {"lower.md3", "upper.md3", "head.md3"};
+    for (int i = 0; i < 3; ++i)
+        dir.write(std::string("p/") + names[i], bytesOf(parts[i]));
+    dir.write("p/animation.cfg", smallPlayerAnimations());
+    ASSERT_TRUE(qvWriteImage(dir.file("p/red.png"), 1, 1, 3, {255, 0, 0}));
+    dir.write("p/bad.png", std::string("no image"));
+    // Skin "a" has no legs' file: its images, one that would not decode
+    // among them, are never tried.
+    dir.write("p/upper_a.skin", std::string("u_torso,red.png\n"));
+    dir.write("p/head_a.skin", std::string("h_head,bad.png\n"));
+    for (const char* part : {"lower", "upper", "head"})
+        dir.write(std::string("p/") + part + "_red.skin", std::string("s,red.png\n"));
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        m_messages.clear();
+        qvMD3Model* model = load(dir.path("p/head.md3"));
+        ASSERT_NE(nullptr, model);
+        ASSERT_EQ(1u, model->getNumberOfSkins());
+        EXPECT_EQ("red.skin", model->getSkinName(0));
+        EXPECT_TRUE(messages().empty());
+    }
 }

@@ -84,6 +84,10 @@ public:
     static void findFilesInPath(const std::string& path, const std::string& extension, unsigned mask,
                                 std::vector<std::string>& names);
 
+    // How many directory listings the case-blind matching has read in this
+    // process: what a load's look-ups cost the file system.
+    static unsigned long long getNumberOfListingsRead();
+
     // The existing entry that name denotes, matching each component that does
     // not exist as written without regard to case; '\' counts as '/'. Empty
     // when there is none.

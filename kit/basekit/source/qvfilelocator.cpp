@@ -66,6 +66,7 @@ typedef std::unordered_map<std::string, std::string> Listing;
 std::unordered_map<std::string, Listing> g_listings;
 std::unordered_set<std::string> g_existing;
 unsigned g_nListingScopes = 0;
+unsigned long long g_nListingsRead = 0;
 
 // Whether the entry of a path on the way to a name exists; while a listing
 // scope is open, an entry once seen counts as there for the rest of it, so
@@ -85,6 +86,7 @@ bool existsOnTheWay(const std::string& name)
 // Reads the entries of dir into listing (nothing when it cannot be read).
 void readListing(const std::string& dir, Listing& listing)
 {
+    ++g_nListingsRead;
     std::error_code error;
     fs::directory_iterator it(fs::path(dir.empty() ? "." : dir), error);
     if (error)
@@ -148,6 +150,11 @@ qvFileLocator::ListingScope::~ListingScope()
     }
 }
 
+unsigned long long qvFileLocator::getNumberOfListingsRead()
+{
+    return g_nListingsRead;
+}
+
 qvFileLocator::qvFileLocator()
 {
 }
@@ -165,6 +172,10 @@ std::string qvFileLocator::resolveCase(const std::string& name)
         return path;
 
     std::string current = path[0] == '/' ? "/" : "";
+    // While every component stands as written, the last one is the path
+    // itself, which was just found missing: it is looked for in its
+    // directory's listing alone, not asked for again.
+    bool asWritten = true;
     size_t start = 0;
     while (start <= path.size())
     {
@@ -172,16 +183,18 @@ std::string qvFileLocator::resolveCase(const std::string& name)
         if (end == std::string::npos)
             end = path.size();
         const std::string component = path.substr(start, end - start);
+        const bool last = end == path.size();
         start = end + 1;
         if (component.empty())
             continue;
         std::string next = join(current, component);
-        if (component != "." && component != ".." && !existsOnTheWay(next))
+        if (component != "." && component != ".." && ((last && asWritten) || !existsOnTheWay(next)))
         {
             const std::string match = findWithoutCase(current, component);
             if (match.empty())
                 return std::string();
             next = join(current, match);
+            asWritten = asWritten && match == component;
         }
         current = next;
     }
