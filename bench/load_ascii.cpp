@@ -9,9 +9,10 @@
 // qvBenchSide), each figure a median of repetitions. Reports for each side
 // its CPU time per object, the most heap it holds during the load and what
 // it holds after, per object, and at the end a table of the figures beside
-// their peers with the targets: the XML library's read at most twice the
-// bare parse, the most held during our load at most 1.5 times what it holds
-// after.
+// their peers with the targets: the load at most half of OSG's .osgt read,
+// the heap a loaded scene holds at most what OSG's holds, the XML library's
+// read at most twice the bare parse, the most held during our load at most
+// 1.5 times what it holds after.
 #include "qvbenchcontext.h"
 #include "io/qvscenestorage.h"
 #include "scene/qvscenemanager.h"
@@ -209,7 +210,7 @@ void printTable(const qvPairedReporter& reporter)
                       reporter.figure(benchmark, ours + "/" + osg), 0.5);
         qvPrintFigure("heap held after the load, bytes per object" + size,
                       reporter.figure(benchmark, ours + " kept"), reporter.figure(benchmark, osg + " kept"),
-                      reporter.figure(benchmark, ours + " kept/" + osg + " kept"), 0);
+                      reporter.figure(benchmark, ours + " kept/" + osg + " kept"), 1.0);
         qvPrintFigure("most heap held during the load, bytes per object" + size,
                       reporter.figure(benchmark, ours + " heap"), reporter.figure(benchmark, osg + " heap"), none,
                       0);
