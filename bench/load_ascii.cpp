@@ -1,23 +1,27 @@
-// Loading an ASCII scene of 10,000 objects, beside a bare parse of the same
-// file by the XML parser underneath and the read of the document through the
-// XML library, and the same load at 100,000 objects. When OpenSceneGraph's
-// development files are installed (optional: QV_BENCH_OSG), the same scene
-// built in OSG is written once as an .osgt file (OSG's ASCII format) and its
-// read is timed beside ours at both sizes. Reports for each side the CPU
-// time and the heap per object, and at the end the ratios the targets name:
-// the load at most half of OSG's .osgt read, the XML library's read at most
-// twice the bare parse, the heap a loaded scene holds at most what OSG's
-// holds, the most held during our load at most 1.5 times what it holds
-// after.
+// Loading an ASCII scene of 10,000 and of 100,000 objects through the scene
+// storage, as a user loads one, beside OpenSceneGraph's read of the same
+// scene as its users build it (named MatrixTransforms holding named Geodes
+// that share one Geometry and one StateSet, see qvBenchOsgScene) from an
+// .osgt file (OSG's ASCII format), when OSG's development files are
+// installed (optional: QV_BENCH_OSG); and the read of the 10,000-object
+// file through the XML library beside a bare parse of it by the XML parser
+// underneath. Each comparison's sides are timed in paired rounds (see
+// qvBenchSide), each figure a median of repetitions. Reports for each side
+// its CPU time per object, the most heap it holds during the load and what
+// it holds after, per object, and at the end a table of the figures beside
+// their peers with the targets: the load at most half of OSG's .osgt read,
+// the heap a loaded scene holds at most what OSG's holds, the XML library's
+// read at most twice the bare parse, the most held during our load at most
+// 1.5 times what it holds after.
 #include "qvbenchcontext.h"
-#include "io/qvqsaloader.h"
+#include "io/qvscenestorage.h"
 #include "scene/qvscenemanager.h"
 #include "scene/qvsceneroot.h"
 #include "scene/qvsginit.h"
 
+#include "qvbenchpaired.h"
 #include "qvbenchscene.h"
 #include "qvheapcount.h"
-#include "qvbenchsides.h"
 #include "qvxmldocument.h"
 #include "qvxmlfstream.h"
 
@@ -34,10 +38,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <malloc.h>
-#include <map>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -48,10 +50,16 @@ const int kObjects = qvBenchScene::kObjects;
 const int kLargeObjects = 100000;
 
 std::string g_directory;
+bool g_bOsg = false;
 
 std::string sceneFile(int objects = kObjects, const char* ending = "qsa")
 {
     return g_directory + "/scene" + std::to_string(objects) + "." + ending;
+}
+
+std::string sizeName(int objects)
+{
+    return std::to_string(objects / 1000) + "k";
 }
 
 // The options the XML library parses with, so that the bare parse does the
@@ -61,176 +69,155 @@ const unsigned int kParseOptions =
     pugi::parse_default | pugi::parse_comments | pugi::parse_declaration | pugi::parse_ws_pcdata_single |
     pugi::parse_fragment;
 
-long minorFaults()
+// The heap of one make() of the side, measured on a thread of its own after
+// an uncounted round on this thread, so that first-use allocations are not
+// charged: a new thread has no spare memory of earlier reads to reuse, so
+// every block the make takes counts. Sets "<name> heap", the most held at
+// once above the level before the make, "<name> kept", what the product
+// holds once made, both in bytes per object, and "<name> heap/kept"; every
+// byte from operator new and from the XML parser counts, by the heap it
+// takes (see qvHeapCount). OSG allocates through operator new, so its side
+// is counted alike. Answers the kept bytes per object.
+double measureHeap(benchmark::State& state, const qvBenchSide& side)
 {
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
-}
-
-// Runs one side the way every side runs. make() builds the side's product
-// (the parsed document, the read document, the scene) and returns false on
-// failure; drop() destroys it. Only make() is timed: every side destroys its
-// product with the timing paused, so that none pays for a teardown that the
-// others skip. What a side builds and drops on the way (the file's text, the
-// loader's own document) is its work and stays timed.
-//
-// No side pays page faults: main() keeps the allocator from handing freed
-// memory back to the system, so every round reuses the memory of the round
-// before (left to itself, the allocator hands it back or not depending on
-// where the freed blocks lie, and a side can pay thousands of faults a round
-// that another side does not). The XML library keeps the arena blocks of a
-// dropped document for the next read on the thread, to the same effect.
-// "faults" shows the minor page faults per round, teardown included.
-//
-// The heap figures come from one round outside the timing, on a thread of
-// its own, after an uncounted round on this thread so that first-use
-// allocations are not charged: a new thread has no spare arena blocks to lend,
-// so every block the round uses counts. "heap/obj" is the most held at once
-// above the level before the round, "kept/obj" what the product holds once
-// made; every byte from operator new and from the XML parser counts, by the
-// heap it takes (see qvHeapCount). OSG allocates through operator new, so its
-// side is counted alike.
-template <class Make, class Drop>
-void runSide(benchmark::State& state, int objects, Make make, Drop drop)
-{
-    if (make())
-        drop();
+    if (side.make())
+        side.drop();
     long long peak = 0;
     long long kept = 0;
     std::thread([&] {
         qvHeapCount heap;
-        if (make())
+        if (side.make())
         {
             kept = heap.held();
-            drop();
+            side.drop();
         }
         peak = heap.peak();
     }).join();
-
-    const long faultsBefore = minorFaults();
-    timeSide(state, make, drop, "the file was not read");
-    const double faults = double(minorFaults() - faultsBefore);
-
-    // CPU time per object, in seconds (the console shows it scaled, "u" for
-    // microseconds).
-    state.counters["time/obj"] =
-        benchmark::Counter(objects, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    // Bytes per object ("k" for thousands).
-    state.counters["heap/obj"] = double(peak) / objects;
-    state.counters["kept/obj"] = double(kept) / objects;
-    state.counters["faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+    state.counters[side.name + " heap"] = double(peak) / side.objects;
+    state.counters[side.name + " kept"] = double(kept) / side.objects;
+    if (kept > 0)
+        state.counters[side.name + " heap/kept"] = double(peak) / double(kept);
+    return double(kept) / side.objects;
 }
 
-void BM_PugixmlParse(benchmark::State& state)
+// Our load of the scene of that many objects, as a user makes it: through
+// the scene storage, which picks the loader by the file's ending.
+qvBenchSide loadSide(int objects, qvSceneRoot*& pRoot)
 {
-    std::unique_ptr<pugi::xml_document> document;
-    runSide(
-        state, kObjects,
-        [&] {
-            document = std::make_unique<pugi::xml_document>();
-            return bool(document->load_file(sceneFile().c_str(), kParseOptions));
-        },
-        [&] { document.reset(); });
-}
-BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
-
-// The document read alone, through the XML library the loader reads with.
-void BM_MarkupRead(benchmark::State& state)
-{
-    std::unique_ptr<qvXMLDocument> document;
-    runSide(
-        state, kObjects,
-        [&] {
-            document = std::make_unique<qvXMLDocument>(sceneFile());
-            try
-            {
-                qvXMLFStream().readDocument(*document);
-            }
-            catch (const std::exception&)
-            {
-                return false;
-            }
-            return document->getTopLevelElement() != nullptr;
-        },
-        [&] { document.reset(); });
-}
-BENCHMARK(BM_MarkupRead)->Unit(benchmark::kMillisecond);
-
-// The whole load: the loader reads its own document, builds the scene and
-// drops the document before it returns.
-void loadSide(benchmark::State& state, int objects)
-{
-    qvQSALoader loader;
-    qvSceneRoot* pRoot = nullptr;
     const std::string file = sceneFile(objects);
-    runSide(
-        state, objects,
-        [&] {
-            pRoot = loader.load(file);
-            return pRoot != nullptr;
-        },
-        [&] {
-            qvSgSingletons::getSceneManager().destroyScene(pRoot);
-            pRoot = nullptr;
-        });
+    return qvBenchSide{"qsa" + sizeName(objects), objects,
+                       [&pRoot, file] { return (pRoot = qvSgSingletons::getSceneStorage().loadScene(file)) != nullptr; },
+                       [&pRoot] {
+                           qvSgSingletons::getSceneManager().destroyScene(pRoot);
+                           pRoot = nullptr;
+                       }};
 }
-
-void BM_QSALoad(benchmark::State& state)
-{
-    loadSide(state, kObjects);
-}
-BENCHMARK(BM_QSALoad)->Unit(benchmark::kMillisecond);
-
-void BM_QSALoad100k(benchmark::State& state)
-{
-    loadSide(state, kLargeObjects);
-}
-BENCHMARK(BM_QSALoad100k)->Unit(benchmark::kMillisecond);
 
 #ifdef QV_BENCH_OSG
-// OSG's read of the .osgt file into a tree, as our load builds a scene; the
-// tree is let go outside the timing, as our scenes are destroyed.
-void osgLoadSide(benchmark::State& state, int objects)
+// OSG's read of the .osgt file into a tree, as its users read one.
+qvBenchSide osgLoadSide(int objects, osg::ref_ptr<osg::Node>& read)
 {
     const std::string file = sceneFile(objects, "osgt");
-    osg::ref_ptr<osg::Node> read;
-    runSide(
-        state, objects, [&] { return (read = osgDB::readRefNodeFile(file)) != nullptr; }, [&] { read = nullptr; });
-}
-
-void BM_OSGOsgtLoad(benchmark::State& state)
-{
-    osgLoadSide(state, kObjects);
-}
-
-void BM_OSGOsgtLoad100k(benchmark::State& state)
-{
-    osgLoadSide(state, kLargeObjects);
-}
-
-// Registered only when the .osgt files could be made, after our sides.
-void registerOsgSides()
-{
-    benchmark::RegisterBenchmark("BM_OSGOsgtLoad", BM_OSGOsgtLoad)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_OSGOsgtLoad100k", BM_OSGOsgtLoad100k)->Unit(benchmark::kMillisecond);
+    return qvBenchSide{"osgt" + sizeName(objects), objects,
+                       [&read, file] { return (read = osgDB::readRefNodeFile(file)) != nullptr; },
+                       [&read] { read = nullptr; }};
 }
 #endif
 
-// Our load beside OSG's .osgt read of the same scene: time and heap.
-void printBesideOsg(const qvRatioReporter& reporter, const char* size, const std::string& ours,
-                    const std::string& osg)
+// Our load beside OSG's at one size; the heap of each side is measured once
+// per repetition, ahead of the rounds.
+void loadBesideOsg(benchmark::State& state, int objects)
 {
-    const double load = reporter.counter(ours, "time/obj");
-    const double osgLoad = reporter.counter(osg, "time/obj");
-    const double kept = reporter.counter(ours, "kept/obj");
-    const double osgKept = reporter.counter(osg, "kept/obj");
-    if (load > 0 && osgLoad > 0)
-        std::printf("%s: OSG .osgt load %.3f us per object, our load / OSG .osgt load %.2f (target at most 0.5)\n",
-                    size, osgLoad * 1e6, load / osgLoad);
-    if (kept > 0 && osgKept > 0)
-        std::printf("%s: held after load %.0f bytes per object, OSG %.0f; ours / OSG %.2f (target at most 1)\n",
-                    size, kept, osgKept, kept / osgKept);
+    qvSceneRoot* pRoot = nullptr;
+    std::vector<qvBenchSide> sides{loadSide(objects, pRoot)};
+    std::vector<qvBenchRatio> ratios;
+#ifdef QV_BENCH_OSG
+    osg::ref_ptr<osg::Node> read;
+    if (g_bOsg)
+    {
+        sides.push_back(osgLoadSide(objects, read));
+        ratios.emplace_back(sides[0].name, sides[1].name);
+    }
+#endif
+    std::vector<double> kept;
+    for (const qvBenchSide& side : sides)
+        kept.push_back(measureHeap(state, side));
+    if (kept.size() == 2 && kept[1] > 0)
+        state.counters[sides[0].name + " kept/" + sides[1].name + " kept"] = kept[0] / kept[1];
+    qvTimePairedSides(state, sides, ratios);
+}
+
+void BM_AsciiLoad10k(benchmark::State& state)
+{
+    loadBesideOsg(state, kObjects);
+}
+
+void BM_AsciiLoad100k(benchmark::State& state)
+{
+    loadBesideOsg(state, kLargeObjects);
+}
+
+// The document read alone through the XML library the loader reads with,
+// beside the bare parse of the same file.
+void BM_XmlRead(benchmark::State& state)
+{
+    std::unique_ptr<pugi::xml_document> parsed;
+    std::unique_ptr<qvXMLDocument> document;
+    const std::string file = sceneFile();
+    const std::vector<qvBenchSide> sides{
+        {"parse", kObjects,
+         [&] {
+             parsed = std::make_unique<pugi::xml_document>();
+             return bool(parsed->load_file(file.c_str(), kParseOptions));
+         },
+         [&] { parsed.reset(); }},
+        {"xmlread", kObjects,
+         [&] {
+             document = std::make_unique<qvXMLDocument>(file);
+             try
+             {
+                 qvXMLFStream().readDocument(*document);
+             }
+             catch (const std::exception&)
+             {
+                 return false;
+             }
+             return document->getTopLevelElement() != nullptr;
+         },
+         [&] { document.reset(); }}};
+    for (const qvBenchSide& side : sides)
+        measureHeap(state, side);
+    qvTimePairedSides(state, sides, {{"xmlread", "parse"}});
+}
+
+void printTable(const qvPairedReporter& reporter)
+{
+    const qvBenchFigure none;
+    const qvBenchFigure parse = reporter.figure("BM_XmlRead", "parse");
+    if (!parse.known())
+        return;
+    qvPrintFigureHeader(parse.runs);
+    qvPrintFigure("XML read, us per object (peer: bare parse)", reporter.figure("BM_XmlRead", "xmlread"), parse,
+                  reporter.figure("BM_XmlRead", "xmlread/parse"), 2.0);
+    for (int objects : {kObjects, kLargeObjects})
+    {
+        const std::string benchmark = "BM_AsciiLoad" + sizeName(objects);
+        const std::string ours = "qsa" + sizeName(objects);
+        const std::string osg = "osgt" + sizeName(objects);
+        const std::string size = " at " + sizeName(objects);
+        qvPrintFigure("ASCII load, us per object" + size + " (peer: OSG .osgt read)",
+                      reporter.figure(benchmark, ours), reporter.figure(benchmark, osg),
+                      reporter.figure(benchmark, ours + "/" + osg), 0.5);
+        qvPrintFigure("heap held after the load, bytes per object" + size,
+                      reporter.figure(benchmark, ours + " kept"), reporter.figure(benchmark, osg + " kept"),
+                      reporter.figure(benchmark, ours + " kept/" + osg + " kept"), 1.0);
+        qvPrintFigure("most heap held during the load, bytes per object" + size,
+                      reporter.figure(benchmark, ours + " heap"), reporter.figure(benchmark, osg + " heap"), none,
+                      0);
+        qvPrintFigure("most held during the load / held after it" + size,
+                      reporter.figure(benchmark, ours + " heap/kept"),
+                      reporter.figure(benchmark, osg + " heap/kept"), none, 1.5);
+    }
 }
 }
 
@@ -239,8 +226,12 @@ int main(int argc, char** argv)
     // Ahead of any parse: the XML parser's own allocations are counted with
     // the rest.
     pugi::set_memory_management_functions(qvHeapCount::allocate, qvHeapCount::release);
-    // Freed memory stays with the allocator (see runSide): no trimming of the
-    // heap's top, no blocks in mappings of their own, unmapped when freed.
+    // Freed memory stays with the allocator, so that no side pays page
+    // faults that another does not: no trimming of the heap's top, no blocks
+    // in mappings of their own, unmapped when freed. Left to itself, the
+    // allocator hands memory back or not depending on where the freed blocks
+    // lie, and a side can pay thousands of faults a round that another side
+    // does not. Each side's "faults" counter shows what it still pays.
     mallopt(M_TRIM_THRESHOLD, -1);
     mallopt(M_MMAP_MAX, 0);
     if (!qvBenchMakeContext())
@@ -252,37 +243,20 @@ int main(int argc, char** argv)
     initSceneGraph(nullptr);
     qvBenchScene::writeScene(sceneFile(kObjects));
     qvBenchScene::writeScene(sceneFile(kLargeObjects), kLargeObjects);
-
+    std::printf("%ld bytes as .qsa at 10,000 objects, %ld at 100,000\n",
+                static_cast<long>(std::filesystem::file_size(sceneFile(kObjects))),
+                static_cast<long>(std::filesystem::file_size(sceneFile(kLargeObjects))));
 #ifdef QV_BENCH_OSG
-    if (qvBenchOsgScene::writeScene(kObjects, sceneFile(kObjects, "osgt")) &&
-        qvBenchOsgScene::writeScene(kLargeObjects, sceneFile(kLargeObjects, "osgt")))
-        registerOsgSides();
+    g_bOsg = qvBenchOsgScene::writeScene(kObjects, sceneFile(kObjects, "osgt")) &&
+             qvBenchOsgScene::writeScene(kLargeObjects, sceneFile(kLargeObjects, "osgt"));
 #endif
 
-    benchmark::Initialize(&argc, argv);
-    qvRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double parse = reporter.times["BM_PugixmlParse"];
-    const double read = reporter.times["BM_MarkupRead"];
-    const double load = reporter.times["BM_QSALoad"];
-    if (parse > 0 && read > 0 && load > 0)
-    {
-        std::printf("CPU time per object: parse %.3f us, XML read %.3f us, load %.3f us\n", parse * 1e6,
-            read * 1e6, load * 1e6);
-        std::printf("XML read / parse (CPU time): %.2f (target at most 2); load / parse %.2f; load / XML read: "
-                    "%.2f\n",
-                    read / parse, load / parse, load / read);
-    }
-    for (const char* side : {"BM_QSALoad", "BM_QSALoad100k"})
-    {
-        const double peak = reporter.counter(side, "heap/obj");
-        const double kept = reporter.counter(side, "kept/obj");
-        if (peak > 0 && kept > 0)
-            std::printf("%s: most held during the load / held after it %.2f (target at most 1.5)\n", side,
-                        peak / kept);
-    }
-    printBesideOsg(reporter, "at 10,000 objects", "BM_QSALoad", "BM_OSGOsgtLoad");
-    printBesideOsg(reporter, "at 100,000 objects", "BM_QSALoad100k", "BM_OSGOsgtLoad100k");
+    qvRegisterPaired("BM_XmlRead", BM_XmlRead);
+    qvRegisterPaired("BM_AsciiLoad10k", BM_AsciiLoad10k);
+    qvRegisterPaired("BM_AsciiLoad100k", BM_AsciiLoad100k);
+    qvPairedReporter reporter;
+    qvRunPairedBenchmarks(argc, argv, reporter);
+    printTable(reporter);
 
     finishSceneGraph();
     std::error_code error;

@@ -1,23 +1,28 @@
 // Loading the 10,000-object scene of the ASCII load benchmark saved in the
-// binary format, beside the ASCII load of the same scene, a plain read of
-// the binary file into memory (the floor) and the creation and linking of
-// the same objects in a plain loop (what every load pays for the objects
-// themselves); the same load at 100,000 objects; and the binary save beside
-// writing the same bytes from memory to a file, plainly and as durably as
-// the save writes them (flushed to the disk, then moved into place), and
-// beside its first step alone, the collect walk.
-// Reports the CPU time per object of each load side and the clock time per
-// object of each write side and, at the end, the ratios the targets name: outside object creation the binary load costs at
-// most a fifth of the ASCII load; its cost per object at 100,000 objects at
-// most 1.2 times that at 10,000; the save at most 3 times the write of its
-// bytes. When OpenSceneGraph's development files are installed (optional:
-// QV_BENCH_OSG), the same scene built in OSG is read and written as a .ive
-// file in the same run, and our load and save are to be no slower.
+// binary format, and the same at 100,000 objects, through the scene storage
+// as a user loads one, beside OpenSceneGraph's read of the same scene as its
+// users build it (see qvBenchOsgScene) from a .ive file when OSG's
+// development files are installed (optional: QV_BENCH_OSG), and beside the
+// creation and linking of the same objects in a plain loop (what every load
+// pays for the objects themselves); the 10,000-object load beside its ASCII
+// load and a plain read of the binary file into memory (the floor); and the
+// binary save beside OSG's .ive write of the tree it read and beside writing
+// the same bytes from memory to a file, plainly and as durably as the save
+// writes them (flushed to the disk, then moved into place), and beside its
+// first step alone, the collect walk. Each comparison's sides are timed in
+// paired rounds (see qvBenchSide), each figure a median of repetitions; the
+// loads by CPU time, the writes by the clock. At the end a table gives the
+// figures beside their peers with the targets: the load at most OSG's .ive
+// read at both sizes; its cost per object at 100,000 objects at most 1.2
+// times that at 10,000; outside object creation at most a fifth of the
+// ASCII load; the save at most 3 times the durable write of its bytes and
+// at most OSG's .ive write.
 #include "qvbenchcontext.h"
 #include "io/qvqsaloader.h"
 #include "io/qvqsbloader.h"
 #include "io/qvqsbsaver.h"
 #include "io/qvsavetransaction.h"
+#include "io/qvscenestorage.h"
 #include "render/qvrenderstate.h"
 #include "scene/qvcamera.h"
 #include "scene/qvcustomshape.h"
@@ -34,7 +39,7 @@
 #include "treewalker/qvobjectcollecttreewalker.h"
 
 #include "qvbenchscene.h"
-#include "qvbenchsides.h"
+#include "qvbenchpaired.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,11 +50,13 @@
 #include <osgDB/WriteFile>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <algorithm>
-#include <map>
+#include <functional>
 #include <malloc.h>
+#include <map>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -60,6 +67,7 @@ const int kObjects = qvBenchScene::kObjects;
 const int kLargeObjects = 100000;
 
 std::string g_directory;
+bool g_bOsg = false;
 
 std::string sceneFile(int objects, const char* ending)
 {
@@ -173,142 +181,161 @@ qvSceneRoot* buildScene(int objects)
     return pRoot;
 }
 
-// Times one side that makes a scene (a load, or the loop above); the scene
-// is destroyed outside the timing.
-template <class Make> void sceneSide(benchmark::State& state, int objects, Make make)
+std::string sizeName(int objects)
 {
-    qvSceneRoot* pRoot = nullptr;
-    timeSide(
-        state, [&] { return (pRoot = make()) != nullptr; },
-        [&] {
-            qvSgSingletons::getSceneManager().destroyScene(pRoot);
-            pRoot = nullptr;
-        },
-        "no scene was made");
-    state.counters["time/obj"] =
-        benchmark::Counter(objects, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    return std::to_string(objects / 1000) + "k";
 }
 
-void BM_ReadFile(benchmark::State& state)
+// A side that makes a scene, destroyed outside the timing.
+qvBenchSide sceneSide(const std::string& name, int objects, std::function<qvSceneRoot*()> make,
+                      std::shared_ptr<qvSceneRoot*> pRoot = std::make_shared<qvSceneRoot*>(nullptr))
 {
-    std::vector<char> bytes;
-    timeSide(
-        state, [&] { return !(bytes = readFile(sceneFile(kObjects, "qsb"))).empty(); },
-        [&] { std::vector<char>().swap(bytes); }, "the file was not read");
-    state.counters["time/obj"] =
-        benchmark::Counter(kObjects, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_ReadFile)->Unit(benchmark::kMillisecond);
-
-void BM_CreateAndLink(benchmark::State& state)
-{
-    sceneSide(state, kObjects, [] { return buildScene(kObjects); });
-}
-BENCHMARK(BM_CreateAndLink)->Unit(benchmark::kMillisecond);
-
-void BM_QSALoad(benchmark::State& state)
-{
-    qvQSALoader loader;
-    sceneSide(state, kObjects, [&] { return loader.load(sceneFile(kObjects, "qsa")); });
-}
-BENCHMARK(BM_QSALoad)->Unit(benchmark::kMillisecond);
-
-void BM_QSBLoad(benchmark::State& state)
-{
-    qvQSBLoader loader;
-    sceneSide(state, kObjects, [&] { return loader.load(sceneFile(kObjects, "qsb")); });
-}
-BENCHMARK(BM_QSBLoad)->Unit(benchmark::kMillisecond);
-
-void BM_CreateAndLink100k(benchmark::State& state)
-{
-    sceneSide(state, kLargeObjects, [] { return buildScene(kLargeObjects); });
-}
-BENCHMARK(BM_CreateAndLink100k)->Unit(benchmark::kMillisecond);
-
-void BM_QSBLoad100k(benchmark::State& state)
-{
-    qvQSBLoader loader;
-    sceneSide(state, kLargeObjects, [&] { return loader.load(sceneFile(kLargeObjects, "qsb")); });
-}
-BENCHMARK(BM_QSBLoad100k)->Unit(benchmark::kMillisecond);
-
-// Times one side that writes a file, each time a new one; the file goes
-// outside the timing. The writes are timed by the clock (the benchmarks run
-// with UseRealTime): a file flushed to the disk costs waiting more than CPU
-// time.
-template <class Write> void fileSide(benchmark::State& state, Write write, const char* ending = "qsb")
-{
-    const std::string file = g_directory + "/written." + ending;
-    timeSide(
-        state, [&] { return write(file); }, [&] { std::remove(file.c_str()); }, "the file was not written");
-    state.counters["time/obj"] =
-        benchmark::Counter(kObjects, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    return qvBenchSide{name, objects, [make, pRoot] { return (*pRoot = make()) != nullptr; },
+                       [pRoot] {
+                           qvSgSingletons::getSceneManager().destroyScene(*pRoot);
+                           *pRoot = nullptr;
+                       }};
 }
 
-void BM_QSBSave(benchmark::State& state)
+// A load of the file as a user makes it: through the scene storage, which
+// picks the loader by the file's ending.
+qvBenchSide loadSide(const std::string& name, int objects, const std::string& file)
 {
-    qvSceneRoot* pRoot = qvQSBLoader().load(sceneFile(kObjects, "qsb"));
-    qvQSBSaver saver;
-    fileSide(state, [&](const std::string& file) { return pRoot && saver.save(pRoot, file); });
-    if (pRoot)
-        qvSgSingletons::getSceneManager().destroyScene(pRoot);
+    return sceneSide(name, objects, [file] { return qvSgSingletons::getSceneStorage().loadScene(file); });
 }
-BENCHMARK(BM_QSBSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The save's first step alone: the collect walker gathering the scene's
-// objects into its sets by category, as the save does before it writes a
-// byte (each walk also empties the sets of the one before, as a save's
-// walker is emptied). It is part of the save's time by the walker's design
-// and shows how far the save can come towards a plain write.
-void BM_CollectWalk(benchmark::State& state)
+qvBenchSide createSide(int objects)
 {
-    qvSceneRoot* pRoot = qvQSBLoader().load(sceneFile(kObjects, "qsb"));
+    return sceneSide("create" + sizeName(objects), objects, [objects] { return buildScene(objects); });
+}
+
+qvBenchSide readSide(int objects)
+{
+    auto bytes = std::make_shared<std::vector<char>>();
+    const std::string file = sceneFile(objects, "qsb");
+    return qvBenchSide{"read" + sizeName(objects), objects, [bytes, file] { return !(*bytes = readFile(file)).empty(); },
+                       [bytes] { std::vector<char>().swap(*bytes); }};
+}
+
+// A side that writes a file, each time a new one; the file goes outside the
+// timing.
+qvBenchSide writeSide(const std::string& name, const char* ending, std::function<bool(const std::string&)> write)
+{
+    const std::string file = g_directory + "/written-" + name + "." + ending;
+    return qvBenchSide{name, kObjects, [write, file] { return write(file); },
+                       [file] { std::remove(file.c_str()); }};
+}
+
+#ifdef QV_BENCH_OSG
+// OSG's read of the .ive file into a tree, as its users read one; the tree
+// is let go outside the timing, as our scenes are destroyed.
+qvBenchSide osgLoadSide(int objects)
+{
+    auto read = std::make_shared<osg::ref_ptr<osg::Node>>();
+    const std::string file = sceneFile(objects, "ive");
+    return qvBenchSide{"ive" + sizeName(objects), objects,
+                       [read, file] { return (*read = osgDB::readRefNodeFile(file)) != nullptr; },
+                       [read] { *read = nullptr; }};
+}
+#endif
+
+// Our loads at both sizes beside OSG's, and beside the plain creation of
+// the same objects: all in the same rounds, so that the growth of the cost
+// per object from 10,000 to 100,000 objects is measured in pairs too.
+void BM_BinaryLoad(benchmark::State& state)
+{
+    std::vector<qvBenchSide> sides{loadSide("qsb10k", kObjects, sceneFile(kObjects, "qsb")),
+                                   loadSide("qsb100k", kLargeObjects, sceneFile(kLargeObjects, "qsb")),
+                                   createSide(kObjects), createSide(kLargeObjects)};
+    std::vector<qvBenchRatio> ratios{{"qsb100k", "qsb10k"}, {"create100k", "create10k"}};
+#ifdef QV_BENCH_OSG
+    if (g_bOsg)
+    {
+        sides.push_back(osgLoadSide(kObjects));
+        sides.push_back(osgLoadSide(kLargeObjects));
+        ratios.insert(ratios.end(), {{"qsb10k", "ive10k"}, {"qsb100k", "ive100k"}, {"ive100k", "ive10k"}});
+    }
+#endif
+    qvTimePairedSides(state, sides, ratios);
+}
+
+// The binary load beside the ASCII load of the same scene, the plain
+// creation of its objects and the plain read of its file.
+void BM_BinaryBesideAscii(benchmark::State& state)
+{
+    std::map<std::string, double> t = qvTimePairedSides(state,
+                                                        {readSide(kObjects), createSide(kObjects),
+                                                         loadSide("qsa10k", kObjects, sceneFile(kObjects, "qsa")),
+                                                         loadSide("qsb10k", kObjects, sceneFile(kObjects, "qsb"))},
+                                                        {{"qsb10k", "read10k"}});
+    if (!t.empty() && t["qsa10k"] > t["create10k"])
+        state.counters["outside creation qsb/qsa"] = (t["qsb10k"] - t["create10k"]) / (t["qsa10k"] - t["create10k"]);
+}
+
+// The save beside the plain writes of the same bytes, its collect walk
+// alone and OSG's .ive write of the tree OSG read. The writes are timed by
+// the clock: a file flushed to the disk costs waiting more than CPU time.
+void BM_BinarySave(benchmark::State& state)
+{
+    qvSceneRoot* pRoot = qvSgSingletons::getSceneStorage().loadScene(sceneFile(kObjects, "qsb"));
+    const std::vector<char> bytes = readFile(sceneFile(kObjects, "qsb"));
     qvObjectCollectTreeWalker walker;
-    timeSide(
-        state,
-        [&] {
-            if (!pRoot)
-                return false;
-            walker.walk(pRoot);
-            return !walker.getCollectedObjects().empty();
-        },
-        [] {}, "no scene was collected");
-    state.counters["time/obj"] =
-        benchmark::Counter(kObjects, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    std::vector<qvBenchSide> sides{
+        writeSide("save", "qsb", [&](const std::string& file) { return pRoot && qvQSBSaver().save(pRoot, file); }),
+        // The saved file's bytes written from memory, plainly.
+        writeSide("write", "qsb",
+                  [&](const std::string& file) {
+                      std::FILE* pFile = std::fopen(file.c_str(), "wb");
+                      if (!pFile)
+                          return false;
+                      const bool written = std::fwrite(bytes.data(), 1, bytes.size(), pFile) == bytes.size();
+                      return std::fclose(pFile) == 0 && written;
+                  }),
+        // The same bytes written as the save writes its files: beside the
+        // file, flushed to the disk and moved into place.
+        writeSide("durable", "qsb",
+                  [&](const std::string& file) {
+                      qvSaveTransaction transaction;
+                      const bool written = transaction.writeFile(file, [&](std::FILE* pFile) {
+                          return std::fwrite(bytes.data(), 1, bytes.size(), pFile) == bytes.size();
+                      });
+                      return transaction.commit() && written;
+                  }),
+        // The save's first step alone: the collect walker gathering the
+        // scene's objects into its sets by category, as the save does before
+        // it writes a byte (each walk also empties the sets of the one
+        // before, as a save's walker is emptied). It is part of the save's
+        // time by the walker's design and shows how far the save can come
+        // towards a plain write.
+        qvBenchSide{"collect", kObjects,
+                    [&] {
+                        if (!pRoot)
+                            return false;
+                        walker.walk(pRoot);
+                        return !walker.getCollectedObjects().empty();
+                    },
+                    [] {}}};
+    std::vector<qvBenchRatio> ratios{{"save", "write"}, {"save", "durable"}, {"collect", "write"}};
+#ifdef QV_BENCH_OSG
+    // OSG writes plainly: nothing flushed to the disk, nothing moved into
+    // place.
+    osg::ref_ptr<osg::Node> tree;
+    if (g_bOsg)
+    {
+        tree = osgDB::readRefNodeFile(sceneFile(kObjects, "ive"));
+        sides.push_back(
+            writeSide("ivesave", "ive", [&](const std::string& file) { return tree && osgDB::writeNodeFile(*tree, file); }));
+        ratios.emplace_back("save", "ivesave");
+    }
+#endif
+    std::map<std::string, double> t = qvTimePairedSides(state, sides, ratios, qvBenchClock::WALL);
+    // The save less what the flush and move cost a plain write, beside OSG's
+    // plain write: the like-for-like figure.
+    if (t.count("ivesave") && t["ivesave"] > 0)
+        state.counters["save less flush/ivesave"] = (t["save"] - (t["durable"] - t["write"])) / t["ivesave"];
     if (pRoot)
         qvSgSingletons::getSceneManager().destroyScene(pRoot);
 }
-BENCHMARK(BM_CollectWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The saved file's bytes written from memory, plainly.
-void BM_WriteBytes(benchmark::State& state)
-{
-    const std::vector<char> bytes = readFile(sceneFile(kObjects, "qsb"));
-    fileSide(state, [&](const std::string& file) {
-        std::FILE* pFile = std::fopen(file.c_str(), "wb");
-        if (!pFile)
-            return false;
-        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), pFile) == bytes.size();
-        return std::fclose(pFile) == 0 && written;
-    });
-}
-BENCHMARK(BM_WriteBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The same bytes written as the save writes its files: beside the file,
-// flushed to the disk and moved into place.
-void BM_WriteBytesDurably(benchmark::State& state)
-{
-    const std::vector<char> bytes = readFile(sceneFile(kObjects, "qsb"));
-    fileSide(state, [&](const std::string& file) {
-        qvSaveTransaction transaction;
-        const bool written = transaction.writeFile(file, [&](std::FILE* pFile) {
-            return std::fwrite(bytes.data(), 1, bytes.size(), pFile) == bytes.size();
-        });
-        return transaction.commit() && written;
-    });
-}
-BENCHMARK(BM_WriteBytesDurably)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef QV_BENCH_OSG
 // Writes the OSG scene of that many objects (see qvBenchOsgScene) as a .ive
@@ -320,48 +347,40 @@ bool writeOsgScene(int objects)
     std::printf("(%ld bytes as .qsb)\n", static_cast<long>(std::filesystem::file_size(sceneFile(objects, "qsb"))));
     return true;
 }
-
-// Reading the .ive file into a tree, as our load does; the tree is let go
-// outside the timing, as our scenes are destroyed.
-void osgLoadSide(benchmark::State& state, int objects)
-{
-    const std::string file = sceneFile(objects, "ive");
-    osg::ref_ptr<osg::Node> read;
-    timeSide(
-        state, [&] { return (read = osgDB::readRefNodeFile(file)) != nullptr; }, [&] { read = nullptr; },
-        "OpenSceneGraph read no tree");
-    state.counters["time/obj"] =
-        benchmark::Counter(objects, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
-void BM_OSGIveLoad(benchmark::State& state)
-{
-    osgLoadSide(state, kObjects);
-}
-
-void BM_OSGIveLoad100k(benchmark::State& state)
-{
-    osgLoadSide(state, kLargeObjects);
-}
-
-// Writing the tree read from the .ive file, as our save writes the scene
-// loaded from ours. OSG writes plainly: nothing flushed to the disk, nothing
-// moved into place.
-void BM_OSGIveSave(benchmark::State& state)
-{
-    const osg::ref_ptr<osg::Node> tree = osgDB::readRefNodeFile(sceneFile(kObjects, "ive"));
-    fileSide(
-        state, [&](const std::string& file) { return tree && osgDB::writeNodeFile(*tree, file); }, "ive");
-}
-
-// Registered only when the .ive files could be made, after our sides.
-void registerOsgSides()
-{
-    benchmark::RegisterBenchmark("BM_OSGIveLoad", BM_OSGIveLoad)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_OSGIveLoad100k", BM_OSGIveLoad100k)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_OSGIveSave", BM_OSGIveSave)->Unit(benchmark::kMillisecond)->UseRealTime();
-}
 #endif
+
+void printTable(const qvPairedReporter& reporter)
+{
+    const qvBenchFigure none;
+    const qvBenchFigure ours = reporter.figure("BM_BinaryLoad", "qsb10k");
+    if (!ours.known())
+        return;
+    auto load = [&](const char* counter) { return reporter.figure("BM_BinaryLoad", counter); };
+    auto beside = [&](const char* counter) { return reporter.figure("BM_BinaryBesideAscii", counter); };
+    auto save = [&](const char* counter) { return reporter.figure("BM_BinarySave", counter); };
+    qvPrintFigureHeader(ours.runs);
+    qvPrintFigure("binary load, us per object at 10k (peer: OSG .ive read)", ours, load("ive10k"),
+                  load("qsb10k/ive10k"), 1.0);
+    qvPrintFigure("binary load, us per object at 100k (peer: OSG .ive read)", load("qsb100k"), load("ive100k"),
+                  load("qsb100k/ive100k"), 1.0);
+    qvPrintFigure("binary load, cost per object at 100k / at 10k (peer: OSG's)", load("qsb100k/qsb10k"),
+                  load("ive100k/ive10k"), none, 1.2);
+    qvPrintFigure("creation and linking by hand, us per object at 10k", load("create10k"), none, none, 0);
+    qvPrintFigure("creation and linking by hand, cost per object at 100k / at 10k", load("create100k/create10k"),
+                  none, none, 0);
+    qvPrintFigure("binary load outside creation / ASCII load outside creation", beside("outside creation qsb/qsa"),
+                  none, none, 0.2);
+    qvPrintFigure("binary load, us per object at 10k (peer: plain read of the file)", beside("qsb10k"),
+                  beside("read10k"), beside("qsb10k/read10k"), 0);
+    qvPrintFigure("binary save, us per object (peer: the bytes written durably)", save("save"), save("durable"),
+                  save("save/durable"), 3.0);
+    qvPrintFigure("binary save, us per object (peer: OSG .ive write)", save("save"), save("ivesave"),
+                  save("save/ivesave"), 1.0);
+    qvPrintFigure("binary save less the flush and move OSG does not do / OSG .ive write",
+                  save("save less flush/ivesave"), none, none, 1.0);
+    qvPrintFigure("the save's collect walk, us per object (peer: plain write)", save("collect"), save("write"),
+                  save("collect/write"), 0);
+}
 }
 
 int main(int argc, char** argv)
@@ -384,63 +403,15 @@ int main(int argc, char** argv)
     }
 
 #ifdef QV_BENCH_OSG
-    if (writeOsgScene(kObjects) && writeOsgScene(kLargeObjects))
-        registerOsgSides();
+    g_bOsg = writeOsgScene(kObjects) && writeOsgScene(kLargeObjects);
 #endif
 
-    benchmark::Initialize(&argc, argv);
-    qvRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::map<std::string, double>& t = reporter.times;
-    const double read = t["BM_ReadFile"];
-    const double create = t["BM_CreateAndLink"];
-    const double ascii = t["BM_QSALoad"];
-    const double binary = t["BM_QSBLoad"];
-    const double create100k = t["BM_CreateAndLink100k"];
-    const double binary100k = t["BM_QSBLoad100k"];
-    const double save = t["BM_QSBSave"];
-    const double write = t["BM_WriteBytes"];
-    const double durable = t["BM_WriteBytesDurably"];
-    const double collect = t["BM_CollectWalk"];
-    if (read > 0 && create > 0 && ascii > 0 && binary > 0)
-    {
-        std::printf("CPU time per object: read %.3f us, create and link %.3f us, ASCII load %.3f us, binary load "
-                    "%.3f us\n",
-                    read * 1e6, create * 1e6, ascii * 1e6, binary * 1e6);
-        std::printf("outside creation: ASCII %.3f us, binary %.3f us; binary / ASCII %.3f (target at most 0.2); "
-                    "binary load / read %.1f\n",
-                    (ascii - create) * 1e6, (binary - create) * 1e6, (binary - create) / (ascii - create),
-                    binary / read);
-    }
-    if (binary > 0 && binary100k > 0 && create100k > 0)
-        std::printf("per object at 100,000 / at 10,000: load %.2f (target at most 1.2), outside creation %.2f, "
-                    "creation %.2f\n",
-                    binary100k / binary, (binary100k - create100k) / (binary - create), create100k / create);
-    if (save > 0 && write > 0 && durable > 0)
-        std::printf("save %.3f us per object: / plain write %.2f, / write flushed and moved as the save does %.2f "
-                    "(target at most 3)\n",
-                    save * 1e6, save / write, save / durable);
-    if (collect > 0 && write > 0)
-        std::printf("the save's collect walk alone %.3f us per object: / plain write %.2f\n", collect * 1e6,
-                    collect / write);
-#ifdef QV_BENCH_OSG
-    const double osgLoad = t["BM_OSGIveLoad"];
-    const double osgLoad100k = t["BM_OSGIveLoad100k"];
-    const double osgSave = t["BM_OSGIveSave"];
-    if (binary > 0 && osgLoad > 0)
-        std::printf("OSG .ive load %.3f us per object: our binary load / OSG .ive load %.2f (target at most 1)\n",
-                    osgLoad * 1e6, binary / osgLoad);
-    if (binary100k > 0 && osgLoad100k > 0)
-        std::printf("at 100,000 objects: OSG .ive load %.3f us per object, our binary load / OSG .ive load %.2f "
-                    "(target at most 1)\n",
-                    osgLoad100k * 1e6, binary100k / osgLoad100k);
-    // OSG neither flushes nor moves its file: the save less what that costs
-    // a plain write is the like-for-like figure.
-    if (save > 0 && osgSave > 0 && write > 0 && durable > 0)
-        std::printf("OSG .ive save %.3f us per object: our save / OSG .ive save %.2f (target at most 1); without "
-                    "the flush and move that OSG does not do %.2f\n",
-                    osgSave * 1e6, save / osgSave, (save - (durable - write)) / osgSave);
-#endif
+    qvRegisterPaired("BM_BinaryLoad", BM_BinaryLoad);
+    qvRegisterPaired("BM_BinaryBesideAscii", BM_BinaryBesideAscii);
+    qvRegisterPaired("BM_BinarySave", BM_BinarySave);
+    qvPairedReporter reporter;
+    qvRunPairedBenchmarks(argc, argv, reporter);
+    printTable(reporter);
 
     finishSceneGraph();
     std::error_code error;

@@ -1,8 +1,9 @@
 // Saving the ASCII scene of 10,000 objects (the scene of the load benchmark,
 // loaded) beside the bare XML library underneath building the same document
-// in memory and writing it. Both sides build their document and write the
-// file inside the timing and destroy the document outside it. Reports the
-// CPU time per object of each and their ratio.
+// in memory and writing it, timed in paired rounds (see qvBenchSide). Both
+// sides build their document and write the file inside the timing and
+// destroy the document outside it. Reports the CPU time per object of each
+// and their ratio, a median of repetitions.
 #include "qvbenchcontext.h"
 #include "io/qvqsaloader.h"
 #include "io/qvqsasaver.h"
@@ -11,7 +12,7 @@
 #include "scene/qvsginit.h"
 
 #include "qvbenchscene.h"
-#include "qvbenchsides.h"
+#include "qvbenchpaired.h"
 #include "qvxmldocument.h"
 #include "qvxmlfstream.h"
 
@@ -115,53 +116,39 @@ void build(pugi::xml_document& document, const std::vector<Record>& records)
     }
 }
 
-// Runs one side: make() builds the document and writes the file, timed;
-// drop() destroys the document, not timed.
-template <class Make, class Drop> void runSide(benchmark::State& state, Make make, Drop drop)
-{
-    timeSide(state, make, drop, "the file was not written");
-    state.counters["time/obj"] = benchmark::Counter(qvBenchScene::kObjects,
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
-void BM_QSASave(benchmark::State& state)
+// The save beside the bare library's build and write of the same document.
+void BM_AsciiSave(benchmark::State& state)
 {
     qvQSASaver saver;
     const std::string file = tempFile("saved");
     std::unique_ptr<qvXMLDocument> document;
-    runSide(
-        state,
-        [&] {
-            document = std::make_unique<qvXMLDocument>();
-            if (!saver.buildDocument(g_pScene, file, *document))
-                return false;
-            qvXMLFStream().writeDocument(*document);
-            return true;
-        },
-        [&] { document.reset(); });
+    saver.save(g_pScene, file);
+    const std::vector<Record> records = recordsOf(file);
     std::remove(file.c_str());
-}
-BENCHMARK(BM_QSASave)->Unit(benchmark::kMillisecond);
-
-void BM_PugixmlWrite(benchmark::State& state)
-{
-    const std::string saved = tempFile("saved");
-    qvQSASaver().save(g_pScene, saved);
-    const std::vector<Record> records = recordsOf(saved);
-    std::remove(saved.c_str());
-    const std::string file = tempFile("pugixml");
-    std::unique_ptr<pugi::xml_document> document;
-    runSide(
+    const std::string bareFile = tempFile("pugixml");
+    std::unique_ptr<pugi::xml_document> bare;
+    qvTimePairedSides(
         state,
-        [&] {
-            document = std::make_unique<pugi::xml_document>();
-            build(*document, records);
-            return document->save_file(file.c_str(), "\t", pugi::format_default, pugi::encoding_utf8);
-        },
-        [&] { document.reset(); });
+        {{"save", qvBenchScene::kObjects,
+          [&] {
+              document = std::make_unique<qvXMLDocument>();
+              if (!saver.buildDocument(g_pScene, file, *document))
+                  return false;
+              qvXMLFStream().writeDocument(*document);
+              return true;
+          },
+          [&] { document.reset(); }},
+         {"pugixml", qvBenchScene::kObjects,
+          [&] {
+              bare = std::make_unique<pugi::xml_document>();
+              build(*bare, records);
+              return bare->save_file(bareFile.c_str(), "\t", pugi::format_default, pugi::encoding_utf8);
+          },
+          [&] { bare.reset(); }}},
+        {{"save", "pugixml"}});
     std::remove(file.c_str());
+    std::remove(bareFile.c_str());
 }
-BENCHMARK(BM_PugixmlWrite)->Unit(benchmark::kMillisecond);
 }
 
 int main(int argc, char** argv)
@@ -178,16 +165,15 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    benchmark::Initialize(&argc, argv);
-    qvRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double write = reporter.times["BM_PugixmlWrite"];
-    const double save = reporter.times["BM_QSASave"];
-    if (write > 0 && save > 0)
+    qvRegisterPaired("BM_AsciiSave", BM_AsciiSave);
+    qvPairedReporter reporter;
+    qvRunPairedBenchmarks(argc, argv, reporter);
+    const qvBenchFigure save = reporter.figure("BM_AsciiSave", "save");
+    if (save.known())
     {
-        std::printf("CPU time per object: pugixml build and write %.3f us, save %.3f us\n", write * 1e6,
-            save * 1e6);
-        std::printf("save / pugixml ratio (CPU time): %.2f (target at most 2)\n", save / write);
+        qvPrintFigureHeader(save.runs);
+        qvPrintFigure("ASCII save, us per object (peer: pugixml build and write)", save,
+                      reporter.figure("BM_AsciiSave", "pugixml"), reporter.figure("BM_AsciiSave", "save/pugixml"), 2.0);
     }
 
     qvSgSingletons::getSceneManager().destroyScene(g_pScene);

@@ -84,7 +84,6 @@ osg::ref_ptr<osg::Node> buildScene(int objects)
     {
         osg::ref_ptr<osg::Geode> geode = new osg::Geode;
         geode->setName("Shape" + std::to_string(i));
-        geode->addDescription("{0000" + std::to_string(i) + "}");
         geode->setStateSet(stateSet);
         geode->addDrawable(geometry);
         made.push_back(geode);
@@ -93,13 +92,11 @@ osg::ref_ptr<osg::Node> buildScene(int objects)
     for (int i = 0; i < groups; ++i)
     {
         osg::ref_ptr<osg::MatrixTransform> transform = new osg::MatrixTransform;
+        transform->setName("Group" + std::to_string(i));
         transform->setMatrix(osg::Matrix::translate(float(i % 50), float(i / 50), 0.0f));
-        osg::ref_ptr<osg::Group> group = new osg::Group;
-        group->setName("Group" + std::to_string(i));
-        group->addChild(transform);
         for (int s = i * 2; s < qvBenchScene::groupShapesEnd(i, objects); ++s)
             transform->addChild(made[s]);
-        world->addChild(group);
+        world->addChild(transform);
     }
     osg::ref_ptr<osg::Group> root = new osg::Group;
     root->addChild(new osg::Camera);
@@ -127,16 +124,16 @@ bool writeScene(int objects, const std::string& file)
         read->accept(counter);
     const int shapes = qvBenchScene::shapeCount(objects);
     const int groups = qvBenchScene::groupCount(objects);
-    // The root, the camera, the world and the groups are the other groups.
+    // The root, the camera and the world are the other groups.
     if (counter.geodes != shapes || counter.drawables != shapes || counter.transforms != groups ||
-        counter.others != groups + 3)
+        counter.others != 3)
     {
         std::printf("OpenSceneGraph did not read %s back whole: its reads and writes are not timed\n",
                     file.c_str());
         return false;
     }
-    std::printf("OpenSceneGraph %s: %d groups, %d transforms, %d geodes, %ld bytes as .%s\n", osgGetVersion(),
-                counter.others, counter.transforms, counter.geodes,
+    std::printf("OpenSceneGraph %s: %d other groups, %d transforms, %d geodes, %ld bytes as .%s\n",
+                osgGetVersion(), counter.others, counter.transforms, counter.geodes,
                 static_cast<long>(std::filesystem::file_size(file)), ending.c_str());
     return true;
 }

@@ -12,28 +12,25 @@
 
 namespace qvBenchOsgScene
 {
-// The scene of qvBenchScene::sceneText(objects) in OSG, object for object
-// where OSG has one:
+// The scene of qvBenchScene::sceneText(objects) as an OSG user builds the
+// same picture, with OSG's own objects for ours:
 // - the material (ambient, diffuse) -> osg::Material;
 // - the render property set holding it, and the face culling every shape's
 //   render state switches on -> one osg::StateSet shared by all shapes,
 //   with the material and GL_CULL_FACE on (OSG keeps render modes in state
-//   sets; a set of its own for each shape would cost OSG 5,000 objects);
+//   sets);
 // - the vertex container (4 vertices, 4 normals, one index list of 6; no
 //   colours, no texture coordinates, as in our scene) -> two osg::Vec3Array
 //   and an osg::DrawElementsUInt of GL_TRIANGLES;
 // - the triangles geometry -> one osg::Geometry, shared by all shapes, not
 //   drawn through a display list (our shapes ask for none);
-// - each custom shape -> an osg::Geode with the shape's name, its assembly
-//   ID as a description and the shared state set, holding the geometry
-//   (position, pivot and collision settings have no OSG counterpart: all
-//   zero or off in our scene, they are left out, so OSG writes and reads
-//   less than we do);
-// - each group with its transform -> an osg::Group with the group's name,
-//   holding an osg::MatrixTransform with the transform's matrix, which holds
-//   the group's shapes (our group refers to its transform; OSG needs the
-//   transform as a node, so the tree is one level deeper but has as many
-//   groups, transforms and shapes);
+// - each custom shape -> an osg::Geode with the shape's name and the shared
+//   state set, holding the geometry (position, pivot, collision settings and
+//   assembly IDs have no OSG counterpart: OSG writes and reads less than we
+//   do);
+// - each group with its transform -> one osg::MatrixTransform with the
+//   group's name and the transform's matrix, holding the group's shapes
+//   (OSG's transform is the group);
 // - the camera -> an osg::Camera beside the world osg::Group under a root
 //   osg::Group (the scene root).
 osg::ref_ptr<osg::Node> buildScene(int objects);

@@ -30,47 +30,6 @@ void timeSide(benchmark::State& state, Make make, Drop drop, const char* failure
     }
 }
 
-// The console reporter, keeping every side's counters, "time/obj" among them
-// (the median when the runs are repeated), by benchmark name, for the ratios
-// a program prints at the end.
-class qvRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    // Coloured on a terminal only, as the library's own reporter.
-    qvRatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            const bool wanted = run.run_type == Run::RT_Iteration ? !run.error_occurred && run.iterations > 0
-                                                                  : run.aggregate_name == "median";
-            const auto found = run.counters.find("time/obj");
-            if (wanted && found != run.counters.end())
-                times[run.run_name.function_name] = found->second.value;
-            if (wanted)
-                for (const auto& counter : run.counters)
-                    counters[run.run_name.function_name][counter.first] = counter.second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // A counter of a side, 0 when the side did not run or has no such
-    // counter.
-    double counter(const std::string& name, const std::string& counterName) const
-    {
-        const auto side = counters.find(name);
-        if (side == counters.end())
-            return 0;
-        const auto found = side->second.find(counterName);
-        return found == side->second.end() ? 0 : found->second;
-    }
-
-    std::map<std::string, double> times;
-    // Every counter by benchmark name and counter name.
-    std::map<std::string, std::map<std::string, double>> counters;
-};
-
 // The console reporter, keeping the CPU time per iteration of every
 // benchmark by its full name: the median when repetitions are asked for,
 // else the mean of the one run.

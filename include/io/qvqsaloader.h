@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class qv3DFontShape;
@@ -170,9 +171,11 @@ private:
     qvSceneObjectFactory* m_pObjectFactory;
     std::unique_ptr<qvQSAObjectIndex> m_pObjects;
     std::vector<PendingLink> m_PendingLinks;
-    // The text of the document being read, where its parts stand, and the
-    // root element read as a document of its own.
-    std::string m_Text;
+    // The text of the document being read (its only copy, held until the
+    // objects of the sections are read), where its parts stand, and the root
+    // element read as a document of its own.
+    std::unique_ptr<char[]> m_pText;
+    std::string_view m_Text;
     std::string m_Declaration;
     std::unique_ptr<qvQSAOutline> m_pOutline;
     std::unique_ptr<qvXMLDocument> m_pRootDocument;

@@ -34,6 +34,7 @@ class qvPlane;
 class qvPointLight;
 class qvPointSpritesParticles;
 class qvPrimitive;
+class qvQSAObjectIndex;
 class qvQuadricShape;
 class qvRenderPropertySet;
 class qvSceneObjectFactory;
@@ -152,17 +153,13 @@ private:
     std::unique_ptr<qvByteReader> m_pReader;
     // The file being read, against which its file names are found.
     std::string m_strSceneFile;
-    // The object read under an identifier of the file, null when none was.
+    // The object read under an identifier of the file, null when none was
+    // (identifier 0 names no object).
     qvObject* objectOf(int64_t objectID) const;
-    // Enters the object under the identifier, which no object has yet.
-    void enter(int64_t objectID, qvObject* pObject);
 
-    // The objects read, by their identifiers in the file: an open-addressed
-    // table (identifier 0 for a free slot; it names no object) at least
-    // twice as large as their number. One reference on each object made, in
-    // the order they were made.
-    std::vector<std::pair<int64_t, qvObject*>> m_Objects;
-    std::size_t m_nObjects;
+    // The objects read, by their identifiers in the file, and one reference
+    // on each object made, in the order they were made.
+    std::unique_ptr<qvQSAObjectIndex> m_pObjects;
     std::vector<qvRCPtr<qvObject>> m_Held;
     // The child identifiers of the hierarchies, linked after the last chunk.
     std::vector<PendingLink> m_PendingLinks;

@@ -17,17 +17,6 @@ const bool kLittleEndianHost = [] {
     std::memcpy(&first, &probe, 1);
     return first == 1;
 }();
-
-// Reads the unsigned value of the same width and reinterprets it (two's complement).
-template <typename Signed, typename Unsigned>
-bool readSigned(qvByteReader& reader, bool (qvByteReader::*read)(Unsigned&), Signed& out)
-{
-    Unsigned value;
-    if (!(reader.*read)(value))
-        return false;
-    out = static_cast<Signed>(value);
-    return true;
-}
 }
 
 qvByteReader::qvByteReader() = default;
@@ -115,88 +104,6 @@ bool qvByteReader::loadFile(const std::string& fileName, size_t maxBytes)
     return true;
 }
 
-bool qvByteReader::take(size_t count)
-{
-    if (m_failed || count > remaining())
-    {
-        m_failed = true;
-        return false;
-    }
-    return true;
-}
-
-bool qvByteReader::readUInt8(uint8_t& out)
-{
-    if (!take(1))
-        return false;
-    out = m_data[m_position++];
-    return true;
-}
-
-bool qvByteReader::readInt8(int8_t& out)
-{
-    return readSigned(*this, &qvByteReader::readUInt8, out);
-}
-
-bool qvByteReader::readUInt16(uint16_t& out)
-{
-    if (!take(2))
-        return false;
-    const uint8_t* p = &m_data[m_position];
-    out = static_cast<uint16_t>(p[0] | (p[1] << 8));
-    m_position += 2;
-    return true;
-}
-
-bool qvByteReader::readInt16(int16_t& out)
-{
-    return readSigned(*this, &qvByteReader::readUInt16, out);
-}
-
-bool qvByteReader::readUInt32(uint32_t& out)
-{
-    if (!take(4))
-        return false;
-    const uint8_t* p = &m_data[m_position];
-    out = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-          (static_cast<uint32_t>(p[3]) << 24);
-    m_position += 4;
-    return true;
-}
-
-bool qvByteReader::readInt32(int32_t& out)
-{
-    return readSigned(*this, &qvByteReader::readUInt32, out);
-}
-
-bool qvByteReader::readUInt64(uint64_t& out)
-{
-    if (!take(8))
-        return false;
-    const uint8_t* p = &m_data[m_position];
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; --i)
-        value = (value << 8) | p[i];
-    out = value;
-    m_position += 8;
-    return true;
-}
-
-bool qvByteReader::readInt64(int64_t& out)
-{
-    return readSigned(*this, &qvByteReader::readUInt64, out);
-}
-
-bool qvByteReader::readDouble(double& out)
-{
-    static_assert(sizeof(double) == 8, "files hold 64-bit doubles");
-    uint64_t bits;
-    if (!readUInt64(bits))
-        return false;
-    std::memcpy(&out, &bits, sizeof out);
-    return true;
-}
-
 bool qvByteReader::readUInt16BigEndian(uint16_t& out)
 {
     if (!take(2))
@@ -215,16 +122,6 @@ bool qvByteReader::readUInt32BigEndian(uint32_t& out)
     out = (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
           (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
     m_position += 4;
-    return true;
-}
-
-bool qvByteReader::readFloat(float& out)
-{
-    static_assert(sizeof(float) == 4, "files hold 32-bit floats");
-    uint32_t bits;
-    if (!readUInt32(bits))
-        return false;
-    std::memcpy(&out, &bits, sizeof out);
     return true;
 }
 
@@ -317,14 +214,6 @@ bool qvByteReader::readFloatArray(float* destination, size_t count)
 bool qvByteReader::readUInt16Array(uint16_t* destination, size_t count)
 {
     return readArray(destination, count);
-}
-
-bool qvByteReader::skip(size_t size)
-{
-    if (!take(size))
-        return false;
-    m_position += size;
-    return true;
 }
 
 bool qvByteReader::seek(size_t position)

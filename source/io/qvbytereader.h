@@ -109,6 +109,8 @@ private:
     bool take(size_t count);
     // count little-endian values of T's width.
     template <class T> bool readArray(T* destination, size_t count);
+    template <class T> bool readLittleEndian(T& out);
+    template <class T, class Bits> bool readBitsAs(bool (qvByteReader::*read)(Bits&), T& out);
 
     // Bytes a file is read into are not zeroed first: every one of them is
     // written by the read or cut off after it.
@@ -134,6 +136,107 @@ private:
     bool m_failed = false;
     int m_nLoadError = 0;
 };
+
+// The reads of single values are defined here, so that a reader decoding a
+// record field by field pays no call for each.
+
+inline bool qvByteReader::take(size_t count)
+{
+    if (m_failed || count > remaining())
+    {
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
+inline bool qvByteReader::readUInt8(uint8_t& out)
+{
+    if (!take(1))
+        return false;
+    out = m_data[m_position++];
+    return true;
+}
+
+// The unsigned values, assembled byte by byte (on a little-endian host the
+// compiler makes one load of it).
+template <class T> inline bool qvByteReader::readLittleEndian(T& out)
+{
+    if (!take(sizeof(T)))
+        return false;
+    const uint8_t* p = &m_data[m_position];
+    T value = 0;
+    for (size_t i = sizeof(T); i-- > 0;)
+        value = static_cast<T>((value << 8) | p[i]);
+    out = value;
+    m_position += sizeof(T);
+    return true;
+}
+
+inline bool qvByteReader::readUInt16(uint16_t& out)
+{
+    return readLittleEndian(out);
+}
+
+inline bool qvByteReader::readUInt32(uint32_t& out)
+{
+    return readLittleEndian(out);
+}
+
+inline bool qvByteReader::readUInt64(uint64_t& out)
+{
+    return readLittleEndian(out);
+}
+
+// Signed and floating-point values: the unsigned value of the same width,
+// its bits taken as they are (two's complement, IEEE-754).
+template <class T, class Bits> inline bool qvByteReader::readBitsAs(bool (qvByteReader::*read)(Bits&), T& out)
+{
+    static_assert(sizeof(T) == sizeof(Bits), "a value of the width read");
+    Bits bits;
+    if (!(this->*read)(bits))
+        return false;
+    std::memcpy(&out, &bits, sizeof out);
+    return true;
+}
+
+inline bool qvByteReader::readInt8(int8_t& out)
+{
+    return readBitsAs(&qvByteReader::readUInt8, out);
+}
+
+inline bool qvByteReader::readInt16(int16_t& out)
+{
+    return readBitsAs(&qvByteReader::readUInt16, out);
+}
+
+inline bool qvByteReader::readInt32(int32_t& out)
+{
+    return readBitsAs(&qvByteReader::readUInt32, out);
+}
+
+inline bool qvByteReader::readInt64(int64_t& out)
+{
+    return readBitsAs(&qvByteReader::readUInt64, out);
+}
+
+inline bool qvByteReader::readFloat(float& out)
+{
+    return readBitsAs(&qvByteReader::readUInt32, out);
+}
+
+inline bool qvByteReader::readDouble(double& out)
+{
+    return readBitsAs(&qvByteReader::readUInt64, out);
+}
+
+inline bool qvByteReader::skip(size_t size)
+{
+    if (!take(size))
+        return false;
+    m_position += size;
+    return true;
+}
 
 // A window of a byte reader for the life of a scope: opened on construction,
 // closed on every exit.

@@ -152,9 +152,9 @@ bool readParticleCount(const qvXMLElement* pElement, const char* name, const qvO
 
 }
 
-// Holds the loader's state for one read: the references are let go and the
-// document's element pointers forgotten on every exit, also when an
-// exception passes through.
+// Holds the loader's state for one read: the references are let go, the
+// document's element pointers forgotten and the read's memory given back on
+// every exit, also when an exception passes through.
 class qvQSALoader::ReadScope
 {
 public:
@@ -163,6 +163,10 @@ public:
     {
         m_loader.releaseAll();
         m_loader.m_pSceneStructure->clear();
+        // The memory blocks the small documents of the read left for the
+        // next one on the thread go as well: after a load the host holds
+        // the scene and nothing of its reading.
+        qvXMLDocument::releaseSpareMemory();
     }
 
 private:
@@ -305,9 +309,10 @@ void qvQSALoader::readDocument(const std::string& fileName)
     m_strSceneFile = fileName;
     qvBKSingletons::getFileLocator().addFilePath(m_strSceneFile);
 
+    std::size_t size = 0;
     try
     {
-        m_Text = qvXMLFStream().readText(fileName);
+        m_pText = qvXMLFStream().readText(fileName, size);
     }
     catch (const qvXMLException& error)
     {
@@ -317,19 +322,19 @@ void qvQSALoader::readDocument(const std::string& fileName)
                           qvSGInterface::QV_MSG_ERROR);
         throw;
     }
+    m_Text = std::string_view(m_pText.get(), size);
     if (!m_pOutline->scan(m_Text, fileName, qvTextureRenderProperty::getContextTextureUnits()))
         throw std::runtime_error("No top level element available.");
     // Texts in another encoding than UTF-8 are read under the document's
     // own declaration, piece by piece as a whole.
     const std::size_t start = m_Text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     if (m_Text.compare(start, 5, "<?xml") == 0)
-        m_Declaration = m_Text.substr(start, m_Text.find("?>", start) + 2 - start);
+        m_Declaration = std::string(m_Text.substr(start, m_Text.find("?>", start) + 2 - start));
 
     // Every reference names an object of a section read before its own;
     // hierarchy children are linked once every node exists.
     for (int section = qvQSAOutline::RENDER_PROPERTIES; section < qvQSAOutline::ROOT; ++section)
         readSection(section);
-    linkHierarchyChildren();
 
     if (m_pOutline->hasSection(qvQSAOutline::ROOT))
     {
@@ -340,6 +345,12 @@ void qvQSALoader::readDocument(const std::string& fileName)
         qvXMLFStream().readDocumentFromString(*m_pRootDocument, text);
         m_pSceneStructure->m_pRoot = m_pRootDocument->getTopLevelElement();
     }
+    // Nothing reads the file's text any more, nor where its objects stood:
+    // they go before the scene grows by its links and its root.
+    m_Text = std::string_view();
+    m_pText.reset();
+    m_pOutline->releaseObjects();
+    linkHierarchyChildren();
 }
 
 void qvQSALoader::readSection(int section)
@@ -404,14 +415,17 @@ void qvQSALoader::release(qvObject* pObject)
 
 void qvQSALoader::releaseAll()
 {
-    // The map and the pending links name objects that may die below.
+    // The map and the pending links name objects that may die below. What
+    // the read held goes with its room: a loader lives as long as the
+    // library, idle between reads.
     m_pObjects->clear();
-    m_PendingLinks.clear();
-    m_Cameras.clear();
+    std::vector<PendingLink>().swap(m_PendingLinks);
+    std::vector<qvCamera*>().swap(m_Cameras);
     m_pSceneStructure->clear();
     m_pRootDocument.reset();
     m_pOutline->clear();
-    std::string().swap(m_Text);
+    m_Text = std::string_view();
+    m_pText.reset();
     m_Declaration.clear();
     std::vector<qvRCPtr<qvObject>> held;
     held.swap(m_Held);

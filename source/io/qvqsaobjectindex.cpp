@@ -28,14 +28,6 @@ bool qvQSAObjectIndex::plainInteger(const char* text, long long& key)
     return true;
 }
 
-std::size_t qvQSAObjectIndex::slotOf(long long key) const
-{
-    // Files number their objects mostly in runs: the remainder by a prime
-    // keeps a run in neighbouring slots, so that reading a section walks
-    // the table in order rather than missing the cache at every object.
-    return static_cast<std::size_t>(static_cast<unsigned long long>(key) % m_Slots.size());
-}
-
 qvObject* qvQSAObjectIndex::find(const char* oid) const
 {
     long long key = 0;
@@ -44,6 +36,11 @@ qvObject* qvQSAObjectIndex::find(const char* oid) const
         const auto it = m_Texts.find(std::string(oid));
         return it == m_Texts.end() ? nullptr : it->second;
     }
+    return find(key);
+}
+
+qvObject* qvQSAObjectIndex::find(long long key) const
+{
     if (m_Slots.empty())
         return nullptr;
     for (std::size_t i = slotOf(key);; i = next(i))
@@ -64,6 +61,11 @@ void qvQSAObjectIndex::insert(const char* oid, qvObject* pObject)
         m_Texts.emplace(oid, pObject);
         return;
     }
+    insert(key, pObject);
+}
+
+void qvQSAObjectIndex::insert(long long key, qvObject* pObject)
+{
     if ((m_nUsed + 1) * 2 > m_Slots.size())
         grow();
     for (std::size_t i = slotOf(key);; i = next(i))
@@ -83,7 +85,10 @@ void qvQSAObjectIndex::insert(const char* oid, qvObject* pObject)
 
 void qvQSAObjectIndex::grow()
 {
-    // Primes near the powers of two.
+    // Files number their objects mostly in runs: the remainder by a prime
+    // keeps a run in neighbouring slots, so that reading a section walks
+    // the table in order rather than missing the cache at every object.
+    // Primes near the powers of two, below 2^32.
     static const std::size_t kSizes[] = {1021u, 2039u, 4093u, 8191u, 16381u, 32749u, 65521u, 131071u,
                                          262139u, 524287u, 1048573u, 2097143u, 4194301u, 8388593u,
                                          16777213u, 33554393u, 67108859u, 134217689u, 268435399u,
@@ -99,6 +104,7 @@ void qvQSAObjectIndex::grow()
     }
     std::vector<Slot> old(size, Slot{0, nullptr});
     old.swap(m_Slots);
+    m_nInverse = UINT64_MAX / size + 1;
     for (const Slot& slot : old)
     {
         if (!slot.pObject)
@@ -112,8 +118,7 @@ void qvQSAObjectIndex::grow()
 
 void qvQSAObjectIndex::clear()
 {
-    if (m_nUsed > 0)
-        std::fill(m_Slots.begin(), m_Slots.end(), Slot{0, nullptr});
+    std::vector<Slot>().swap(m_Slots);
     m_nUsed = 0;
-    m_Texts.clear();
+    std::unordered_map<std::string, qvObject*>().swap(m_Texts);
 }

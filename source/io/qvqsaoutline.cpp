@@ -41,14 +41,19 @@ bool qvQSAOutline::textureUnitOf(const char* text, unsigned units, unsigned& uni
     return unit < units;
 }
 
+void qvQSAOutline::releaseObjects()
+{
+    for (std::vector<Piece>& objects : m_Objects)
+        std::vector<Piece>().swap(objects);
+    std::vector<std::pair<std::size_t, std::size_t>>().swap(m_Gaps);
+}
+
 void qvQSAOutline::clear()
 {
     m_text = std::string_view();
+    releaseObjects();
     for (int i = 0; i < SECTION_COUNT; ++i)
-    {
         m_bPresent[i] = false;
-        m_Objects[i].clear();
-    }
     m_Root = Piece();
     m_current = SECTION_COUNT;
     m_pPiece = nullptr;
@@ -56,9 +61,8 @@ void qvQSAOutline::clear()
     m_bListSeen = false;
     m_bInTextureProperty = false;
     m_bInRefusedUnit = false;
-    m_Gaps.clear();
-    m_Texts.clear();
-    m_Starts.clear();
+    std::string().swap(m_Texts);
+    std::vector<std::size_t>().swap(m_Starts);
 }
 
 bool qvQSAOutline::scan(std::string_view text, const std::string& fileName, unsigned textureUnits)
@@ -68,6 +72,10 @@ bool qvQSAOutline::scan(std::string_view text, const std::string& fileName, unsi
     m_nTextureUnits = textureUnits;
     const bool hasTop = qvXMLScanner::scan(text, *this, fileName);
     m_text = std::string_view();
+    // The lists are held while the scene grows: without the room their
+    // growth left over.
+    for (std::vector<Piece>& objects : m_Objects)
+        objects.shrink_to_fit();
     return hasTop;
 }
 

@@ -74,7 +74,12 @@ public:
     // textureUnits units. Throws the scanner's qvXMLException for a
     // malformed document; false when it has no element.
     bool scan(std::string_view text, const std::string& fileName, unsigned textureUnits);
+    // Forgets everything and gives its memory back: an outline lives as long
+    // as its loader, which is idle between reads.
     void clear();
+    // Forgets the object elements of the sections (and the text left out of
+    // them) once they are read; the root and the identifiers stay.
+    void releaseObjects();
 
     bool hasSection(Section section) const { return m_bPresent[section]; }
     // The object elements of a section in document order.

@@ -6,6 +6,7 @@
 #include "io/qvbytereader.h"
 #include "base/qvflagscope.h"
 #include "io/qvqsaloader.h"
+#include "io/qvqsaobjectindex.h"
 #include "io/qvqsbformat.h"
 #include "io/qvscenestorage.h"
 #include "physics/qvcollisionproperty.h"
@@ -71,12 +72,6 @@ std::string numberText(unsigned long long value)
 {
     return std::to_string(value);
 }
-
-// The first slot of an identifier in a table of mask + 1 slots.
-std::size_t slotOf(int64_t objectID, std::size_t mask)
-{
-    return static_cast<std::size_t>((static_cast<uint64_t>(objectID) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-}
 }
 
 struct qvQSBLoader::SceneHeader : qvQSBFormat::SceneHeader
@@ -98,7 +93,8 @@ private:
     qvQSBLoader& m_loader;
 };
 
-qvQSBLoader::qvQSBLoader() : m_pObjectFactory(new qvSceneObjectFactory), m_pReader(new qvByteReader), m_nObjects(0)
+qvQSBLoader::qvQSBLoader()
+    : m_pObjectFactory(new qvSceneObjectFactory), m_pReader(new qvByteReader), m_pObjects(new qvQSAObjectIndex)
 {
 }
 
@@ -261,37 +257,7 @@ bool qvQSBLoader::readChunks()
 
 qvObject* qvQSBLoader::objectOf(int64_t objectID) const
 {
-    if (objectID == 0 || m_Objects.empty())
-        return nullptr;
-    const std::size_t mask = m_Objects.size() - 1;
-    for (std::size_t i = slotOf(objectID, mask);; i = (i + 1) & mask)
-    {
-        if (m_Objects[i].first == objectID)
-            return m_Objects[i].second;
-        if (m_Objects[i].first == 0)
-            return nullptr;
-    }
-}
-
-void qvQSBLoader::enter(int64_t objectID, qvObject* pObject)
-{
-    if (objectID == 0)
-        return;
-    if ((m_nObjects + 1) * 2 > m_Objects.size())
-    {
-        std::vector<std::pair<int64_t, qvObject*>> old(std::max<std::size_t>(64, m_Objects.size() * 2));
-        old.swap(m_Objects);
-        m_nObjects = 0;
-        for (const auto& entry : old)
-            if (entry.first != 0)
-                enter(entry.first, entry.second);
-    }
-    const std::size_t mask = m_Objects.size() - 1;
-    std::size_t i = slotOf(objectID, mask);
-    while (m_Objects[i].first != 0)
-        i = (i + 1) & mask;
-    m_Objects[i] = std::make_pair(objectID, pObject);
-    ++m_nObjects;
+    return objectID == 0 ? nullptr : m_pObjects->find(static_cast<long long>(objectID));
 }
 
 void qvQSBLoader::readChunk(int32_t type, int64_t objectID)
@@ -326,7 +292,8 @@ void qvQSBLoader::readChunk(int32_t type, int64_t objectID)
     pObject->setName(m_Name);
     pObject->setAssemblyID(m_AssemblyID);
 
-    enter(objectID, pObject);
+    if (objectID != 0)
+        m_pObjects->insert(static_cast<long long>(objectID), pObject);
     m_Held.push_back(std::move(held));
     // Every node builds what it derives from its settings once they are read.
     if (qvNode* pNode = qvKindRegistry::cast<qvNode>(pObject))
@@ -358,14 +325,14 @@ void qvQSBLoader::linkHierarchyChildren()
 
 void qvQSBLoader::releaseAll()
 {
-    // The maps name objects that may die below.
-    std::vector<std::pair<int64_t, qvObject*>>().swap(m_Objects);
-    m_nObjects = 0;
-    m_PendingLinks.clear();
+    // The maps name objects that may die below. Their room goes too, as the
+    // file's bytes do: a loader lives as long as the library, idle between
+    // reads.
+    m_pObjects->clear();
+    std::vector<PendingLink>().swap(m_PendingLinks);
     std::vector<int64_t>().swap(m_ChildIDs);
-    m_Switches.clear();
+    std::vector<std::pair<qvSwitch*, unsigned>>().swap(m_Switches);
     m_strDamage.clear();
-    // The file's bytes go too: a loader lives as long as the library.
     *m_pReader = qvByteReader();
     std::vector<qvRCPtr<qvObject>> held;
     held.swap(m_Held);

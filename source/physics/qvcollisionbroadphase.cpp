@@ -12,6 +12,10 @@
 namespace
 {
 const uint32_t kNoSlot = ~0u;
+// A waiting property's slot holds one of these with its index in its list.
+const uint32_t kArrivalTag = 0x80000000u;
+const uint32_t kIdleTag = 0x40000000u;
+const uint32_t kWaitingIndex = 0x3FFFFFFFu;
 const uint64_t kNoLimit = ~uint64_t(0);
 // An object over more cells than this is checked in every run; a query over
 // more scans every entry.
@@ -90,6 +94,11 @@ void qvCollisionBroadPhase::detachAll()
     for (Entry& e : m_Entries)
         if (e.property != nullptr)
             e.property->m_nBroadPhaseSlot = kNoSlot;
+    for (const std::vector<Waiting>* pList : {&m_Arrivals, &m_Idle})
+        for (const Waiting& w : *pList)
+            w.property->m_nBroadPhaseSlot = kNoSlot;
+    m_Arrivals.clear();
+    m_Idle.clear();
     m_Entries.clear();
     m_FreeSlots.clear();
     m_Dirty.clear();
@@ -108,10 +117,45 @@ qvCollisionBroadPhase::Entry* qvCollisionBroadPhase::entryOf(const qvCollisionPr
     return slot < m_Entries.size() && m_Entries[slot].property == property ? &m_Entries[slot] : nullptr;
 }
 
+qvCollisionBroadPhase::Waiting* qvCollisionBroadPhase::waitingOf(const qvCollisionProperty* property)
+{
+    const uint32_t slot = property != nullptr ? property->m_nBroadPhaseSlot : kNoSlot;
+    if (slot == kNoSlot || (slot & (kArrivalTag | kIdleTag)) == 0)
+        return nullptr;
+    std::vector<Waiting>& list = (slot & kArrivalTag) != 0 ? m_Arrivals : m_Idle;
+    const uint32_t index = slot & kWaitingIndex;
+    return index < list.size() && list[index].property == property ? &list[index] : nullptr;
+}
+
+void qvCollisionBroadPhase::wait(qvCollisionProperty* property, uint64_t key, bool idle)
+{
+    std::vector<Waiting>& list = idle ? m_Idle : m_Arrivals;
+    property->m_nBroadPhaseSlot = uint32_t(list.size()) | (idle ? kIdleTag : kArrivalTag);
+    list.push_back(Waiting{property, key});
+}
+
+void qvCollisionBroadPhase::stopWaiting(qvCollisionProperty* property)
+{
+    const uint32_t slot = property->m_nBroadPhaseSlot;
+    std::vector<Waiting>& list = (slot & kArrivalTag) != 0 ? m_Arrivals : m_Idle;
+    const uint32_t index = slot & kWaitingIndex;
+    // The last record takes its place: the order of the waiting does not
+    // matter, their keys keep it.
+    list[index] = list.back();
+    list[index].property->m_nBroadPhaseSlot = index | (slot & (kArrivalTag | kIdleTag));
+    list.pop_back();
+    property->m_nBroadPhaseSlot = kNoSlot;
+}
+
 void qvCollisionBroadPhase::add(qvCollisionProperty* property, uint64_t key)
 {
-    if (property == nullptr || entryOf(property) != nullptr)
+    if (property == nullptr || entryOf(property) != nullptr || waitingOf(property) != nullptr)
         return;
+    wait(property, key, false);
+}
+
+uint32_t qvCollisionBroadPhase::makeEntry(qvCollisionProperty* property, uint64_t key)
+{
     uint32_t slot;
     if (!m_FreeSlots.empty())
     {
@@ -131,10 +175,34 @@ void qvCollisionBroadPhase::add(qvCollisionProperty* property, uint64_t key)
     ++m_nLive;
     // Read at the next run, when the object is whole.
     markDirty(slot);
+    return slot;
+}
+
+void qvCollisionBroadPhase::admitArrivals()
+{
+    if (m_Arrivals.empty())
+        return;
+    std::vector<Waiting> arrivals;
+    arrivals.swap(m_Arrivals);
+    for (const Waiting& w : arrivals)
+    {
+        if (w.property->isDetectionEnable())
+            makeEntry(w.property, w.key);
+        else
+            wait(w.property, w.key, true);
+    }
+    // The list keeps its room for the next arrivals.
+    arrivals.clear();
+    arrivals.swap(m_Arrivals);
 }
 
 void qvCollisionBroadPhase::remove(qvCollisionProperty* property)
 {
+    if (waitingOf(property) != nullptr)
+    {
+        stopWaiting(property);
+        return;
+    }
     Entry* pEntry = entryOf(property);
     if (pEntry == nullptr)
         return;
@@ -150,6 +218,11 @@ void qvCollisionBroadPhase::remove(qvCollisionProperty* property)
 
 void qvCollisionBroadPhase::setKey(qvCollisionProperty* property, uint64_t key)
 {
+    if (Waiting* pWaiting = waitingOf(property))
+    {
+        pWaiting->key = key;
+        return;
+    }
     Entry* pEntry = entryOf(property);
     if (pEntry == nullptr || pEntry->key == key)
         return;
@@ -170,6 +243,25 @@ void qvCollisionBroadPhase::markDirty(uint32_t slot)
         return;
     e.dirty = true;
     m_Dirty.push_back(slot);
+    // Entries that go while marked leave their slots behind until a run
+    // reads the list: without runs (collision never on), the list is kept
+    // to the entries that are marked, each once, in the order they were.
+    if (m_Dirty.size() >= 2 * m_Entries.size() + 64)
+    {
+        size_t kept = 0;
+        for (const uint32_t marked : m_Dirty)
+        {
+            Entry& entry = m_Entries[marked];
+            if (entry.property != nullptr && entry.dirty)
+            {
+                entry.dirty = false;
+                m_Dirty[kept++] = marked;
+            }
+        }
+        m_Dirty.resize(kept);
+        for (const uint32_t marked : m_Dirty)
+            m_Entries[marked].dirty = true;
+    }
 }
 
 void qvCollisionBroadPhase::markPending(uint32_t slot, bool flags, bool cursor)
@@ -186,7 +278,19 @@ void qvCollisionBroadPhase::markPending(uint32_t slot, bool flags, bool cursor)
 void qvCollisionBroadPhase::changed(qvCollisionProperty* property)
 {
     if (entryOf(property) != nullptr)
+    {
         markDirty(property->m_nBroadPhaseSlot);
+        return;
+    }
+    // An idle one may have been switched on: it is looked at again.
+    if (Waiting* pWaiting = waitingOf(property))
+    {
+        if ((property->m_nBroadPhaseSlot & kIdleTag) == 0)
+            return;
+        const uint64_t key = pWaiting->key;
+        stopWaiting(property);
+        wait(property, key, false);
+    }
 }
 
 void qvCollisionBroadPhase::cursorMoved(qvCollisionProperty* property)
@@ -197,7 +301,14 @@ void qvCollisionBroadPhase::cursorMoved(qvCollisionProperty* property)
 
 void qvCollisionBroadPhase::algorithmReached(qvCollisionProperty* property)
 {
-    // Another algorithm object may be put in its place: read it again.
+    // Another algorithm object may be put in its place: read it again. One
+    // that waits gets its entry now, to keep what the handing out means.
+    if (Waiting* pWaiting = waitingOf(property))
+    {
+        const uint64_t key = pWaiting->key;
+        stopWaiting(property);
+        makeEntry(property, key);
+    }
     Entry* pEntry = entryOf(property);
     if (pEntry == nullptr)
         return;
@@ -433,6 +544,7 @@ void qvCollisionBroadPhase::setWritten(uint32_t slot, bool written)
 
 void qvCollisionBroadPhase::processDirty()
 {
+    admitArrivals();
     for (size_t i = 0; i < m_Dirty.size(); ++i)
     {
         const uint32_t slot = m_Dirty[i];
@@ -483,6 +595,9 @@ void qvCollisionBroadPhase::settleRole(uint32_t slot, bool wasWalked, const void
 
 void qvCollisionBroadPhase::rebuild()
 {
+    // The idle stay as they are: detection is switched on only through a
+    // setter, which the manager hears of.
+    admitArrivals();
     std::vector<float> extents;
     m_OldPlaces.assign(m_Entries.size(), PLACE_NONE);
     for (uint32_t slot = 0; slot < m_Entries.size(); ++slot)
@@ -870,6 +985,7 @@ bool qvCollisionBroadPhase::run(qvCollisionProperty* property, qvCollisionStates
     if (pSet == nullptr || pSet->getAccumulatedBox() == nullptr)
         return false;
 
+    admitArrivals();
     // A second run of the same object starts a new pass: everything is read
     // again, whatever changed it.
     if (!m_bGridBuilt || property->m_nBroadPhasePass == m_nPass || m_nLive > 2 * m_nLiveAtBuild + 64)
@@ -908,7 +1024,8 @@ bool qvCollisionBroadPhase::run(qvCollisionProperty* property, qvCollisionStates
         if (after != before)
             m_Run.push_back(Change{key, after});
 
-        const bool onlySelf = m_Dirty.empty() || (m_Dirty.size() == 1 && m_Dirty[0] == selfSlot);
+        const bool onlySelf =
+            m_Arrivals.empty() && (m_Dirty.empty() || (m_Dirty.size() == 1 && m_Dirty[0] == selfSlot));
         Query now;
         const bool finite = makeQuery(property, now);
         if (onlySelf && finite && sameQuery(q, now))

@@ -32,8 +32,12 @@ class qvCollisionProperty;
 //
 // An object's entry is read again when it runs, when its manager hears of a
 // change (setters, paths, registration, enable and type), and for every
-// object once per pass (when an object runs a second time). The manager owns
-// the broad phase; the broad phase owns no property.
+// object once per pass (when an object runs a second time). A property
+// registered since the last run waits for its entry until a run (or a
+// reading of its algorithm object) needs one, and one whose detection is off
+// then keeps waiting until it is switched on: no run reaches it, and a load
+// of many objects that take no part in collisions pays no entry for them.
+// The manager owns the broad phase; the broad phase owns no property.
 class qvCollisionBroadPhase
 {
 public:
@@ -126,7 +130,22 @@ private:
         float lo[3][3], hi[3][3]; // sphere, box, terrain
     };
 
+    // A registered property without an entry, with its place in the order.
+    struct Waiting
+    {
+        qvCollisionProperty* property;
+        uint64_t key;
+    };
+
     Entry* entryOf(const qvCollisionProperty* property);
+    // The property's record while it waits for an entry, null otherwise.
+    Waiting* waitingOf(const qvCollisionProperty* property);
+    void wait(qvCollisionProperty* property, uint64_t key, bool idle);
+    void stopWaiting(qvCollisionProperty* property);
+    uint32_t makeEntry(qvCollisionProperty* property, uint64_t key);
+    // The arrivals get their entries, but those whose detection is off, which
+    // wait on among the idle.
+    void admitArrivals();
     void markDirty(uint32_t slot);
     void markPending(uint32_t slot, bool flags, bool cursor);
     void processDirty();
@@ -168,6 +187,10 @@ private:
 
     std::vector<Entry> m_Entries;
     std::vector<uint32_t> m_FreeSlots;
+    // The properties registered since the last admission, and those found
+    // with their detection off there; each knows its place in its list.
+    std::vector<Waiting> m_Arrivals;
+    std::vector<Waiting> m_Idle;
     std::vector<uint32_t> m_Dirty;
     std::vector<uint32_t> m_Pending;
     std::vector<uint32_t> m_Always;

@@ -19,10 +19,15 @@
 #include "support/qvqsbbuilder.h"
 #include "support/qvtempdir.h"
 
+#include "qvxmldocument.h"
+
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <malloc.h>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -904,4 +909,79 @@ TEST_F(qvQSBLoaderTest, ANetworkWhoseShapesAreTheSceneItselfLoads)
     EXPECT_EQ(enemies.getFirst()->getDrawItem()->getAssemblyID(), pBody->getAssemblyID());
     EXPECT_EQ(pLoaded->getEntityNet().getShapeFileName(), m_dir.path("self.qsb"));
     EXPECT_TRUE(messages().empty());
+}
+
+// A loader lives as long as the library and is idle between reads: once a
+// read is over it holds nothing of it (a loader that read a large scene
+// gives back no more when it goes than one that read nothing), and the
+// ASCII read leaves the thread no spare memory of its small documents.
+TEST_F(qvQSBLoaderTest, LoadersKeepNothingOfAReadOnceItIsOver)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps no malloc statistics";
+#else
+    // 2,000 groups, each with a transform of its own and two shapes of one
+    // geometry, all in the world.
+    const int groups = 2000;
+    std::string transforms, shapes, hierarchy, world;
+    for (int i = 0; i < groups; ++i)
+    {
+        const std::string n = std::to_string(i);
+        transforms += "<qvTransform OID=\"1" + n + "\"><Matrix>1,0,0,0,0,1,0,0,0,0,1,0," + n +
+                      ",0,0,1</Matrix></qvTransform>";
+        for (const char* half : {"2", "3"})
+            shapes += "<qvCustomShape Name=\"S" + n + "\" OID=\"" + half + n +
+                      "\" Enable=\"true\"><Geometry OID=\"5\"/></qvCustomShape>";
+        hierarchy += "<qvGroup OID=\"4" + n + "\" Enable=\"true\"><Transform OID=\"1" + n +
+                     "\"/><Children><Child OID=\"2" + n + "\"/><Child OID=\"3" + n + "\"/></Children></qvGroup>";
+        world += "<SceneObject OID=\"4" + n + "\"/>";
+    }
+    m_dir.write("many.qsa",
+                "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<qvSceneRoot><Header><Version>"
+                "###quorvantaASCIISceneFile###1.0b</Version></Header><Transforms>" + transforms +
+                    "</Transforms><VextexContainers><qvVertexContainer OID=\"6\"><Vertices Count=\"3\">{0,0,0}{1,0,0}"
+                    "{0,1,0}</Vertices><IndexVecs Count=\"1\">{Size: 3;0,1,2}</IndexVecs></qvVertexContainer>"
+                    "</VextexContainers><Geometries><qvTriangles OID=\"5\"><VertexContainer OID=\"6\"/></qvTriangles>"
+                    "</Geometries><Shapes>" + shapes + "</Shapes><Hierarchy>" + hierarchy +
+                    "</Hierarchy><Root><Camera/><Entities/><World>" + world + "</World></Root></qvSceneRoot>\n");
+    qvSceneRoot* pScene = load("many.qsa");
+    ASSERT_NE(pScene, nullptr);
+    ASSERT_EQ(pScene->getWorldRoot()->getChildCount(), unsigned(groups));
+    save(pScene, "many.qsb");
+
+    struct Case
+    {
+        const char* file;
+        std::function<qvSceneLoader*()> make;
+    };
+    const Case cases[] = {{"many.qsa", [] { return new qvQSALoader; }},
+                          {"many.qsb", [] { return new qvQSBLoader; }}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        // The heap a loader gives back when it goes, after a read or none.
+        auto footprint = [&](bool read) {
+            std::unique_ptr<qvSceneLoader> pLoader(c.make());
+            if (read)
+            {
+                qvSceneRoot* pRoot = pLoader->load(m_dir.path(c.file));
+                EXPECT_NE(pRoot, nullptr);
+                if (pRoot)
+                {
+                    EXPECT_EQ(pRoot->getWorldRoot()->getChildCount(), unsigned(groups));
+                }
+                qvSgSingletons::getSceneManager().destroyScene(pRoot);
+            }
+            const long long before = static_cast<long long>(mallinfo2().uordblks);
+            pLoader.reset();
+            return before - static_cast<long long>(mallinfo2().uordblks);
+        };
+        qvXMLDocument::releaseSpareMemory();
+        const long long idle = footprint(false);
+        EXPECT_LE(footprint(true), idle + 512);
+        const size_t before = mallinfo2().uordblks;
+        qvXMLDocument::releaseSpareMemory();
+        EXPECT_EQ(mallinfo2().uordblks, before);
+    }
+#endif
 }

@@ -69,8 +69,12 @@ struct Object
 class World
 {
 public:
-    World(unsigned seed, bool allPairs, bool readAllFlags, const qvVertexContainer* terrain)
-        : m_Random(seed), m_bAllPairs(allPairs), m_bReadAllFlags(readAllFlags), m_pTerrain(terrain)
+    // madeOff: a third of the objects are made with their detection off, as
+    // a loader makes scenery that takes no part in collisions (the changes
+    // between frames switch them on and off).
+    World(unsigned seed, bool allPairs, bool readAllFlags, const qvVertexContainer* terrain, bool madeOff = false)
+        : m_Random(seed), m_bAllPairs(allPairs), m_bReadAllFlags(readAllFlags), m_pTerrain(terrain),
+          m_bMadeOff(madeOff)
     {
         for (int i = 0; i < 60; ++i)
             addObject();
@@ -143,6 +147,8 @@ private:
         if (pick(10) != 0)
             p.placed();
         p.at(at, at - qvVec3f(uniform(-0.2f, 0.2f), uniform(-0.2f, 0.2f), 0));
+        if (m_bMadeOff && pick(3) == 0)
+            p.setEnableDetection(false);
         if (active)
         {
             p.addCollisionHandler(new qvDefaultCollisionHandler);
@@ -209,6 +215,11 @@ private:
             m_Log.push_back("checks " + std::to_string(qvAssert::failureCount()));
             if (pick(25) == 0)
                 any().property->setPosition(somewhere());
+            if (m_bMadeOff && pick(25) == 0)
+            {
+                qvTestCollisionObject& q = *any().property;
+                q.setEnableDetection(!q.isDetectionEnable());
+            }
         }
     }
 
@@ -259,6 +270,7 @@ private:
     bool m_bAllPairs;
     bool m_bReadAllFlags;
     const qvVertexContainer* m_pTerrain;
+    bool m_bMadeOff;
     std::vector<Object> m_Objects;
     std::vector<std::string> m_Log;
     int m_nNextTag = 0;
@@ -274,10 +286,11 @@ protected:
     }
     void TearDown() override { terrain->unref(); }
 
-    std::vector<std::string> runWorld(unsigned seed, bool allPairs, bool readAllFlags, int frames)
+    std::vector<std::string> runWorld(unsigned seed, bool allPairs, bool readAllFlags, int frames,
+                                      bool madeOff = false)
     {
         qvAssert::reset();
-        World world(seed, allPairs, readAllFlags, terrain);
+        World world(seed, allPairs, readAllFlags, terrain, madeOff);
         return world.run(frames);
     }
 
@@ -311,5 +324,27 @@ TEST_F(qvCollisionBroadPhaseTest, RunsAsAllPairsOnRandomScenes)
             EXPECT_GT(posts, 200u);
             EXPECT_GT(contacts, 10u);
         }
+    }
+}
+
+// Objects made with their detection off wait for their broad-phase entry
+// until they are switched on: the runs find the same as all pairs, also
+// when the switch comes between two runs of a frame.
+TEST_F(qvCollisionBroadPhaseTest, RunsAsAllPairsWithObjectsMadeWithoutDetection)
+{
+    for (unsigned seed : {5u, 7u, 11u, 42u, 404u})
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::vector<std::string> expected = runWorld(seed, true, false, 40, true);
+        const std::vector<std::string> actual = runWorld(seed, false, false, 40, true);
+        ASSERT_EQ(expected.size(), actual.size());
+        size_t contacts = 0;
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            ASSERT_EQ(expected[i], actual[i]) << "entry " << i;
+            if (expected[i].compare(0, 5, "post ") == 0 && expected[i].find(" 000 ") == std::string::npos)
+                ++contacts;
+        }
+        EXPECT_GT(contacts, 10u);
     }
 }

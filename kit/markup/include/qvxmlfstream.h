@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 class qvXMLDocument;
@@ -33,8 +34,9 @@ public:
     void writeDocument(const qvXMLDocument& document, std::FILE* pFile);
 
     // The whole text of a file, for readers that take a document piece by
-    // piece; throws as readDocument does when it cannot be read.
-    std::string readText(const std::string& fileName);
+    // piece: its size bytes, read into memory that nothing filled first (the
+    // text's only copy); throws as readDocument does when it cannot be read.
+    std::unique_ptr<char[]> readText(const std::string& fileName, size_t& size);
 
     // The same reading and writing on a text in memory.
     void readDocumentFromString(qvXMLDocument& document, const std::string& text);

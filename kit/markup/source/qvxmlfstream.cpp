@@ -510,7 +510,9 @@ void qvXMLFStream::readDocument(qvXMLDocument& document)
         // counted in the file as it stands.
         try
         {
-            return readText(fileName);
+            size_t originalSize = 0;
+            const std::unique_ptr<char[]> original = readFile(fileName, originalSize);
+            return std::string(original.get(), originalSize);
         }
         catch (const qvXMLException&)
         {
@@ -519,11 +521,9 @@ void qvXMLFStream::readDocument(qvXMLDocument& document)
     });
 }
 
-std::string qvXMLFStream::readText(const std::string& fileName)
+std::unique_ptr<char[]> qvXMLFStream::readText(const std::string& fileName, size_t& size)
 {
-    size_t size = 0;
-    const std::unique_ptr<char[]> text = readFile(fileName, size);
-    return std::string(text.get(), size);
+    return readFile(fileName, size);
 }
 
 void qvXMLFStream::readDocument(qvXMLDocument* pDocument)
