@@ -206,6 +206,8 @@ bool qvSceneStorage::saveScene(qvSceneRoot* pScene, const std::string& fileName)
         return false;
     std::unique_ptr<qvSceneSaver> fresh;
     qvSceneSaver* pSaver = pickInstance(found->second, fresh);
+    if (!pSaver)
+        return false;
     const qvGL::StateScope glState;
-    return pSaver ? pSaver->save(pScene, fileName) : false;
+    return pSaver->save(pScene, fileName);
 }
