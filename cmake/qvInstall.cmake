@@ -5,6 +5,8 @@ install(TARGETS qvscenegraph EXPORT qvSceneGraphTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The scene converter, a program of the package.
+install(TARGETS qvconvert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The public headers (the private ones live under source/), the generated
 # umbrella header and the kit headers the public ones include.
 install(DIRECTORY include/ DESTINATION ${QV_INCLUDE_INSTALL_DIR} FILES_MATCHING PATTERN "*.h")

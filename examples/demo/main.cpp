@@ -227,20 +227,25 @@ qvMD2Model* standMD2Model(qvSceneRoot* scene, const std::string& file, std::stri
 }
 
 // Loads an MD3 player from its directory and stands it at place, facing
-// -Y; the weapon (when it loads) is linked to it, drawn at its weapon tag.
-// Answers the player; weapon holds the weapon, which no scene holds.
-qvMD3Model* standMD3Player(qvSceneRoot* scene, const std::string& directory, std::string weaponFile,
-                           const qvVec3f& place, qvModel*& weapon)
+// -Y, into player; the weapon, when one is named or found, is linked to it,
+// drawn at its weapon tag, into weapon (which no scene holds). False, with
+// the reason on standard error (and the loader's own message before it),
+// when the player or the weapon does not load.
+bool standMD3Player(qvSceneRoot* scene, const std::string& directory, std::string weaponFile, const qvVec3f& place,
+                    qvMD3Model*& player, qvModel*& weapon)
 {
     namespace fs = std::filesystem;
     qvSceneStorage& storage = qvSgSingletons::getSceneStorage();
-    qvMD3Model* model = dynamic_cast<qvMD3Model*>(storage.loadModel((fs::path(directory) / "lower.md3").string(),
-                                                                    qvDCList<std::string>()));
-    if (!model)
-        return nullptr;
-    model->load();
+    player = dynamic_cast<qvMD3Model*>(storage.loadModel((fs::path(directory) / "lower.md3").string(),
+                                                         qvDCList<std::string>()));
+    if (!player)
+    {
+        std::fprintf(stderr, "cannot load the MD3 player %s\n", directory.c_str());
+        return false;
+    }
+    player->load();
     // MD3 meshes stand with z up.
-    standModel(scene, model, model->getBoundingBoxSet()->getAccumulatedBox()->getMinPoint().z, 180.0f, place);
+    standModel(scene, player, player->getBoundingBoxSet()->getAccumulatedBox()->getMinPoint().z, 180.0f, place);
     fs::path playerPath = fs::path(directory).lexically_normal();
     if (playerPath.filename().empty())
         playerPath = playerPath.parent_path();
@@ -250,26 +255,40 @@ qvMD3Model* standMD3Player(qvSceneRoot* scene, const std::string& directory, std
         for (const fs::directory_entry& entry : fs::directory_iterator(weapons, error))
             if (entry.path().extension() == ".md3" && (weaponFile.empty() || entry.path().string() < weaponFile))
                 weaponFile = entry.path().string();
-    // Weapons ship without skin files: the loader writes a template beside
-    // one, so it is read from a copy in the working directory.
     if (!weaponFile.empty())
     {
+        // A weapon needs a skin file beside it (its .md3 name with .skin)
+        // naming each surface's image; they ship without one, and then the
+        // loader writes a skin template beside the weapon. So the weapon is
+        // read from a copy in the working directory, not where it lies.
+        if (!fs::is_regular_file(weaponFile, error))
+        {
+            std::fprintf(stderr, "cannot load the weapon %s: no such file\n", weaponFile.c_str());
+            return false;
+        }
         fs::create_directories("weapon", error);
         const fs::path copy = fs::path("weapon") / fs::path(weaponFile).filename();
-        fs::copy_file(weaponFile, copy, fs::copy_options::overwrite_existing, error);
-        weaponFile = copy.string();
-    }
-    weapon = weaponFile.empty() ? nullptr : storage.loadModel(weaponFile, qvDCList<std::string>());
-    if (weapon)
-    {
+        if (!fs::copy_file(weaponFile, copy, fs::copy_options::overwrite_existing, error))
+        {
+            std::fprintf(stderr, "cannot load the weapon %s: cannot copy it to %s: %s\n", weaponFile.c_str(),
+                copy.string().c_str(), error.message().c_str());
+            return false;
+        }
+        weapon = storage.loadModel(copy.string(), qvDCList<std::string>());
+        if (!weapon)
+        {
+            std::fprintf(stderr, "cannot load the weapon %s (read from its copy %s)\n", weaponFile.c_str(),
+                copy.string().c_str());
+            return false;
+        }
         weapon->ref();
         weapon->load();
-        model->linkAsBone(weapon);
+        player->linkAsBone(weapon);
     }
     std::printf("MD3 player %s: %u skin(s), %u animations, weapon %s\n", directory.c_str(),
-        model->getNumberOfSkins(), model->getAnimator()->getNumberOfAnimation(),
+        player->getNumberOfSkins(), player->getAnimator()->getNumberOfAnimation(),
         weapon ? weaponFile.c_str() : "none");
-    return model;
+    return true;
 }
 
 // Writes the colour buffer as a PNG file through the image library, without
@@ -420,15 +439,19 @@ int main(int argc, char** argv)
     // its side.
     qvMD2Model* model = standMD2Model(scene, modelFile, skinFile, qvVec3f(start.x - 0.3f, start.y + 5.0f, 0.0f));
     qvModel* weapon = nullptr;
-    qvMD3Model* player = model && !playerDirectory.empty() ?
-        standMD3Player(scene, playerDirectory, weaponFile, qvVec3f(start.x + 0.9f, start.y + 5.0f, 0.0f), weapon) :
-        nullptr;
-    if (!model || (!playerDirectory.empty() && !player))
-    {
+    qvMD3Model* player = nullptr;
+    if (!model)
         // The loader told the host why (above).
-        std::fprintf(stderr, "cannot load the model %s\n", model ? playerDirectory.c_str() : modelFile.c_str());
-        finishSceneGraph();
+        std::fprintf(stderr, "cannot load the model %s\n", modelFile.c_str());
+    const bool loaded = model && (playerDirectory.empty() ||
+        standMD3Player(scene, playerDirectory, weaponFile, qvVec3f(start.x + 0.9f, start.y + 5.0f, 0.0f), player,
+            weapon));
+    if (!loaded)
+    {
         qvSgSingletons::getSceneManager().destroyScene(scene);
+        finishSceneGraph();
+        if (weapon)
+            weapon->unref();
         controller->unref();
         OSMesaDestroyContext(context);
         return 1;

@@ -1,8 +1,8 @@
 // First steps with the library, as the README walks through them: a host
-// that owns an off-screen OpenGL context loads a scene, adds an animated MD2
-// model and a player, saves the scene under a new name, loads that file
-// again and draws it through the player's eyes. It answers 0 only when every
-// step worked.
+// that owns an off-screen OpenGL context builds a scene in code and draws
+// it, loads a scene, adds an animated MD2 model and a player, saves the
+// scene under a new name, loads that file again and draws it through the
+// player's eyes. It answers 0 only when every step worked.
 //
 //     qvfirststeps scene.qsa model.md2 skin-image
 #include <qvscenegraph.h>
@@ -81,6 +81,23 @@ qvPlayerNode* addPlayer(qvSceneRoot* scene, const qvVec3f& place)
     return player;
 }
 
+// A scene built in code. A new scene has neither a camera nor a world:
+// init() gives it its camera, setWorldRoot the group that everything else
+// hangs under (getWorldRoot() is null until then). The camera at yaw 0 looks
+// along +Y, with +Z up; the cube stands six units ahead of it.
+qvSceneRoot* buildScene()
+{
+    qvSceneRoot* scene = qvSgSingletons::getSceneManager().createNewScene();
+    scene->init();
+    scene->setWorldRoot(new qvGroup);
+    scene->getSceneCamera()->setPosition(qvVec3f(0.0f, -6.0f, 0.0f));
+    qvCube* cube = new qvCube;
+    cube->setDimension(2.0f, 2.0f, 2.0f);
+    cube->load();
+    scene->getWorldRoot()->addChild(cube);
+    return scene;
+}
+
 // Animates and draws one frame; answers how many pixels show something.
 unsigned drawFrame(qvSceneRoot* scene, int width, int height)
 {
@@ -124,6 +141,16 @@ int main(int argc, char** argv)
     initSceneGraph(host);
     qvSceneStorage& storage = qvSgSingletons::getSceneStorage();
     int status = 0;
+
+    // 0. Build a scene in code and draw it.
+    {
+        qvSceneRoot* built = buildScene();
+        const unsigned drawn = drawFrame(built, width, height);
+        std::printf("first steps: drew the scene built in code over %u of %d pixels\n", drawn, width * height);
+        if (drawn < unsigned(width * height) / 20)
+            status = fail("the scene built in code was not drawn");
+        qvSgSingletons::getSceneManager().destroyScene(built);
+    }
 
     // 1. Load a scene: the scene storage picks the loader by the file ending.
     qvSceneRoot* scene = storage.loadScene(argv[1]);

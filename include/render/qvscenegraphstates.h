@@ -4,6 +4,8 @@
 #include "container/qvdclist.h"
 #include "math/qvmatrix4f.h"
 
+#include "qvglstatescope.h"
+
 #include <cstdint>
 
 class qvArray2f;
@@ -15,7 +17,10 @@ class qvTextureRenderProperty;
 // The OpenGL state cache of one render action, kept for a whole frame: which
 // client arrays are on, which texture property and render-property set were
 // applied last, and the software matrix stack that hierarchies push their
-// transforms onto. Its pointers hold no references. Every live instance is
+// transforms onto. For the length of a frame it also keeps the host's
+// texturing aside, so that a shape without a texture property draws
+// untextured whatever the host or anything drawn before left switched on.
+// Its pointers hold no references. Every live instance is
 // listed in a process-wide registry so that a dying texture property can be
 // forgotten by all of them.
 class qvSceneGraphStates
@@ -32,6 +37,13 @@ public:
     // unit that update fed), forgets the properties and set, and leaves one
     // matrix on the stack (an identity unless it already held one).
     void reset();
+
+    // Around one frame: the first saves the texture units' state as the
+    // host left it and switches texturing off on every unit; the second
+    // puts the host's state back. Texture properties switch texturing on
+    // for their own units in between.
+    void beginFrame();
+    void endFrame();
 
     // The first element is the top.
     qvDCList<qvMatrix4f>& getMatrixStack() { return m_MatrixStack; }
@@ -77,6 +89,7 @@ private:
     // Bit i: update fed texture coordinates to unit GL_TEXTURE0 + i.
     uint64_t m_nTexCoordUnits;
     qvDCList<qvMatrix4f> m_MatrixStack;
+    qvGL::TextureUnitsState m_HostTextures;
 };
 
 #endif

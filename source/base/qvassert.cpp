@@ -8,6 +8,7 @@ namespace
 {
 std::string g_lastFailure;
 unsigned g_failureCount = 0;
+qvAssert::Reporter g_reporter = nullptr;
 }
 
 namespace qvAssert
@@ -16,7 +17,19 @@ void fail(const char* expression, const char* file, int line)
 {
     g_lastFailure = expression ? expression : "";
     ++g_failureCount;
-    std::fprintf(stderr, "qvscenegraph: assertion failed: %s (%s:%d)\n", g_lastFailure.c_str(), file ? file : "?", line);
+    const std::string text = "qvscenegraph: assertion failed: " + g_lastFailure + " (" + (file ? file : "?") + ":" +
+                             std::to_string(line) + ")";
+    if (g_reporter)
+        g_reporter(text);
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+Reporter setReporter(Reporter reporter)
+{
+    const Reporter previous = g_reporter;
+    g_reporter = reporter;
+    return previous;
 }
 
 const std::string& lastFailure() { return g_lastFailure; }

@@ -8,6 +8,7 @@
 #include "base/qvflagscope.h"
 #include "io/qvqsanames.h"
 #include "io/qvqsascenestructure.h"
+#include "io/qvunkeptbonelinks.h"
 #include "io/qvsavetransaction.h"
 #include "io/qvscenefilenames.h"
 #include "io/qvscenestorage.h"
@@ -183,6 +184,7 @@ bool qvQSASaver::save(qvSceneRoot* pScene, const std::string& sstrFileName)
     if (!pScene || sstrFileName.empty())
         return false;
     qvFlagScope inUse(m_bInUse);
+    const qvUnkeptBoneLinkCheck boneLinks(pScene, sstrFileName);
 
     // A save that fails leaves the scene and its network under the names
     // they had, so that the next save under the new name writes the side

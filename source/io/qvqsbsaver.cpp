@@ -9,6 +9,7 @@
 #include "io/qvsavetransaction.h"
 #include "io/qvscenefilenames.h"
 #include "io/qvscenestorage.h"
+#include "io/qvunkeptbonelinks.h"
 #include "io/qvxmlsaverutils.h"
 #include "physics/qvcollisionproperty.h"
 #include "render/qvrenderstate.h"
@@ -118,6 +119,7 @@ bool qvQSBSaver::save(qvSceneRoot* pScene, const std::string& sstrFileName)
     QV_ASSERT(pScene != NULL);
     if (!pScene || sstrFileName.empty())
         return false;
+    const qvUnkeptBoneLinkCheck boneLinks(pScene, sstrFileName);
 
     // Walked before the scene changes its name: nothing below depends on it.
     qvObjectCollectTreeWalker walker;

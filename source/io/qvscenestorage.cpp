@@ -5,6 +5,7 @@
 #include "io/qvscenesaver.h"
 
 #include "qvfilelocator.h"
+#include "qvglstatescope.h"
 
 #include <loki/Singleton.h>
 #include <loki/SmallObj.h>
@@ -158,6 +159,9 @@ qvSceneRoot* qvSceneStorage::loadScene(const std::string& fileName)
     std::unique_ptr<qvSceneLoader> fresh;
     qvSceneLoader* pLoader = pickInstance(found->second, fresh);
     qvFileLocator::ListingScope listings;
+    // Readers upload textures and bind them to texture properties: the
+    // host's context is left as it was found, whatever they did to it.
+    const qvGL::StateScope glState;
     return pLoader ? pLoader->load(fileName) : nullptr;
 }
 
@@ -169,6 +173,7 @@ qvNode* qvSceneStorage::attachScene(const std::string& fileName)
     std::unique_ptr<qvSceneLoader> fresh;
     qvSceneLoader* pLoader = pickInstance(found->second, fresh);
     qvFileLocator::ListingScope listings;
+    const qvGL::StateScope glState;
     return pLoader ? pLoader->attach(fileName) : nullptr;
 }
 
@@ -178,6 +183,7 @@ qvModel* qvSceneStorage::loadModel(const std::string& fileName, const qvDCList<s
     if (found == m_modelLoaders.end() || !found->second)
         return nullptr;
     qvFileLocator::ListingScope listings;
+    const qvGL::StateScope glState;
     return found->second->loadModel(fileName, skins);
 }
 
@@ -187,6 +193,7 @@ bool qvSceneStorage::loadModel(qvModel* pModel, const std::string& fileName, con
     if (found == m_modelLoaders.end() || !found->second)
         return false;
     qvFileLocator::ListingScope listings;
+    const qvGL::StateScope glState;
     return found->second->loadModel(pModel, fileName, skins);
 }
 
@@ -199,5 +206,8 @@ bool qvSceneStorage::saveScene(qvSceneRoot* pScene, const std::string& fileName)
         return false;
     std::unique_ptr<qvSceneSaver> fresh;
     qvSceneSaver* pSaver = pickInstance(found->second, fresh);
-    return pSaver ? pSaver->save(pScene, fileName) : false;
+    if (!pSaver)
+        return false;
+    const qvGL::StateScope glState;
+    return pSaver->save(pScene, fileName);
 }

@@ -393,13 +393,8 @@ void qvCollisionBroadPhase::read(Entry& e)
     if (type != BOUNDINGSPHERE && type != BOUNDINGBOX)
         return; // a face set blocks nothing
     e.shape = type == BOUNDINGSPHERE ? SHAPE_SPHERE : SHAPE_BOX;
-    if (pSet == nullptr || pBox == nullptr)
-    {
-        // The tests report the missing box of every pair.
-        e.place = PLACE_ALWAYS;
-        return;
-    }
-    if (!hasFiniteBox(pBox))
+    // Without a box set, or with an empty box, no test reaches it.
+    if (pSet == nullptr || pBox == nullptr || !hasFiniteBox(pBox))
         return;
     e.walked = true;
 

@@ -16,8 +16,8 @@ class qvCollisionProperty;
 // in, so that a run of the system's sphere algorithm tests only the objects
 // its sphere can reach, in the order of the manager's lists. The bounds are
 // those of the tests themselves: a sphere around each path's centre, the
-// transformed corners of a box, a terrain's own box; an object that a test
-// would report on without reaching it (no box set) is tested in every run.
+// transformed corners of a box, a terrain's own box; an object without a box
+// set is reached by no test, as the tests themselves skip it.
 //
 // What a run would have done to the objects it skips is done as well: every
 // box it would have tested gets the run's blocked flags as they stood at its

@@ -22,14 +22,14 @@ bool isFinite(const qvVec3f& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// The sphere and box cases need both box sets; a missing one is a broken
-// precondition of that pair, which is then not tested.
+// The sphere and box cases need both box sets. An object without one takes
+// no part in them: particle systems never have one, a custom shape has one
+// only once its owner builds it, a text once its text is set. That is a
+// valid scene, not a broken precondition, so it is not reported.
 bool haveBoxSets(qvCollisionProperty* self, qvCollisionProperty* other)
 {
     qvBoundingBoxSet* pThisBoundingBoxSet = self->getBoundingBoxSet();
     qvBoundingBoxSet* pBoundingBoxSetToTest = other->getBoundingBoxSet();
-    QV_ASSERT(pThisBoundingBoxSet != NULL);
-    QV_ASSERT(pBoundingBoxSetToTest != NULL);
     if (pThisBoundingBoxSet == nullptr || pBoundingBoxSetToTest == nullptr)
         return false;
     const qvBoundingBox* pThisAccumulatedBox = pThisBoundingBoxSet->getAccumulatedBox();

@@ -32,11 +32,13 @@ void qvRenderAction::applyRender()
 {
     if (!m_pScene)
         return;
+    m_SGStates.beginFrame();
     if (m_bSettingsChanged)
         applySettings();
     glPolygonMode(GL_FRONT_AND_BACK, m_ePolygonMode);
     m_pScene->doRender(this);
     m_SGStates.restoreRenderPropertySet(this);
+    m_SGStates.endFrame();
 }
 
 void qvRenderAction::applySettings()

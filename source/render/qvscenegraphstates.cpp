@@ -115,6 +115,17 @@ void qvSceneGraphStates::reset()
     }
 }
 
+void qvSceneGraphStates::beginFrame()
+{
+    m_HostTextures.save();
+    m_HostTextures.disableTexturing();
+}
+
+void qvSceneGraphStates::endFrame()
+{
+    m_HostTextures.restore();
+}
+
 void qvSceneGraphStates::restoreRenderPropertySet(qvRenderAction* action)
 {
     if (!m_pCurrentSet)

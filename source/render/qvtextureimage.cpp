@@ -154,8 +154,7 @@ bool qvTextureImage::createImage(const std::string& file, const std::string& loo
         m_nWidth = static_cast<unsigned>(ilGetInteger(IL_IMAGE_WIDTH));
         m_nHeight = static_cast<unsigned>(ilGetInteger(IL_IMAGE_HEIGHT));
         GLuint texture = 0;
-        // The host's pixel store may be anything by now: the image library
-        // set it only once, when it started.
+        // The host's pixel store may be anything.
         setUnpackStore();
         if (type == QV_TEXTURE_MIPMAPPED)
         {

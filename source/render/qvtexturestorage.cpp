@@ -3,6 +3,7 @@
 #include "render/qvimagelibrary.h"
 
 #include "qvgl.h"
+#include "qvglstatescope.h"
 
 #include <loki/Singleton.h>
 
@@ -62,6 +63,11 @@ bool qvTextureStorage::bindRenderer()
     // ILUT reads the context's limits (largest texture) when its renderer
     // starts: started without a context it would keep a guess.
     if (!m_bRenderer && qvGL::hasGLContext())
+    {
+        // Starting, it also switches texturing on and sets the pixel
+        // store: the host's context must not keep that.
+        const qvGL::StateScope glState;
         m_bRenderer = ilutRenderer(ILUT_OPENGL) == IL_TRUE;
+    }
     return m_bRenderer;
 }

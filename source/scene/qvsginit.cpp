@@ -12,12 +12,15 @@
 #include "physics/qvcollisionobjectmanager.h"
 #include "render/qvtexturestorage.h"
 #include "scene/qvcamera.h"
+#include "scene/qvhostmessage.h"
 #include "scene/qvlight.h"
 #include "scene/qvscenemanager.h"
 #include "scene/qvsginterface.h"
 #include "scene/qvthreadingsystem.h"
 
 #include "qvfilelocator.h"
+#include "qvgl.h"
+#include "qvglstatescope.h"
 #include "qvgloutlinefont.h"
 #include "qvxmldocument.h"
 
@@ -30,6 +33,19 @@ void initSceneGraph(qvSGInterface* pInterface)
         qvSGInterface::deleteInterface();
     qvSGInterface::setInterface(pInterface);
 
+    // Without a current context (or with libGL linked ahead of OSMesa, whose
+    // context libGL does not see) every GL call goes nowhere: the host
+    // would see black frames and no other word. Start-up goes on all the
+    // same, as the host may make a context current later.
+    if (!qvGL::hasGLContext())
+        qvShowHostMessage("Start-up",
+            "No OpenGL context is current at start-up, so nothing will be drawn: make the host's context "
+            "current before initSceneGraph (with OSMesa, link it ahead of libGL)",
+            qvSGInterface::QV_MSG_ERROR);
+
+    // The image library, started here, switches texturing on and sets the
+    // pixel store; the host's context keeps none of it.
+    const qvGL::StateScope glState;
     qvClassIDGenerator::instance();
     qvSgSingletons::getSceneManager();
     qvCollisionObjectManager::instance();
@@ -54,6 +70,7 @@ void initSceneGraph(qvSGInterface* pInterface)
 
 void finishSceneGraph()
 {
+    const qvGL::StateScope glState;
     releaseCameraFont();
     // The glyph lists kept for the next scene's texts go while the host's
     // context is still there.

@@ -208,8 +208,11 @@ TEST_F(qvMD3LoaderTest, RealPlayersLoadWithTheirPartsSkinsAndAnimations)
         EXPECT_EQ((std::vector<std::string>{"0 " + folder + "lower.md3", "1 " + folder + "upper.md3",
                                             "2 " + folder + "head.md3"}),
                   meshFilesOf(*model));
+        // The folder as it was reached, not where a symbolic link on the
+        // way leads: names the locator finds stay in the host's terms.
         const std::vector<std::string>& paths = qvBKSingletons::getFileLocator().getFilePaths();
-        EXPECT_NE(paths.end(), std::find(paths.begin(), paths.end(), fs::canonical(folder).string() + "/"));
+        const std::string reached = fs::absolute(folder).lexically_normal().string();
+        EXPECT_NE(paths.end(), std::find(paths.begin(), paths.end(), reached));
         for (unsigned part = 0; part < 3; ++part)
             EXPECT_EQ(player.frames[part], model->getMesh(part)->getNumberOfFrames());
         const qvMD3GeoMesh& upper = *model->getMesh(QV_MD3_UPPER);
@@ -986,7 +989,7 @@ TEST_F(qvMD3LoaderTest, ThePartFilesDecideTheKindAndWhatIsReadable)
               parts);
     const std::vector<std::string>& paths = qvBKSingletons::getFileLocator().getFilePaths();
     ASSERT_FALSE(paths.empty());
-    EXPECT_EQ(fs::canonical(dir.path("three")).string() + "/", paths.front());
+    EXPECT_EQ(fs::absolute(dir.path("three")).lexically_normal().string() + "/", paths.front());
     EXPECT_TRUE(qvMD3Loader::getPartFiles(dir.path("one/gun.md3"), parts));
     EXPECT_EQ(std::vector<std::string>{dir.path("one/gun.md3")}, parts);
     EXPECT_FALSE(qvMD3Loader::getPartFiles("", parts));
@@ -1043,7 +1046,7 @@ TEST_F(qvMD3LoaderTest, TheFileIsLocatedFirstAndItsSideFilesNamedAfterIt)
     qvMD3Model* model = load("models/p/head.md3");
     ASSERT_NE(nullptr, model);
     EXPECT_EQ(3, model->getKind());
-    EXPECT_EQ("0 " + fs::canonical(dir.path("game/models/p/lower.md3")).string(), meshFilesOf(*model)[0]);
+    EXPECT_EQ("0 " + fs::absolute(dir.path("game/models/p/lower.md3")).lexically_normal().string(), meshFilesOf(*model)[0]);
     EXPECT_EQ(25u, model->getAnimator()->getNumberOfAnimation());
 
     // A name that loads is readable, found the same way; one whose file the

@@ -2,8 +2,12 @@
 #include "physics/qvcollisiontestobjects.h"
 #include "physics/qvfacesetcollision.h"
 #include "physics/qvterraincollision.h"
+#include "scene/qvcube.h"
+#include "scene/qvcustomshape.h"
+#include "scene/qvpointspritesparticles.h"
 #include "qvrcptr.h"
 
+#include <initializer_list>
 #include <memory>
 
 using namespace qvCollisionTest;
@@ -122,9 +126,10 @@ TEST_F(qvSphereCollisionTest, SphereKeepsAnEarlierHeldHeight)
     EXPECT_FLOAT_EQ(3.0f, free.contact.z);
 }
 
-// Without paths the other object stands nowhere; face sets block nothing; a
-// pair without box sets is a broken precondition of the sphere and box
-// cases (reported, nothing recorded) but not of the others.
+// Without paths the other object stands nowhere; face sets block nothing; an
+// object without a box set takes no part in any test, without a word: a
+// valid scene has such objects (particle systems, custom shapes whose box
+// was never built).
 TEST_F(qvSphereCollisionTest, PairsThatAreNotTested)
 {
     struct Case
@@ -140,9 +145,10 @@ TEST_F(qvSphereCollisionTest, PairsThatAreNotTested)
         {"sphere without paths", BOUNDINGSPHERE, false, true, true, nullptr},
         {"box without paths", BOUNDINGBOX, false, true, true, nullptr},
         {"face set", BOUNDINGFACESET, true, true, true, nullptr},
-        {"sphere, own set missing", BOUNDINGSPHERE, true, false, true, "pThisBoundingBoxSet != NULL"},
-        {"sphere, other's set missing", BOUNDINGSPHERE, true, true, false, "pBoundingBoxSetToTest != NULL"},
-        {"box, own set missing", BOUNDINGBOX, true, false, true, "pThisBoundingBoxSet != NULL"},
+        {"sphere, own set missing", BOUNDINGSPHERE, true, false, true, nullptr},
+        {"sphere, other's set missing", BOUNDINGSPHERE, true, true, false, nullptr},
+        {"box, own set missing", BOUNDINGBOX, true, false, true, nullptr},
+        {"box, other's set missing", BOUNDINGBOX, true, true, false, nullptr},
         {"terrain, own set missing", TERRAINCOLLISIONSET, true, false, true, nullptr},
         {"face set, other's set missing", BOUNDINGFACESET, true, true, false, nullptr},
     };
@@ -479,4 +485,36 @@ TEST(qvCollisionAlgorithms, UnregisteredClassesTestNothing)
         EXPECT_EQ(qvVec3f(0, 0, -1), self.getEnvironmentForces());
     }
 }
+}
+
+// A frame of an active item among items that have no box set (a particle
+// system never has one; a custom shape has none until its owner builds it)
+// and a cube it runs into: the cube blocks it, the others take no part, and
+// nothing is reported.
+TEST_F(qvSphereCollisionTest, ItemsWithoutBoxSetsTakeNoPartWithoutAWord)
+{
+    qvRCPtr<qvCube> mover(new qvCube(BOUNDINGSPHERE, ACTIVE));
+    qvRCPtr<qvCube> wall(new qvCube(BOUNDINGBOX, PASSIVE));
+    qvRCPtr<qvPointSpritesParticles> particles(new qvPointSpritesParticles);
+    qvRCPtr<qvCustomShape> shape(new qvCustomShape);
+    for (qvDrawItem* item : std::initializer_list<qvDrawItem*>{mover.get(), wall.get(), particles.get(), shape.get()})
+    {
+        item->load();
+        item->getCollisionPaths().reCreateCollisionPaths();
+    }
+    EXPECT_EQ(nullptr, particles->getBoundingBoxSet());
+    EXPECT_EQ(nullptr, shape->getBoundingBoxSet());
+    wall->setPosition(qvVec3f(2, 0, 0));
+    wall->load();
+    qvRecordingHandler* handler = new qvRecordingHandler("mover");
+    mover->addCollisionHandler(handler);
+    journal().clear();
+    // One step ahead of x = 0.7 reaches the wall's face at x = 1.5.
+    mover->setLastPosition(qvVec3f(0, 0, 0));
+    mover->setPosition(qvVec3f(0.7f, 0, 0));
+    for (int frame = 0; frame < 3; ++frame)
+        mover->processCollision(0.1f);
+    EXPECT_EQ(0u, newAssertions());
+    ASSERT_FALSE(journal().empty());
+    EXPECT_NE(std::string::npos, journal().back().find(" x"));
 }

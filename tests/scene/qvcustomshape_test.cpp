@@ -3,6 +3,14 @@
 #include "base/qvboundingbox.h"
 #include "base/qvboundingboxset.h"
 #include "render/qvrenderstate.h"
+#include "render/qvtextureimage.h"
+#include "scene/qvrenderpropertyset.h"
+#include "scene/qvtexturerenderproperty.h"
+#include "scene/qvtexturetestgl.h"
+#include "support/qvtempdir.h"
+#include "support/qvtestimage.h"
+
+#include "qvrcptr.h"
 
 #include <GL/gl.h>
 
@@ -234,16 +242,21 @@ TEST_F(qvCustomShapeTest, CullingFollowsTheShapeAndTheFrontFaceIsRestored)
 
 TEST_F(qvCustomShapeTest, ATextureCoordinateArrayLeftOnIsNotReadForAShapeWithoutOne)
 {
-    // A 2 x 1 texture: red on the left, green on the right.
-    const unsigned char texels[8] = {255, 0, 0, 255, 0, 255, 0, 255};
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glEnable(GL_TEXTURE_2D);
+    // A 2 x 1 texture replacing the shape's colour: red on the left, green
+    // on the right.
+    const qvTempDir dir("qvstale");
+    const std::string file = dir.file("redgreen.png");
+    ASSERT_TRUE(qvWriteImage(file, 2, 1, 3, {255, 0, 0, 0, 255, 0}));
+    const qvRCPtr<qvTextureImage> image(new qvTextureImage);
+    ASSERT_TRUE(image->createImage(file, "redgreen", GL_NEAREST, GL_NEAREST, GL_CLAMP, GL_REPLACE));
+    qvTextureRenderProperty* texture = new qvTextureRenderProperty;
+    texture->setTextureImage(image.get(), 0);
+    qvRenderPropertySet* set = new qvRenderPropertySet;
+    set->addRenderProperty(texture);
+    qvCustomShape* shape = qvShapeTestScene::shapeOf(qvShapeTestScene::square(-1, -1, 1, 1));
+    shape->setRenderPropertySet(set);
+    world->addChild(shape);
+    qvTextureTestGL::clear();
 
     // An earlier draw left the array on, pointing at one pair of coordinates
     // on the red texel: reading it for four vertices would read past it.
@@ -252,17 +265,14 @@ TEST_F(qvCustomShapeTest, ATextureCoordinateArrayLeftOnIsNotReadForAShapeWithout
     glTexCoordPointer(2, GL_FLOAT, 0, stale);
     glTexCoord2f(0.75f, 0.5f); // the green texel, for a shape without coordinates
 
-    world->addChild(qvShapeTestScene::shapeOf(qvShapeTestScene::square(-1, -1, 1, 1)));
     for (bool lists : {false, true})
     {
         SCOPED_TRACE(lists);
         if (lists)
-            static_cast<qvCustomShape*>(world->getChild(0))->getRenderState().compileShape();
+            shape->getRenderState().compileShape();
         frame();
         EXPECT_EQ((qvRGB{0, 255, 0}), at(0, 0));
         EXPECT_EQ((qvRGB{0, 255, 0}), at(0.9f, -0.9f));
     }
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisable(GL_TEXTURE_2D);
-    glDeleteTextures(1, &texture);
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <GL/osmesa.h>
 #include <GL/gl.h>
 
 #include <stdexcept>
@@ -102,4 +103,24 @@ TEST(qvSceneGraphStartup, EveryStartReportsNothingAndFillsEightLightNumbers)
         // The light numbers stay until unload.
         EXPECT_EQ(8u, getLightPool().getNumberOfElements());
     }
+}
+
+// Without a current context (as when libGL is linked ahead of OSMesa, whose
+// context libGL does not see) start-up says so, in one line, and still
+// completes; a context made current afterwards is drawn into as usual.
+TEST(qvSceneGraphStartup, WithoutAContextStartUpSaysNothingWillBeDrawn)
+{
+    std::vector<qvRecordingInterface::Message> sink;
+    ASSERT_TRUE(OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0));
+    initSceneGraph(new qvRecordingInterface(&sink));
+    qvTestGL::resize(qvTestGL::width(), qvTestGL::height());
+    ASSERT_EQ(1u, sink.size());
+    EXPECT_EQ("Start-up", sink[0].title);
+    EXPECT_EQ(qvSGInterface::QV_MSG_ERROR, sink[0].kind);
+    EXPECT_NE(std::string::npos, sink[0].text.find("No OpenGL context is current"));
+    EXPECT_NE(std::string::npos, sink[0].text.find("link it ahead of libGL"));
+    EXPECT_EQ(std::string::npos, sink[0].text.find('\n'));
+    EXPECT_EQ(8u, getLightPool().getNumberOfElements());
+    EXPECT_NO_THROW(qvThreadingSystem::getThreadPool());
+    finishSceneGraph();
 }

@@ -333,6 +333,8 @@ TEST_F(qvTexturePropertyTest, TwoUnitsTextureTheSquare)
         p->setTextureImage(image(redGreen, "rg"), 0);
         p->setTextureImage(image(shade, "shade", c.environment), 1);
         addSquare(p);
+        // Setting the images switched texturing on; the host had it off.
+        clear();
         for (int i = 0; i < 2; ++i)
         {
             SCOPED_TRACE(i);
@@ -342,7 +344,7 @@ TEST_F(qvTexturePropertyTest, TwoUnitsTextureTheSquare)
             EXPECT_EQ(at(-1.5f, 1.5f), c.topLeft);
             EXPECT_EQ(at(1.5f, 1.5f), c.topRight);
             // Outside the square nothing is drawn, and the frame leaves
-            // texturing off.
+            // texturing off, as the host had it.
             EXPECT_EQ(at(3.5f, 3.5f), qvRGB({0, 0, 0}));
             EXPECT_FALSE(unitState(0).texture2D);
             EXPECT_FALSE(unitState(1).texture2D);

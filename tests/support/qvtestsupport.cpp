@@ -1,5 +1,6 @@
 #include "support/qvtestsupport.h"
 
+#include "base/qvassert.h"
 #include "scene/qvsginit.h"
 
 #include <GL/osmesa.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace
@@ -92,6 +94,39 @@ public:
             glLoadIdentity();
         }
         glGetError();
+    }
+};
+
+// Many tests provoke failed checks on purpose (hostile files, broken
+// preconditions) and read them back through qvAssert. Their report lines
+// are kept while a test runs and shown only when it fails, so that a passing
+// run prints no line that reads like a failure.
+std::vector<std::string> g_checkLines;
+bool g_bTestRunning = false;
+
+void keepCheckLine(const std::string& line)
+{
+    if (g_bTestRunning)
+        g_checkLines.push_back(line);
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+class CheckReports : public ::testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        g_checkLines.clear();
+        g_bTestRunning = true;
+    }
+    void OnTestEnd(const ::testing::TestInfo& info) override
+    {
+        g_bTestRunning = false;
+        if (info.result() && info.result()->Failed())
+            for (const std::string& line : g_checkLines)
+                std::fprintf(stderr, "%s\n", line.c_str());
+        g_checkLines.clear();
     }
 };
 }
@@ -185,5 +220,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new GLEnvironment);
     ::testing::UnitTest::GetInstance()->listeners().Append(new GLStateReset);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CheckReports);
+    qvAssert::setReporter(&keepCheckLine);
     return RUN_ALL_TESTS();
 }
