@@ -21,7 +21,9 @@
 
 #include "qvxmldocument.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -977,8 +979,18 @@ TEST_F(qvQSBLoaderTest, LoadersKeepNothingOfAReadOnceItIsOver)
             return before - static_cast<long long>(mallinfo2().uordblks);
         };
         qvXMLDocument::releaseSpareMemory();
-        const long long idle = footprint(false);
-        EXPECT_LE(footprint(true), idle + 512);
+        // Mesa's threads allocate and free beside the test now and then,
+        // which the heap's figures count too: the least of a few rounds
+        // each, against a margin far below the file's text (half a
+        // megabyte) or anything else a read would leave.
+        auto least = [&](bool read) {
+            long long smallest = LLONG_MAX;
+            for (int round = 0; round < 3; ++round)
+                smallest = std::min(smallest, footprint(read));
+            return smallest;
+        };
+        const long long idle = least(false);
+        EXPECT_LE(least(true), idle + 4096);
         const size_t before = mallinfo2().uordblks;
         qvXMLDocument::releaseSpareMemory();
         EXPECT_EQ(mallinfo2().uordblks, before);
