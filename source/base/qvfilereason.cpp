@@ -22,3 +22,9 @@ std::string qvFileReason(const std::string& name)
         return qvSystemReason(EISDIR);
     return S_ISREG(status.st_mode) ? std::string() : "Not a regular file";
 }
+
+std::string qvNotFoundReason(const std::string& name)
+{
+    const std::string reason = qvFileReason(name);
+    return reason.empty() ? std::string("not found") : "not found: " + reason;
+}

@@ -16,4 +16,9 @@ std::string qvSystemReason(int error);
 // regular file.
 std::string qvFileReason(const std::string& name);
 
+// Why a file the file locator found nowhere was not found, as the messages
+// give it after the file's name: "not found: " and the reason for the name
+// as given ("not found" alone when the name is a regular file after all).
+std::string qvNotFoundReason(const std::string& name);
+
 #endif

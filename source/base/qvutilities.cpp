@@ -1,5 +1,6 @@
 #include "base/qvutilities.h"
 
+#include "base/qvfilereason.h"
 #include "base/qvgreylevel.h"
 #include "render/qvimagefile.h"
 #include "render/qvimagelibrary.h"
@@ -28,7 +29,13 @@ void readHighMapData(const std::string& fileName, unsigned int width, unsigned i
     qvILImage image;
     std::string path;
     if (!qvBKSingletons::getFileLocator().locateFile(fileName, path))
+    {
+        // "none" is a terrain's own word for no height map.
+        if (fileName != "none")
+            qvShowHostMessage(kTitle, qvImageFile::failureText(fileName, qvNotFoundReason(fileName)),
+                              qvSGInterface::QV_MSG_WARNING);
         return;
+    }
     // The grid the image is scaled to is an image too, which the image
     // library makes: it keeps the same limits. An empty grid reads nothing.
     const qvImageFile::Limits limits = qvImageFile::heightMapLimits();

@@ -5,6 +5,7 @@
 #include "entitynet/qventitynetloader.h"
 #include "base/qvflagscope.h"
 #include "io/qvqsaobjectindex.h"
+#include "io/qvscenetextures.h"
 #include "io/qvqsanames.h"
 #include "io/qvqsaoutline.h"
 #include "io/qvqsascenestructure.h"
@@ -975,17 +976,12 @@ void qvQSALoader::readTexture(const qvXMLElement* pElement, qvTextureRenderPrope
             pTexture->setTextureImage(nullptr, unit);
             continue;
         }
-        qvRCPtr<qvTextureImage> image(qvTextureStorage::instance().find(name));
-        if (!image)
-        {
-            // Bound to the unit whether or not its file loads; a file found
-            // nowhere keeps the name as written, for a save to write it again.
-            image.reset(new qvTextureImage);
-            const qvXMLElement* pAttributes = firstChild(pUnit, "Attributes");
-            image->createImage(locateSceneFile(m_strSceneFile, path), name, glEnumAttribute(pAttributes, "MagFilter"),
-                glEnumAttribute(pAttributes, "MinFilter"), glEnumAttribute(pAttributes, "Wrap"),
-                glEnumAttribute(pAttributes, "TexEnv"));
-        }
+        // Bound to the unit whether or not its file loads.
+        const qvXMLElement* pAttributes = firstChild(pUnit, "Attributes");
+        qvRCPtr<qvTextureImage> image(qvSceneTextures::imageOf(
+            m_strSceneFile, path, name, glEnumAttribute(pAttributes, "MagFilter"),
+            glEnumAttribute(pAttributes, "MinFilter"), glEnumAttribute(pAttributes, "Wrap"),
+            glEnumAttribute(pAttributes, "TexEnv")));
         pTexture->setTextureImage(image.get(), unit);
     }
 

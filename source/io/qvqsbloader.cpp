@@ -8,6 +8,7 @@
 #include "io/qvqsaloader.h"
 #include "io/qvqsaobjectindex.h"
 #include "io/qvqsbformat.h"
+#include "io/qvscenetextures.h"
 #include "io/qvscenestorage.h"
 #include "physics/qvcollisionproperty.h"
 #include "render/qvrenderstate.h"
@@ -827,15 +828,9 @@ void qvQSBLoader::readTexture(qvByteReader& in, qvTextureRenderProperty* pTextur
             pTexture->setTextureImage(nullptr, unit.index);
             continue;
         }
-        qvRCPtr<qvTextureImage> image(qvTextureStorage::instance().find(unit.name));
-        if (!image)
-        {
-            // Bound to the unit whether or not its file loads; a file found
-            // nowhere keeps the name as written, for a save to write it again.
-            image.reset(new qvTextureImage);
-            image->createImage(qvQSALoader::locateSceneFile(m_strSceneFile, unit.file), unit.name, unit.magFilter,
-                               unit.minFilter, unit.wrap, unit.environment);
-        }
+        // Bound to the unit whether or not its file loads.
+        qvRCPtr<qvTextureImage> image(qvSceneTextures::imageOf(m_strSceneFile, unit.file, unit.name, unit.magFilter,
+                                                               unit.minFilter, unit.wrap, unit.environment));
         pTexture->setTextureImage(image.get(), unit.index);
     }
 }

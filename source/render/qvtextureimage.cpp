@@ -101,8 +101,7 @@ void qvTextureImage::release()
 
 std::string qvTextureImage::notFound(const std::string& file)
 {
-    const std::string reason = qvFileReason(file);
-    return reason.empty() ? std::string("not found") : "not found: " + reason;
+    return qvNotFoundReason(file);
 }
 
 bool qvTextureImage::locate(const std::string& file)

@@ -138,10 +138,12 @@ TEST_F(qvHeightMapTest, NothingReadableGivesNull)
         qvUtilities::readHighMapData(c.file, c.width, c.height, data);
         EXPECT_EQ(data, nullptr);
     }
-    // Only the file that is there but no image is told of: a terrain stays
-    // flat, which the host is warned of.
+    // A file found nowhere and one that is there but no image are told of: a
+    // terrain stays flat, which the host is warned of.
+    const std::string missing = dir.file("missing.bmp");
     expectMessages(
-        {{"Height map", "Could not load file: " + garbage + " (not decoded: its bytes are no PNG image)", 9}});
+        {{"Height map", "Could not load file: " + missing + " (not found: No such file or directory)", 9},
+         {"Height map", "Could not load file: " + garbage + " (not decoded: its bytes are no PNG image)", 9}});
 }
 
 TEST_F(qvHeightMapTest, FilesAreFoundThroughTheFileLocator)

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -198,7 +199,14 @@ TEST_F(qv3DSRealFilesTest, AnImportedSceneSavesInTheASCIIFormatAndLoadsBackTheSa
         ASSERT_TRUE(qvSgSingletons::getSceneStorage().saveScene(pImported, saved));
         qvSceneRoot* pLoaded = keep(qvSgSingletons::getSceneStorage().loadScene(saved));
         ASSERT_NE(nullptr, pLoaded);
-        EXPECT_TRUE(messages().empty());
+        // The images the import did not find are missing again, each told once.
+        std::set<std::string> told;
+        for (const auto& message : messages())
+        {
+            EXPECT_EQ(9, message.kind) << message.text;
+            EXPECT_NE(std::string::npos, message.text.find("could not be loaded (not found")) << message.text;
+            EXPECT_TRUE(told.insert(message.text).second) << message.text;
+        }
 
         qvGroup* pImportedWorld = pImported->getWorldRoot();
         qvGroup* pLoadedWorld = pLoaded->getWorldRoot();

@@ -40,10 +40,17 @@ class qvLoaderMessagesTest : public qvSceneGraphTest
 protected:
     void TearDown() override
     {
+        forget();
+        qvSceneGraphTest::TearDown();
+    }
+
+    // Destroys the scenes and lets go of the models loaded so far.
+    void forget()
+    {
         for (qvSceneRoot* pRoot : m_scenes)
             qvSgSingletons::getSceneManager().destroyScene(pRoot);
+        m_scenes.clear();
         m_models.clear();
-        qvSceneGraphTest::TearDown();
     }
 
     // Loads the file through the scene storage, as a model (with the skins
@@ -86,6 +93,16 @@ protected:
     {
         for (const fs::directory_entry& entry : fs::directory_iterator(qvTestDataPath(sample)))
             copy(entry.path().string(), folder + "/" + entry.path().filename().string());
+        return dir.path(folder) + "/";
+    }
+
+    // The sample scene copied into folder with the textures named; answers
+    // the folder's path with its '/'.
+    std::string sample(const std::string& folder, const std::vector<std::string>& textures)
+    {
+        for (const std::string& texture : textures)
+            copy(qvSourcePath("scenes/textures/" + texture), folder + "/textures/" + texture);
+        copy(qvSourcePath("scenes/sample.qsa"), folder + "/sample.qsa");
         return dir.path(folder) + "/";
     }
 
@@ -192,6 +209,23 @@ TEST_F(qvLoaderMessagesTest, WhatIsMissingOrUndecodedIsNamedAndTheRestLoads)
              return copy(qvSourcePath("scenes/sample.qsa"), "sample/sample.qsa");
          },
          "", {{"Height map", 9, {dir.path("sample/textures/hills.tga"), noTGA}}}},
+        {"a scene whose texture image is missing",
+         [&] { return sample("notiles", {"grid.tga", "spark.tga", "hills.tga"}) + "sample.qsa"; }, "",
+         {{"Scene loader", 9, {"texture image textures/tiles.tga", dir.path("notiles/sample.qsa"), notFound}}}},
+        {"a binary scene whose texture image is missing",
+         [&] {
+             const std::string folder = sample("binary", {"tiles.tga", "grid.tga", "spark.tga", "hills.tga"});
+             qvSceneStorage& storage = qvSgSingletons::getSceneStorage();
+             qvSceneRoot* pRoot = storage.loadScene(folder + "sample.qsa");
+             EXPECT_TRUE(pRoot && storage.saveScene(pRoot, folder + "sample.qsb"));
+             qvSgSingletons::getSceneManager().destroyScene(pRoot);
+             fs::remove(folder + "textures/tiles.tga");
+             return folder + "sample.qsb";
+         },
+         "", {{"Scene loader", 9, {"texture image textures/tiles.tga", dir.path("binary/sample.qsb"), notFound}}}},
+        {"a terrain whose height map is missing",
+         [&] { return sample("nohills", {"tiles.tga", "grid.tga", "spark.tga"}) + "sample.qsa"; }, "",
+         {{"Height map", 9, {"hills.tga", notFound}}}},
         // The image itself says it cannot be decoded; the loader, that the
         // model is without that skin.
         {"an MD2 skin that is a JPEG named .tga",
@@ -212,6 +246,9 @@ TEST_F(qvLoaderMessagesTest, WhatIsMissingOrUndecodedIsNamedAndTheRestLoads)
         m_messages.clear();
         EXPECT_TRUE(load(file, c.skin));
         expectSaid(c.said);
+        // Images are shared by their names: the next case finds none of
+        // this one's.
+        forget();
     }
 }
 

@@ -137,6 +137,8 @@ TEST_F(qvQSAPrimitivesTest, HostileFilesAreRefusedOrSurvived)
         std::size_t errors;
         // The vertices the object's geometry holds after the load.
         unsigned vertices;
+        // Warnings beside the errors.
+        std::size_t warnings = 0;
     } kCases[] = {
         {"sphere with 4e9 x 4e9 triangles", document("<qvSphere OID=\"1\"><TriangleCount s=\"4000000000\" "
                                                      "t=\"4000000000\"/></qvSphere>"),
@@ -160,7 +162,7 @@ TEST_F(qvQSAPrimitivesTest, HostileFilesAreRefusedOrSurvived)
          0, 0},
         {"terrain of 100,000 x 100,000 from a real image", document(terrain("s=\"100000\" t=\"100000\"", wall)), 1,
          0},
-        {"terrain from a missing map", document(terrain("s=\"4\" t=\"4\"", "missing.png")), 0, 16},
+        {"terrain from a missing map", document(terrain("s=\"4\" t=\"4\"", "missing.png")), 0, 16, 1},
         {"terrain from a one-pixel map", document(terrain("s=\"4\" t=\"4\"", "tiny.tga")), 0, 16},
         {"terrain of a negative size", document(terrain("s=\"4\" t=\"4\"", "tiny.tga", "-5")), 0, 16},
         {"terrain of one vertex a side", document(terrain("s=\"1\" t=\"1\"", "tiny.tga")), 0, 4},
@@ -173,7 +175,8 @@ TEST_F(qvQSAPrimitivesTest, HostileFilesAreRefusedOrSurvived)
         qvSceneRoot* pRoot = load("hostile.qsa");
         ASSERT_NE(pRoot, nullptr);
         EXPECT_EQ(messageCount(14), k.errors);
-        EXPECT_EQ(messages().size(), k.errors);
+        EXPECT_EQ(messageCount(9), k.warnings);
+        EXPECT_EQ(messages().size(), k.errors + k.warnings);
         qvPrimitive* pPrimitive = only<qvPrimitive>(pRoot);
         ASSERT_NE(pPrimitive, nullptr);
         qvTriangleStripSet* pGeometry = nullptr;

@@ -281,7 +281,11 @@ TEST_F(qvQSATexturesTest, MissingImagesAreFoundByALaterLoad)
         EXPECT_NE(qvTextureStorage::instance().find("rg"), nullptr);
         EXPECT_EQ(qvTextureStorage::instance().find("late") != nullptr, added);
         EXPECT_EQ(qvTextureStorage::instance().find("lost0"), nullptr);
-        EXPECT_TRUE(messages().empty());
+        // Each image found nowhere is a warning of its own.
+        EXPECT_EQ(messages().size(), added ? 200u : 201u);
+        for (const auto& message : messages())
+            EXPECT_EQ(message.kind, 9) << message.text;
+        m_messages.clear();
     }
 }
 
@@ -331,11 +335,16 @@ TEST_F(qvQSATexturesTest, UnitsWithoutALoadableImageKeepWhatTheFileSays)
     EXPECT_EQ(s, 1.0f);
     EXPECT_EQ(t, 1.0f);
 
-    // Only the file that exists but does not load is reported.
-    ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0].title, "qvTextureImage");
-    EXPECT_EQ(messages()[0].kind, 14);
-    EXPECT_EQ(messages()[0].text.rfind("Could not load file: ", 0), 0u);
+    // The file found nowhere is a warning naming it and the scene file; the
+    // file that exists but does not load is an error of the image.
+    ASSERT_EQ(messages().size(), 2u);
+    EXPECT_EQ(messages()[0].kind, 9);
+    EXPECT_EQ(messages()[0].text, "The texture image textures/lost.png of " + dir.file("level/wall.qsa") +
+                                      " could not be loaded (not found: No such file or directory); its shapes "
+                                      "draw untextured");
+    EXPECT_EQ(messages()[1].title, "qvTextureImage");
+    EXPECT_EQ(messages()[1].kind, 14);
+    EXPECT_EQ(messages()[1].text.rfind("Could not load file: ", 0), 0u);
 
     drawFrame(pRoot);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
