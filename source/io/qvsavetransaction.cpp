@@ -233,8 +233,13 @@ void takeOverAttributes(int fd, const std::string& target)
     struct stat old;
     if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
     {
+        // Only what differs is changed: each change is one more piece of
+        // the file's metadata for the flush to write.
+        struct stat own;
+        const bool known = ::fstat(fd, &own) == 0;
         // Before the bits: a change of owner clears the set-id bits.
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0)
+        if ((!known || own.st_uid != old.st_uid || own.st_gid != old.st_gid) &&
+            ::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0)
         {
             // The file becomes the process's own, in its own group.
         }
