@@ -374,8 +374,11 @@ TEST_F(qvSceneStorageTest, NestedSaveOfTheSameKindUsesFreshSaver)
 
 // The fallback to the ASCII key replaces the saver registered under "qsa",
 // so it runs in a child process and leaves this process's storage alone.
+// The child is a fresh run of the test program: a plain fork of a process that
+// already runs Mesa's threads is unsafe.
 TEST(qvSceneStorageDeathTest, SaveFallsBackToAsciiSaver)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             qvSceneStorage& storage = qvSgSingletons::getSceneStorage();
