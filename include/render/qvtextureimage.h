@@ -70,14 +70,10 @@ public:
     unsigned getTexEnvironmentMode() const { return m_nTexEnvMode; }
     // Why the last createImage made no texture; empty when it made one.
     // For a file the locator does not find (the failure not reported to
-    // the host), notFound of the name.
+    // the host), qvNotFoundReason of the name.
     const std::string& getFailure() const { return m_strFailure; }
     // Whether the last createImage found its file.
     bool isFileFound() const { return m_bFileFound; }
-
-    // The cause of an image file that is not found: "not found: " and why
-    // the name, as given, is no file.
-    static std::string notFound(const std::string& file);
 
 protected:
     ~qvTextureImage() override;

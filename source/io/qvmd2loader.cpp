@@ -1,11 +1,11 @@
 #include "io/qvmd2loader.h"
 
 #include "base/qvassert.h"
+#include "base/qvfilereason.h"
 #include "components/qvmd2mesh.h"
 #include "components/qvmeshskin.h"
 #include "io/qvbytereader.h"
 #include "io/qvscenestorage.h"
-#include "render/qvtextureimage.h"
 #include "scene/qvhostmessage.h"
 #include "scene/qvmd2model.h"
 #include "scene/qvsginterface.h"
@@ -90,7 +90,7 @@ void qvMD2Loader::loadSkin(const std::string& textureFile, qvMD2Model* pMD2Model
     if (!qvBKSingletons::getFileLocator().locateFile(textureFile, located))
     {
         qvShowHostMessage(kSkinTitle,
-                          "Couldn't load skin " + textureFile + " (" + qvTextureImage::notFound(textureFile) + ")",
+                          "Couldn't load skin " + textureFile + " (" + qvNotFoundReason(textureFile) + ")",
                           qvSGInterface::QV_MSG_ERROR);
         return;
     }

@@ -7,11 +7,11 @@
 #include "scene/qvbonelinker.h"
 #include "scene/qvdrawitem.h"
 #include "scene/qvgroup.h"
-#include "scene/qvhierarchy.h"
 #include "scene/qvhostmessage.h"
 #include "scene/qvmodel.h"
 #include "scene/qvsceneroot.h"
 #include "scene/qvsginterface.h"
+#include "treewalker/qvtreewalker.h"
 
 #include <set>
 #include <utility>
@@ -47,25 +47,15 @@ public:
     std::set<Link> kept;
 };
 
-// The draw items under node, each once, without recursion.
-void collectItems(const qvNode* pRoot, std::vector<const qvDrawItem*>& items)
+// The draw items of a world, as a walk reaches them (a shared one once for
+// every path to it); what an item holds is not walked.
+class DrawItems : public qvTreeWalker
 {
-    std::set<const qvNode*> seen;
-    std::vector<const qvNode*> pending{pRoot};
-    while (!pending.empty())
-    {
-        const qvNode* pNode = pending.back();
-        pending.pop_back();
-        if (pNode == nullptr || !seen.insert(pNode).second)
-            continue;
-        if (const qvDrawItem* pItem = dynamic_cast<const qvDrawItem*>(pNode))
-            items.push_back(pItem);
-        if (const qvHierarchy* pHierarchy = dynamic_cast<const qvHierarchy*>(pNode))
-            for (const qvDCListNode<qvNode*>* pChild = pHierarchy->getChildren().getHead(); pChild != nullptr;
-                 pChild = pChild->getNext())
-                pending.push_back(pChild->m_Value);
-    }
-}
+public:
+    void visitDrawItem(qvDrawItem* pItem) override { items.push_back(pItem); }
+
+    std::vector<const qvDrawItem*> items;
+};
 
 // How the host knows the item: its name, else the file of a model's first
 // mesh, else its kind.
@@ -83,8 +73,10 @@ void reportUnkeptBoneLinks(const qvSceneRoot* scene, const std::string& file)
 {
     NetworkItems network;
     traverseEntityNet(const_cast<qvEntityRoot*>(&scene->getEntityNet().getRoot()), network);
-    std::vector<const qvDrawItem*> items;
-    collectItems(scene->getWorldRoot(), items);
+    DrawItems world;
+    if (qvGroup* pWorld = scene->getWorldRoot())
+        world.walk(pWorld);
+    std::vector<const qvDrawItem*>& items = world.items;
     items.insert(items.end(), network.items.begin(), network.items.end());
 
     std::set<const qvDrawItem*> told;

@@ -99,18 +99,13 @@ void qvTextureImage::release()
         pStorage->remove(m_strLookUpName);
 }
 
-std::string qvTextureImage::notFound(const std::string& file)
-{
-    return qvNotFoundReason(file);
-}
-
 bool qvTextureImage::locate(const std::string& file)
 {
     m_strFileName = file;
     m_strFailure.clear();
     m_bFileFound = qvBKSingletons::getFileLocator().locateFile(file, m_strFileName);
     if (!m_bFileFound)
-        fail(notFound(file));
+        fail(qvNotFoundReason(file));
     return m_bFileFound;
 }
 

@@ -16,6 +16,8 @@ const char* const kWeaponTag = "tag_weapon";
 // the torso's stand.
 const unsigned kLegsIdle = 22;
 const unsigned kTorsoStand = 11;
+// The animation of the legs or the torso at a reset.
+const unsigned kStartAnimations[2] = {kLegsIdle, kTorsoStand};
 // Positions closer to the origin than this are not moved to.
 const float kEpsilon = 1.1920929e-7f;
 
@@ -141,7 +143,7 @@ const qvMD3Animation* qvMD3Model::getStartAnimation(unsigned part) const
     const qvMD3Animator* pAnimator = getMD3Animator();
     if (!pAnimator || part > QV_MD3_UPPER)
         return nullptr;
-    return pAnimator->getRecord(part == QV_MD3_LOWER ? kLegsIdle : kTorsoStand);
+    return pAnimator->getRecord(kStartAnimations[part]);
 }
 
 void qvMD3Model::addAnimationBox(const qvMD3GeoMesh& mesh, const qvMD3Animation* pRecord)
@@ -204,14 +206,13 @@ void qvMD3Model::updateBoundingBoxSet()
 
 void qvMD3Model::resetAnimation()
 {
-    const unsigned starts[2] = {kLegsIdle, kTorsoStand};
     for (unsigned part = QV_MD3_LOWER; part <= QV_MD3_UPPER; ++part)
     {
         qvMD3PartState& s = m_Block.part(part);
         qvKeyFrames::restart(s, kFrameTime, kBlendTime);
         s.m_bMoving = true;
         s.m_bStopped = false;
-        s.m_nCurrentAnimation = starts[part];
+        s.m_nCurrentAnimation = kStartAnimations[part];
         const qvMD3Animation* pStart = getStartAnimation(part);
         s.m_nCurrentFrame = pStart ? pStart->m_nFirstFrame : 0;
         s.m_nNextFrame = pStart ? qvMD3Animator::nextFrameAfter(*pStart) : 0;
