@@ -391,7 +391,7 @@ TEST_F(qvMD2LoaderTest, RealPlayersWriteTheirFrameNames)
     }
 }
 
-TEST_F(qvMD2LoaderTest, ReportsWhatItCannotReadAsThePartsSay)
+TEST_F(qvMD2LoaderTest, ReportsWhatItCannotReadWithItsTitleKindAndText)
 {
     Md2Builder good = triangleFile();
     std::vector<uint8_t> bytes = good.bytes();

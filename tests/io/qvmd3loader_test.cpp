@@ -774,7 +774,7 @@ TEST_F(qvMD3LoaderTest, AsciiScenesSaveAndLoadModelsOfBothKinds)
     EXPECT_EQ(numberIdentifiers(text), numberIdentifiers(dir.read("scenes/two.qsa")));
 }
 
-TEST_F(qvMD3LoaderTest, ReportsWhatItCannotReadAsThePartsSay)
+TEST_F(qvMD3LoaderTest, ReportsWhatItCannotReadWithItsTitleKindAndText)
 {
     const std::string red = "l_legs,red.png\nu_torso,red.png\nh_head,red.png\ngun,red.png\n";
     // Writes the small player (or its part i spoilt) into the folder.

@@ -185,7 +185,7 @@ TEST_F(qvTextureImageTest, SizesRoundUpToPowersOfTwo)
     EXPECT_EQ(plain->getHeight(), 100u);
 }
 
-TEST_F(qvTextureImageTest, FailuresAreReportedAsThePartsSay)
+TEST_F(qvTextureImageTest, FailuresAreReportedToTheHostWithTheFileAndTheCause)
 {
     const struct
     {
