@@ -4,17 +4,23 @@
 // through the scene storage (the group with its shapes, normals and property
 // sets, freed outside the timing), beside the floor: a plain chunk walk that
 // reads the file into memory and copies its vertex, texture-coordinate and
-// face arrays, without any check. When their development files were found,
-// the importers of assimp (a new importer each load, as its hosts write it,
-// no post-processing), lib3ds and Irrlicht (its scene manager on its null
-// device) read the same file in the same run, each side's result freed
-// outside the timing. Then the shared files made by other tools: the whole
+// face arrays, without any check, its copies freed outside the timing too.
+// When their development files were found, the importers of assimp (a new
+// importer each load, as its hosts write it, no post-processing), lib3ds and
+// Irrlicht (its scene manager on its null device) read the same file in the
+// same run, each side's result freed outside the timing. Every importer
+// makes the normals a lit drawing needs: ours one a vertex, assimp's and
+// Irrlicht's loaders theirs on their own, and the lib3ds side asks lib3ds
+// for them after the load (three a face, by the smoothing groups), as its
+// hosts do; the floor makes none. Then the shared files made by other
+// tools, copied with their images into the bench's directory: the whole
 // import, the same without its textures (a copy without them beside it) and
 // the textures alone (decoded and uploaded with their mipmaps), so that the
 // texture decoding is reported apart. Every side is warmed up by untimed
 // rounds and repeated, the repetitions of all sides interleaved in a random
 // order; prints each figure's median and range beside its peer at the end.
 #include "qvbenchcontext.h"
+#include "qvbenchheap.h"
 #include "qvbenchirrlicht.h"
 #include "qvbenchruns.h"
 #include "qvbenchsides.h"
@@ -35,7 +41,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,6 +53,7 @@
 #endif
 #ifdef QV_BENCH_LIB3DS
 #include <lib3ds/file.h>
+#include <lib3ds/mesh.h>
 #endif
 
 namespace
@@ -58,7 +64,10 @@ using namespace qv3DSBytes;
 const unsigned kMeshes = 20;
 const unsigned kSide = 100; // vertices along each side of a mesh's grid
 
+// The generated file and the shared files without their images; the shared
+// files with them in g_textured.
 std::string g_directory;
+std::string g_textured;
 std::string g_generated;
 
 // A wavy grid of kSide x kSide vertices, two faces per cell, half of them
@@ -117,6 +126,13 @@ struct Copy
     size_t size;
 };
 
+// What the floor made, kept until the drop as the other sides' results are.
+struct FloorMade
+{
+    std::unique_ptr<uint8_t[]> bytes;
+    std::vector<Copy> vertices, texCoords, faces;
+};
+
 Copy copyOf(const uint8_t* p, size_t size)
 {
     Copy copy{std::unique_ptr<uint8_t[]>(new uint8_t[size]), size};
@@ -124,7 +140,7 @@ Copy copyOf(const uint8_t* p, size_t size)
     return copy;
 }
 
-size_t walkFloor(const std::string& name)
+size_t walkFloor(const std::string& name, FloorMade& made)
 {
     std::FILE* pFile = std::fopen(name.c_str(), "rb");
     if (!pFile)
@@ -132,13 +148,16 @@ size_t walkFloor(const std::string& name)
     std::fseek(pFile, 0, SEEK_END);
     const long size = std::ftell(pFile);
     std::fseek(pFile, 0, SEEK_SET);
-    std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(size)]);
+    std::unique_ptr<uint8_t[]>& bytes = made.bytes;
+    bytes.reset(new uint8_t[size_t(size)]);
     const size_t read = std::fread(bytes.get(), 1, size_t(size), pFile);
     std::fclose(pFile);
     if (read != size_t(size))
         return 0;
 
-    std::vector<Copy> vertices, texCoords, faces;
+    std::vector<Copy>& vertices = made.vertices;
+    std::vector<Copy>& texCoords = made.texCoords;
+    std::vector<Copy>& faces = made.faces;
     std::vector<std::pair<size_t, size_t>> spans = {{0, size_t(size)}};
     const uint8_t* p = bytes.get();
     while (!spans.empty())
@@ -179,12 +198,10 @@ size_t walkFloor(const std::string& name)
 
 void BM_Floor(benchmark::State& state)
 {
-    for (auto _ : state)
-        if (walkFloor(g_generated) != kMeshes)
-        {
-            state.SkipWithError("the floor cannot read the file");
-            break;
-        }
+    FloorMade made;
+    timeSide(
+        state, [&] { return walkFloor(g_generated, made) == kMeshes; }, [&] { made = FloorMade(); },
+        "the floor cannot read the file");
     state.counters["MB"] = double(fs::file_size(g_generated)) / 1e6;
 }
 
@@ -208,7 +225,9 @@ void importSide(benchmark::State& state, const std::string& file, size_t childre
 
 void BM_Import(benchmark::State& state)
 {
-    importSide(state, g_generated, kMeshes, false);
+    // The file names no texture: nothing is looked for, and the paths the
+    // locator knows need not be forgotten.
+    importSide(state, g_generated, kMeshes, true);
 }
 
 #ifdef QV_BENCH_ASSIMP
@@ -231,15 +250,26 @@ void BM_Assimp(benchmark::State& state)
 void BM_Lib3ds(benchmark::State& state)
 {
     Lib3dsFile* pFile = nullptr;
+    std::vector<std::unique_ptr<Lib3dsVector[]>> normals;
     timeSide(
         state,
         [&] {
             pFile = lib3ds_file_load(g_generated.c_str());
-            return pFile != nullptr && pFile->meshes != nullptr;
+            if (!pFile || !pFile->meshes)
+                return false;
+            // lib3ds reads no normals and makes none a vertex: a host that
+            // lights the meshes has lib3ds compute them into its own buffer.
+            for (Lib3dsMesh* pMesh = pFile->meshes; pMesh; pMesh = pMesh->next)
+            {
+                normals.emplace_back(new Lib3dsVector[3 * size_t(pMesh->faces)]);
+                lib3ds_mesh_calculate_normals(pMesh, normals.back().get());
+            }
+            return true;
         },
         [&] {
             lib3ds_file_free(pFile);
             pFile = nullptr;
+            normals.clear();
         },
         "lib3ds cannot read the file");
 }
@@ -280,7 +310,7 @@ std::string sharedPath(const char* name)
 
 void BM_Shared(benchmark::State& state, const SharedFile* pFile)
 {
-    importSide(state, sharedPath(pFile->name), pFile->children, true);
+    importSide(state, g_textured + pFile->name, pFile->children, true);
 }
 
 void BM_SharedWithoutTextures(benchmark::State& state, const SharedFile* pFile)
@@ -299,8 +329,7 @@ void BM_SharedTextures(benchmark::State& state, const SharedFile* pFile)
             for (const std::string& texture : pFile->textures)
             {
                 images.emplace_back(new qvTextureImage);
-                loaded = images.back()->createImage(sharedPath(texture.c_str()), texture, QV_TEXTURE_MIPMAPPED) &&
-                         loaded;
+                loaded = images.back()->createImage(g_textured + texture, texture, QV_TEXTURE_MIPMAPPED) && loaded;
             }
             return loaded;
         },
@@ -318,10 +347,7 @@ void printRow(const qvRunsReporter& reporter, const std::string& figure, const s
 
 int main(int argc, char** argv)
 {
-    // Freed memory stays with the allocator: no side pays page faults for
-    // the large arrays every round and the others not.
-    mallopt(M_TRIM_THRESHOLD, -1);
-    mallopt(M_MMAP_MAX, 0);
+    qvBenchKeepFreedMemory();
     // Textures go to OpenGL: an off-screen context of the library's own.
     if (!qvBenchMakeContext())
         return 1;
@@ -351,7 +377,18 @@ int main(int argc, char** argv)
 #ifdef QV_BENCH_IRRLICHT
     benchmark::RegisterBenchmark("BM_Irrlicht", BM_Irrlicht)->Unit(benchmark::kMillisecond);
 #endif
+    // The whole imports and the textures alone read the copies beside their
+    // images, as the imports without them read theirs: no ratio compares
+    // reads of two file systems.
     const bool shared = fs::is_directory(std::string(QV_TESTDATA_DIR) + "/3ds");
+    g_textured = g_directory + "textured/";
+    if (shared)
+    {
+        fs::create_directories(g_textured);
+        for (const fs::directory_entry& entry : fs::directory_iterator(std::string(QV_TESTDATA_DIR) + "/3ds"))
+            fs::copy_file(entry.path(), g_textured + entry.path().filename().string(),
+                          fs::copy_options::overwrite_existing);
+    }
     for (const SharedFile& file : kShared)
     {
         if (!shared)

@@ -14,13 +14,12 @@
 // read at most twice the bare parse, the most held during our load at most
 // 1.5 times what it holds after.
 #include "qvbenchcontext.h"
-#include "io/qvscenestorage.h"
-#include "scene/qvscenemanager.h"
-#include "scene/qvsceneroot.h"
 #include "scene/qvsginit.h"
 
+#include "qvbenchheap.h"
 #include "qvbenchpaired.h"
 #include "qvbenchscene.h"
+#include "qvbenchsceneside.h"
 #include "qvheapcount.h"
 #include "qvxmldocument.h"
 #include "qvxmlfstream.h"
@@ -30,18 +29,17 @@
 
 #ifdef QV_BENCH_OSG
 #include "qvbenchosgscene.h"
-
-#include <osgDB/ReadFile>
 #endif
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <malloc.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -52,14 +50,11 @@ const int kLargeObjects = 100000;
 std::string g_directory;
 bool g_bOsg = false;
 
+using qvBenchScene::sizeName;
+
 std::string sceneFile(int objects = kObjects, const char* ending = "qsa")
 {
-    return g_directory + "/scene" + std::to_string(objects) + "." + ending;
-}
-
-std::string sizeName(int objects)
-{
-    return std::to_string(objects / 1000) + "k";
+    return qvBenchScene::fileIn(g_directory, objects, ending);
 }
 
 // The options the XML library parses with, so that the bare parse does the
@@ -77,22 +72,34 @@ const unsigned int kParseOptions =
 // holds once made, both in bytes per object, and "<name> heap/kept"; every
 // byte from operator new and from the XML parser counts, by the heap it
 // takes (see qvHeapCount). OSG allocates through operator new, so its side
-// is counted alike. Answers the kept bytes per object.
+// is counted alike. Answers the kept bytes per object. The figures come out
+// the same at every call, so the side is measured at the first call only
+// and its figures are set again at the later ones (every repetition reports
+// them), without the makes a measurement costs.
 double measureHeap(benchmark::State& state, const qvBenchSide& side)
 {
-    if (side.make())
-        side.drop();
-    long long peak = 0;
-    long long kept = 0;
-    std::thread([&] {
-        qvHeapCount heap;
+    // Bytes: the most held during the make, then what the product holds.
+    static std::map<std::string, std::pair<long long, long long>> s_measured;
+    auto found = s_measured.find(side.name);
+    if (found == s_measured.end())
+    {
         if (side.make())
-        {
-            kept = heap.held();
             side.drop();
-        }
-        peak = heap.peak();
-    }).join();
+        long long peak = 0;
+        long long kept = 0;
+        std::thread([&] {
+            qvHeapCount heap;
+            if (side.make())
+            {
+                kept = heap.held();
+                side.drop();
+            }
+            peak = heap.peak();
+        }).join();
+        found = s_measured.emplace(side.name, std::make_pair(peak, kept)).first;
+    }
+    const long long peak = found->second.first;
+    const long long kept = found->second.second;
     state.counters[side.name + " heap"] = double(peak) / side.objects;
     state.counters[side.name + " kept"] = double(kept) / side.objects;
     if (kept > 0)
@@ -100,42 +107,16 @@ double measureHeap(benchmark::State& state, const qvBenchSide& side)
     return double(kept) / side.objects;
 }
 
-// Our load of the scene of that many objects, as a user makes it: through
-// the scene storage, which picks the loader by the file's ending.
-qvBenchSide loadSide(int objects, qvSceneRoot*& pRoot)
-{
-    const std::string file = sceneFile(objects);
-    return qvBenchSide{"qsa" + sizeName(objects), objects,
-                       [&pRoot, file] { return (pRoot = qvSgSingletons::getSceneStorage().loadScene(file)) != nullptr; },
-                       [&pRoot] {
-                           qvSgSingletons::getSceneManager().destroyScene(pRoot);
-                           pRoot = nullptr;
-                       }};
-}
-
-#ifdef QV_BENCH_OSG
-// OSG's read of the .osgt file into a tree, as its users read one.
-qvBenchSide osgLoadSide(int objects, osg::ref_ptr<osg::Node>& read)
-{
-    const std::string file = sceneFile(objects, "osgt");
-    return qvBenchSide{"osgt" + sizeName(objects), objects,
-                       [&read, file] { return (read = osgDB::readRefNodeFile(file)) != nullptr; },
-                       [&read] { read = nullptr; }};
-}
-#endif
-
-// Our load beside OSG's at one size; the heap of each side is measured once
-// per repetition, ahead of the rounds.
+// Our load beside OSG's at one size; the heap of each side is measured at
+// the first call, ahead of the rounds.
 void loadBesideOsg(benchmark::State& state, int objects)
 {
-    qvSceneRoot* pRoot = nullptr;
-    std::vector<qvBenchSide> sides{loadSide(objects, pRoot)};
+    std::vector<qvBenchSide> sides{qvBenchScene::loadSide("qsa" + sizeName(objects), objects, sceneFile(objects))};
     std::vector<qvBenchRatio> ratios;
 #ifdef QV_BENCH_OSG
-    osg::ref_ptr<osg::Node> read;
     if (g_bOsg)
     {
-        sides.push_back(osgLoadSide(objects, read));
+        sides.push_back(qvBenchScene::osgLoadSide("osgt" + sizeName(objects), objects, sceneFile(objects, "osgt")));
         ratios.emplace_back(sides[0].name, sides[1].name);
     }
 #endif
@@ -226,14 +207,10 @@ int main(int argc, char** argv)
     // Ahead of any parse: the XML parser's own allocations are counted with
     // the rest.
     pugi::set_memory_management_functions(qvHeapCount::allocate, qvHeapCount::release);
-    // Freed memory stays with the allocator, so that no side pays page
-    // faults that another does not: no trimming of the heap's top, no blocks
-    // in mappings of their own, unmapped when freed. Left to itself, the
-    // allocator hands memory back or not depending on where the freed blocks
-    // lie, and a side can pay thousands of faults a round that another side
-    // does not. Each side's "faults" counter shows what it still pays.
-    mallopt(M_TRIM_THRESHOLD, -1);
-    mallopt(M_MMAP_MAX, 0);
+    // Left to itself, the allocator can charge a side thousands of faults a
+    // round that another side does not pay; each side's "faults" counter
+    // shows what it still pays.
+    qvBenchKeepFreedMemory();
     if (!qvBenchMakeContext())
         return 1;
     char pattern[] = "/tmp/qvloadasciiXXXXXX";

@@ -38,8 +38,11 @@
 #include "scene/qvvertexcontainer.h"
 #include "treewalker/qvobjectcollecttreewalker.h"
 
-#include "qvbenchscene.h"
+#include "qvbenchheap.h"
 #include "qvbenchpaired.h"
+#include "qvbenchscene.h"
+#include "qvbenchsceneside.h"
+#include "qvmodelbench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,11 +53,10 @@
 #include <osgDB/WriteFile>
 #endif
 
-#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -69,9 +71,13 @@ const int kLargeObjects = 100000;
 std::string g_directory;
 bool g_bOsg = false;
 
+using qvBenchScene::loadSide;
+using qvBenchScene::sceneSide;
+using qvBenchScene::sizeName;
+
 std::string sceneFile(int objects, const char* ending)
 {
-    return g_directory + "/scene" + std::to_string(objects) + "." + ending;
+    return qvBenchScene::fileIn(g_directory, objects, ending);
 }
 
 // The scene of that many objects as an ASCII file and, loaded and saved
@@ -85,23 +91,6 @@ bool writeScenes(int objects)
     const bool saved = qvQSBSaver().save(pRoot, sceneFile(objects, "qsb"));
     qvSgSingletons::getSceneManager().destroyScene(pRoot);
     return saved;
-}
-
-// The file's bytes in one read of its size.
-std::vector<char> readFile(const std::string& file)
-{
-    std::vector<char> bytes;
-    std::FILE* pFile = std::fopen(file.c_str(), "rb");
-    if (!pFile)
-        return bytes;
-    if (std::fseek(pFile, 0, SEEK_END) == 0)
-    {
-        bytes.resize(static_cast<size_t>(std::max(0L, std::ftell(pFile))));
-        std::rewind(pFile);
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), pFile));
-    }
-    std::fclose(pFile);
-    return bytes;
 }
 
 // The objects of the file, made, set and linked as a loader does it, by
@@ -181,29 +170,6 @@ qvSceneRoot* buildScene(int objects)
     return pRoot;
 }
 
-std::string sizeName(int objects)
-{
-    return std::to_string(objects / 1000) + "k";
-}
-
-// A side that makes a scene, destroyed outside the timing.
-qvBenchSide sceneSide(const std::string& name, int objects, std::function<qvSceneRoot*()> make,
-                      std::shared_ptr<qvSceneRoot*> pRoot = std::make_shared<qvSceneRoot*>(nullptr))
-{
-    return qvBenchSide{name, objects, [make, pRoot] { return (*pRoot = make()) != nullptr; },
-                       [pRoot] {
-                           qvSgSingletons::getSceneManager().destroyScene(*pRoot);
-                           *pRoot = nullptr;
-                       }};
-}
-
-// A load of the file as a user makes it: through the scene storage, which
-// picks the loader by the file's ending.
-qvBenchSide loadSide(const std::string& name, int objects, const std::string& file)
-{
-    return sceneSide(name, objects, [file] { return qvSgSingletons::getSceneStorage().loadScene(file); });
-}
-
 qvBenchSide createSide(int objects)
 {
     return sceneSide("create" + sizeName(objects), objects, [objects] { return buildScene(objects); });
@@ -211,10 +177,10 @@ qvBenchSide createSide(int objects)
 
 qvBenchSide readSide(int objects)
 {
-    auto bytes = std::make_shared<std::vector<char>>();
+    auto bytes = std::make_shared<std::vector<uint8_t>>();
     const std::string file = sceneFile(objects, "qsb");
-    return qvBenchSide{"read" + sizeName(objects), objects, [bytes, file] { return !(*bytes = readFile(file)).empty(); },
-                       [bytes] { std::vector<char>().swap(*bytes); }};
+    return qvBenchSide{"read" + sizeName(objects), objects, [bytes, file] { return qvBenchReadFile(file, *bytes); },
+                       [bytes] { std::vector<uint8_t>().swap(*bytes); }};
 }
 
 // A side that writes a file, each time a new one; the file goes outside the
@@ -227,15 +193,10 @@ qvBenchSide writeSide(const std::string& name, const char* ending, std::function
 }
 
 #ifdef QV_BENCH_OSG
-// OSG's read of the .ive file into a tree, as its users read one; the tree
-// is let go outside the timing, as our scenes are destroyed.
+// OSG's read of the .ive file.
 qvBenchSide osgLoadSide(int objects)
 {
-    auto read = std::make_shared<osg::ref_ptr<osg::Node>>();
-    const std::string file = sceneFile(objects, "ive");
-    return qvBenchSide{"ive" + sizeName(objects), objects,
-                       [read, file] { return (*read = osgDB::readRefNodeFile(file)) != nullptr; },
-                       [read] { *read = nullptr; }};
+    return qvBenchScene::osgLoadSide("ive" + sizeName(objects), objects, sceneFile(objects, "ive"));
 }
 #endif
 
@@ -278,7 +239,8 @@ void BM_BinaryBesideAscii(benchmark::State& state)
 void BM_BinarySave(benchmark::State& state)
 {
     qvSceneRoot* pRoot = qvSgSingletons::getSceneStorage().loadScene(sceneFile(kObjects, "qsb"));
-    const std::vector<char> bytes = readFile(sceneFile(kObjects, "qsb"));
+    std::vector<uint8_t> bytes;
+    qvBenchReadFile(sceneFile(kObjects, "qsb"), bytes);
     qvObjectCollectTreeWalker walker;
     std::vector<qvBenchSide> sides{
         writeSide("save", "qsb", [&](const std::string& file) { return pRoot && qvQSBSaver().save(pRoot, file); }),
@@ -385,10 +347,7 @@ void printTable(const qvPairedReporter& reporter)
 
 int main(int argc, char** argv)
 {
-    // Freed memory stays with the allocator, so that no side pays page
-    // faults that another side does not (see the ASCII load benchmark).
-    mallopt(M_TRIM_THRESHOLD, -1);
-    mallopt(M_MMAP_MAX, 0);
+    qvBenchKeepFreedMemory();
     if (!qvBenchMakeContext())
         return 1;
     char pattern[] = "/tmp/qvloadbinaryXXXXXX";

@@ -9,10 +9,11 @@
 // uploaded with its mipmaps into an off-screen context), animation file and
 // the model's set-up with its scaling, every file read inside the timing as
 // the mesh's is, and the model freed again; and, to show where its time goes,
-// the same load without the skin and the skin's texture alone. Every side is
-// warmed up by untimed rounds and repeated, the repetitions of all sides
-// interleaved in a random order; prints each ratio of medians, with the
-// medians' ranges, at the end.
+// the same load without the skin and the skin's texture alone. Every side
+// reads the same copies of the files, made in a temporary directory before
+// the runs. Every side is warmed up by untimed rounds and repeated, the
+// repetitions of all sides interleaved in a random order; prints each ratio
+// of medians, with the medians' ranges, at the end.
 #include "qvbenchcontext.h"
 #include "qvbenchruns.h"
 #include "qvmodelbench.h"
@@ -45,7 +46,8 @@ const char kAnimations[] = "// first frames fps name\n0 40 9 stand\n40 6 10 run\
                            "66 6 10 jump\n72 12 10 flip\n84 11 10 salute\n95 17 10 taunt\n112 11 10 wave\n"
                            "123 12 10 point\n135 19 10 crstnd\n154 6 10 walkc\n160 9 10 crattak\n"
                            "169 4 10 crpain\n173 5 10 crdeath\n178 20 10 death\n";
-// Where the players are copied with their animation files for the model load.
+// Where the players are copied with their skins and animation files; every
+// side reads these copies.
 std::string g_modelDirectory;
 
 std::string path(const char* file)
@@ -104,7 +106,7 @@ size_t decodeFloor(const std::string& file)
 
 void BM_Floor(benchmark::State& state, const char* file)
 {
-    const std::string name = path(file);
+    const std::string name = g_modelDirectory + file;
     for (auto _ : state)
         if (decodeFloor(name) == 0)
             state.SkipWithError("cannot read the file");
@@ -112,7 +114,7 @@ void BM_Floor(benchmark::State& state, const char* file)
 
 void BM_MeshLoad(benchmark::State& state, const char* file)
 {
-    const std::string name = path(file);
+    const std::string name = g_modelDirectory + file;
     for (auto _ : state)
     {
         qvMD2Mesh mesh;
@@ -130,21 +132,20 @@ void BM_MeshLoad(benchmark::State& state, const char* file)
 }
 
 // Copies a player with its skin into the model directory and writes its
-// animation file beside it; answers the mesh's copy.
-std::string preparePlayer(const char* file, const char* skin)
+// animation file beside it.
+void preparePlayer(const char* file, const char* skin)
 {
     const std::string mesh = g_modelDirectory + file;
     fs::copy_file(path(file), mesh, fs::copy_options::overwrite_existing);
     fs::copy_file(path(skin), g_modelDirectory + skin, fs::copy_options::overwrite_existing);
     std::ofstream(qvSceneStorage::getFileStem(mesh) + ".cfg") << kAnimations;
-    return mesh;
 }
 
 // The whole load; with skinned false the same without the skin's image
 // (the default skin the loader then looks for is not there).
 void loadModels(benchmark::State& state, const char* file, const char* skin, bool skinned)
 {
-    const std::string mesh = preparePlayer(file, skin);
+    const std::string mesh = g_modelDirectory + file;
     qvDCList<std::string> skins;
     if (skinned)
         skins.pushBack(g_modelDirectory + skin);
@@ -177,7 +178,6 @@ void BM_ModelWithoutSkin(benchmark::State& state, const char* file, const char* 
 // mipmaps, and given back.
 void BM_SkinTexture(benchmark::State& state, const char*, const char* skin)
 {
-    fs::copy_file(path(skin), g_modelDirectory + skin, fs::copy_options::overwrite_existing);
     const std::string image = g_modelDirectory + skin;
     for (auto _ : state)
     {
@@ -191,7 +191,7 @@ void BM_SkinTexture(benchmark::State& state, const char*, const char* skin)
 #ifdef QV_BENCH_IRRLICHT
 void BM_Irrlicht(benchmark::State& state, const char* file)
 {
-    const std::string name = path(file);
+    const std::string name = g_modelDirectory + file;
     for (auto _ : state)
         if (!qvBenchIrrlichtRead(name))
         {
@@ -208,9 +208,17 @@ int main(int argc, char** argv)
     g_modelDirectory = qvModelBenchSetUp("qvbench_md2");
     if (g_modelDirectory.empty())
         return 1;
+    // The players are other tools' files, outside the repository.
+    if (!fs::is_directory(path("")))
+    {
+        std::fprintf(stderr, "no shared test data at %s\n", path("").c_str());
+        qvModelBenchTearDown(g_modelDirectory);
+        return 1;
+    }
     for (size_t i = 0; i < sizeof(kFiles) / sizeof(kFiles[0]); ++i)
     {
         const char* file = kFiles[i];
+        preparePlayer(file, kSkins[i]);
         benchmark::RegisterBenchmark((std::string("BM_Floor/") + file).c_str(), BM_Floor, file)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("BM_MeshLoad/") + file).c_str(), BM_MeshLoad, file)

@@ -8,10 +8,12 @@
 // with the skin textures, and the skin textures apart (the three skin files of the
 // skin that loads, each image decoded and uploaded with its mipmaps into an
 // off-screen context). When Irrlicht's development files were found, its
-// MD3 loader (on its null device) reads the same three files too. Every side is
-// warmed up by untimed rounds and repeated, the repetitions of all sides
-// interleaved in a random order; prints each ratio of medians, with the
-// medians' ranges, at the end.
+// MD3 loader (on its null device) reads the same three files too. Every side
+// reads copies of the players made in a temporary directory before the runs
+// (the floor, the meshes and Irrlicht the same copy). Every side is warmed up
+// by untimed rounds and repeated, the repetitions of all sides interleaved in
+// a random order; prints each ratio of medians, with the medians' ranges, at
+// the end.
 #include "qvbenchcontext.h"
 #include "qvbenchruns.h"
 #include "qvmodelbench.h"
@@ -45,6 +47,12 @@ const Player kPlayers[] = {{"penguin", "red.skin"}, {"sarge", "default.skin"}};
 const char* const kParts[] = {"lower.md3", "upper.md3", "head.md3"};
 // Where the players are copied, with and without their images.
 std::string g_directory;
+
+// The directory of a player's copy, with or without its images.
+std::string playerDirectory(const char* player, bool images)
+{
+    return g_directory + player + (images ? "_images/" : "_bare/");
+}
 
 std::string samplePath(const char* player, const std::string& file)
 {
@@ -89,7 +97,7 @@ void BM_Floor(benchmark::State& state, const char* player)
 {
     for (auto _ : state)
         for (const char* part : kParts)
-            if (decodeFloor(samplePath(player, part)) == 0)
+            if (decodeFloor(playerDirectory(player, true) + part) == 0)
             {
                 state.SkipWithError("cannot read the file");
                 return;
@@ -104,7 +112,7 @@ void BM_MeshLoad(benchmark::State& state, const char* player)
         try
         {
             for (int i = 0; i < 3; ++i)
-                meshes[i].load(samplePath(player, kParts[i]).c_str());
+                meshes[i].load((playerDirectory(player, true) + kParts[i]).c_str());
         }
         catch (const std::exception& e)
         {
@@ -115,12 +123,12 @@ void BM_MeshLoad(benchmark::State& state, const char* player)
     }
 }
 
-// The player copied into the bench's directory; answers its directory.
-// Without images, its skin files keep their lines but those that name an
-// image: the skins are read and applied, and no texture is made.
-std::string preparePlayer(const char* player, bool images)
+// The player copied into the bench's directory. Without images, its skin
+// files keep their lines but those that name an image: the skins are read
+// and applied, and no texture is made.
+void preparePlayer(const char* player, bool images)
 {
-    const std::string directory = g_directory + player + (images ? "_images/" : "_bare/");
+    const std::string directory = playerDirectory(player, images);
     fs::create_directories(directory);
     for (const fs::directory_entry& entry : fs::directory_iterator(samplePath(player, "")))
     {
@@ -137,13 +145,12 @@ std::string preparePlayer(const char* player, bool images)
                     out << line << '\n';
         }
     }
-    return directory;
 }
 
 // The whole load: mesh, skins, animation file and the model's set-up.
 void loadModels(benchmark::State& state, const char* player, bool images)
 {
-    const std::string mesh = preparePlayer(player, images) + "lower.md3";
+    const std::string mesh = playerDirectory(player, images) + "lower.md3";
     const qvDCList<std::string> skins;
     for (auto _ : state)
     {
@@ -174,7 +181,7 @@ void BM_ModelLoad(benchmark::State& state, const char* player, const char*)
 // images decoded and uploaded with their mipmaps, and given back.
 void BM_SkinTexture(benchmark::State& state, const char* player, const char* skin)
 {
-    const std::string directory = preparePlayer(player, true);
+    const std::string directory = playerDirectory(player, true);
     for (auto _ : state)
     {
         qvMeshSkin meshSkin(skin);
@@ -199,7 +206,7 @@ void BM_Irrlicht(benchmark::State& state, const char* player)
 {
     for (auto _ : state)
         for (const char* part : kParts)
-            if (!qvBenchIrrlichtRead(samplePath(player, part)))
+            if (!qvBenchIrrlichtRead(playerDirectory(player, true) + part))
             {
                 state.SkipWithError("Irrlicht cannot read the file");
                 return;
@@ -214,9 +221,18 @@ int main(int argc, char** argv)
     g_directory = qvModelBenchSetUp("qvbench_md3");
     if (g_directory.empty())
         return 1;
+    // The players are other tools' files, outside the repository.
+    if (!fs::is_directory(samplePath("", "")))
+    {
+        std::fprintf(stderr, "no shared test data at %s\n", samplePath("", "").c_str());
+        qvModelBenchTearDown(g_directory);
+        return 1;
+    }
     for (const Player& player : kPlayers)
     {
         const std::string name = player.name;
+        preparePlayer(player.name, true);
+        preparePlayer(player.name, false);
         benchmark::RegisterBenchmark(("BM_Floor/" + name).c_str(), BM_Floor, player.name)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("BM_MeshLoad/" + name).c_str(), BM_MeshLoad, player.name)

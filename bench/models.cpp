@@ -15,8 +15,9 @@
 // mesh scene nodes on its null device, each with the same skin image as its
 // texture: one node per MD2 model, three per MD3 model (its three part
 // files, not joined at their tags), at the same phases, each frame animated
-// and drawn by the scene manager; its memory runs interleave with the
-// library's. Prints the figures side by side, each a median with its range.
+// and drawn by the scene manager and timed frame by frame as the library's
+// own part; its memory runs interleave with the library's. Prints the
+// figures side by side, each a median with its range.
 #include "qvbenchclock.h"
 #include "qvbenchruns.h"
 #include "qvmodelbench.h"
@@ -45,9 +46,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -139,13 +142,20 @@ MemoryLevel memoryNow()
 }
 
 // The memory figures of one run, in KB: of the first model, and of each of
-// the further models held beyond the first 1,000.
-struct MemoryRun
+// the further models held beyond the first 1,000; and the CPU time each
+// further model took to load, in microseconds. A child prints them in this
+// order on one line.
+enum MemoryFigure
 {
-    double firstHeap, firstResident, furtherHeap, furtherHeapSize, furtherResident;
-    // And the CPU time each further model took to load, in microseconds.
-    double furtherLoad;
+    FIRST_HEAP,
+    FIRST_RESIDENT,
+    FURTHER_HEAP,
+    FURTHER_HEAP_SIZE,
+    FURTHER_RESIDENT,
+    FURTHER_LOAD,
+    MEMORY_FIGURES
 };
+using MemoryRun = std::array<double, MEMORY_FIGURES>;
 
 // Loads the first model, 1,000 in all and the further ones by addModel(i),
 // all held at once, and measures around them.
@@ -167,12 +177,12 @@ template <class AddModel> bool measureModels(AddModel addModel, MemoryRun& run)
             held = memoryNow();
     }
     const MemoryLevel all = memoryNow();
-    run.furtherLoad = loading / kFurtherModels * 1e6;
-    run.firstHeap = (first.inUse - before.inUse) / 1024;
-    run.firstResident = (first.resident - before.resident) / 1024;
-    run.furtherHeap = (all.inUse - held.inUse) / kFurtherModels / 1024;
-    run.furtherHeapSize = (all.size - held.size) / kFurtherModels / 1024;
-    run.furtherResident = (all.resident - held.resident) / kFurtherModels / 1024;
+    run[FURTHER_LOAD] = loading / kFurtherModels * 1e6;
+    run[FIRST_HEAP] = (first.inUse - before.inUse) / 1024;
+    run[FIRST_RESIDENT] = (first.resident - before.resident) / 1024;
+    run[FURTHER_HEAP] = (all.inUse - held.inUse) / kFurtherModels / 1024;
+    run[FURTHER_HEAP_SIZE] = (all.size - held.size) / kFurtherModels / 1024;
+    run[FURTHER_RESIDENT] = (all.resident - held.resident) / kFurtherModels / 1024;
     return true;
 }
 
@@ -592,17 +602,27 @@ void BM_IrrlichtFrame(benchmark::State& state, bool md3)
     irr::video::IVideoDriver* pDriver = pDevice->getVideoDriver();
     irr::scene::ISceneManager* pScene = pDevice->getSceneManager();
     irr::u32 time = pDevice->getTimer()->getTime();
-    for (auto _ : state)
-    {
+    auto frame = [&] {
         time += 16;
         pDevice->getTimer()->setTime(time);
         pDriver->beginScene(true, true);
         pScene->drawAll();
         pDriver->endScene();
+    };
+    // As many untimed first frames as the library's own part has.
+    for (int i = 0; i < 6; ++i)
+        frame();
+    // Timed as the library's own part is: this thread's CPU time frame by
+    // frame, the median of the frames, so that both figures stand alike.
+    std::vector<double> frames;
+    for (auto _ : state)
+    {
+        const double t0 = qvThreadSeconds();
+        frame();
+        frames.push_back(qvThreadSeconds() - t0);
     }
     clearIrrlicht();
-    state.counters["per_model_us"] =
-        benchmark::Counter(double(n) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_model_us"] = qvSpreadOf(frames).median * 1e6 / n;
 }
 #endif
 
@@ -640,17 +660,36 @@ int memoryRun(const std::string& what)
     }
 #endif
     if (measured)
-        std::printf("memory %f %f %f %f %f %f\n", run.firstHeap, run.firstResident, run.furtherHeap,
-                    run.furtherHeapSize, run.furtherResident, run.furtherLoad);
+    {
+        std::printf("memory");
+        for (const double figure : run)
+            std::printf(" %f", figure);
+        std::printf("\n");
+    }
     qvModelBenchTearDown(g_directory);
     return measured ? 0 : 1;
 }
 
 // The memory figures of runs, each in a process of its own.
-struct MemoryRuns
+using MemoryRuns = std::array<std::vector<double>, MEMORY_FIGURES>;
+
+// The figures of a child's line; false when it is not the line of them.
+bool readMemoryLine(const char* line, MemoryRun& run)
 {
-    std::vector<double> firstHeap, firstResident, furtherHeap, furtherHeapSize, furtherResident, furtherLoad;
-};
+    const char kStart[] = "memory ";
+    if (std::strncmp(line, kStart, std::strlen(kStart)) != 0)
+        return false;
+    const char* p = line + std::strlen(kStart);
+    for (double& figure : run)
+    {
+        char* pEnd = nullptr;
+        figure = std::strtod(p, &pEnd);
+        if (pEnd == p)
+            return false;
+        p = pEnd;
+    }
+    return true;
+}
 
 // Runs this program for one memory run of side and kind; false when the run
 // fails.
@@ -668,17 +707,11 @@ bool runMemoryProcess(const std::string& what, MemoryRuns& runs)
     char line[512];
     bool read = false;
     while (std::fgets(line, sizeof line, pChild))
-        read = read || std::sscanf(line, "memory %lf %lf %lf %lf %lf %lf", &run.firstHeap, &run.firstResident,
-                                   &run.furtherHeap, &run.furtherHeapSize, &run.furtherResident,
-                                   &run.furtherLoad) == 6;
+        read = read || readMemoryLine(line, run);
     if (::pclose(pChild) != 0 || !read)
         return false;
-    runs.firstHeap.push_back(run.firstHeap);
-    runs.firstResident.push_back(run.firstResident);
-    runs.furtherHeap.push_back(run.furtherHeap);
-    runs.furtherHeapSize.push_back(run.furtherHeapSize);
-    runs.furtherResident.push_back(run.furtherResident);
-    runs.furtherLoad.push_back(run.furtherLoad);
+    for (size_t i = 0; i < run.size(); ++i)
+        runs[i].push_back(run[i]);
     return true;
 }
 
@@ -714,25 +747,38 @@ void compareMemory(int runs)
         const MemoryRuns& ours = figures["library/" + std::string(kind)];
         const MemoryRuns& theirs = figures["irrlicht/" + std::string(kind)];
         const std::string k = kind;
-        qvPrintRow(k + " first: heap in use", qvSpreadOf(ours.firstHeap), qvSpreadOf(theirs.firstHeap), "%.1f");
-        qvPrintRow(k + " first: resident", qvSpreadOf(ours.firstResident), qvSpreadOf(theirs.firstResident), "%.1f");
-        qvPrintRow(k + " further: heap in use", qvSpreadOf(ours.furtherHeap), qvSpreadOf(theirs.furtherHeap),
-                   "%.2f");
-        qvPrintRow(k + " further: heap size", qvSpreadOf(ours.furtherHeapSize), qvSpreadOf(theirs.furtherHeapSize),
-                   "%.2f");
-        qvPrintRow(k + " further: resident", qvSpreadOf(ours.furtherResident), qvSpreadOf(theirs.furtherResident),
-                   "%.2f", qvFigureAtMost(64));
-        qvPrintRow(k + " further: load CPU us", qvSpreadOf(ours.furtherLoad), qvSpreadOf(theirs.furtherLoad),
-                   "%.0f");
+        auto row = [&](const std::string& figure, MemoryFigure i, const char* format,
+                       const qvBenchTarget& target = qvBenchTarget()) {
+            qvPrintRow(k + figure, qvSpreadOf(ours[i]), qvSpreadOf(theirs[i]), format, target);
+        };
+        // Our first model holds its skin texture and Irrlicht's null driver
+        // keeps no pixels: the first rows say so, since the texture's share
+        // cannot be told apart from the rest of the heap.
+        row(" first (ours with skin texture): heap in use", FIRST_HEAP, "%.1f");
+        row(" first (ours with skin texture): resident", FIRST_RESIDENT, "%.1f");
+        row(" further: heap in use", FURTHER_HEAP, "%.2f");
+        row(" further: heap size", FURTHER_HEAP_SIZE, "%.2f");
+        row(" further: resident", FURTHER_RESIDENT, "%.2f", qvFigureAtMost(64));
+        row(" further: load CPU us", FURTHER_LOAD, "%.0f");
     }
+    std::printf("first: ours includes the model's skin texture (mipmapped, in Mesa's memory); Irrlicht's null "
+                "driver keeps no texture pixels\n");
+}
+
+// The value of the argument after the flag's name, null when the argument
+// is not the flag.
+const char* flagValue(const char* argument, const char* flag)
+{
+    const size_t length = std::strlen(flag);
+    return std::strncmp(argument, flag, length) == 0 ? argument + length : nullptr;
 }
 
 // The value of a flag of this program, or fallback.
 int intFlag(int argc, char** argv, const char* flag, int fallback)
 {
     for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0)
-            return std::atoi(argv[i] + std::strlen(flag));
+        if (const char* value = flagValue(argv[i], flag))
+            return std::atoi(value);
     return fallback;
 }
 
@@ -741,7 +787,7 @@ std::vector<char*> withoutOwnFlags(const std::vector<char*>& arguments)
 {
     std::vector<char*> out;
     for (char* argument : arguments)
-        if (std::strncmp(argument, kMemoryRunsFlag, std::strlen(kMemoryRunsFlag)) != 0)
+        if (!flagValue(argument, kMemoryRunsFlag))
             out.push_back(argument);
     return out;
 }
@@ -750,8 +796,8 @@ std::vector<char*> withoutOwnFlags(const std::vector<char*>& arguments)
 int main(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], kMemoryChild, std::strlen(kMemoryChild)) == 0)
-            return memoryRun(argv[i] + std::strlen(kMemoryChild));
+        if (const char* what = flagValue(argv[i], kMemoryChild))
+            return memoryRun(what);
     const int memoryRuns = intFlag(argc, argv, kMemoryRunsFlag, kMemoryRuns);
     if (memoryRuns > 0)
         compareMemory(memoryRuns);

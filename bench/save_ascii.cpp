@@ -1,9 +1,15 @@
 // Saving the ASCII scene of 10,000 objects (the scene of the load benchmark,
 // loaded) beside the bare XML library underneath building the same document
-// in memory and writing it, timed in paired rounds (see qvBenchSide). Both
-// sides build their document and write the file inside the timing and
-// destroy the document outside it. Reports the CPU time per object of each
-// and their ratio, a median of repetitions.
+// in memory and writing it, timed in paired rounds (see qvBenchSide): a
+// comparison with the floor the XML library sets. So that both sides do the
+// same work, the timed save is the saver's build of the document and its
+// plain write to the file, without what save() adds around them: the check
+// for bone links the file would not keep, and the transaction that writes
+// beside the file, flushes it to the disk and moves it into place. One saver
+// serves every round, as the scene storage reuses the saver registered for
+// the ending. Both sides build their document and write the file inside the
+// timing and destroy the document outside it. Reports the CPU time per
+// object of each and their ratio, a median of repetitions.
 #include "qvbenchcontext.h"
 #include "io/qvqsaloader.h"
 #include "io/qvqsasaver.h"

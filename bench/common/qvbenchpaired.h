@@ -2,6 +2,7 @@
 #define QVBENCHPAIRED_H
 
 #include "qvbenchclock.h"
+#include "qvbenchruns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,8 +25,12 @@
 // than the margins the targets leave; a ratio of sides timed in turn does
 // not. A side of fewer objects than the largest runs as many times more in a
 // round (10 loads of 10,000 objects beside one of 100,000), so that every
-// side is timed over about as long a stretch. The benchmark is registered
-// with UseManualTime: its iteration time is the sum of the sides' times.
+// side is timed over about as long a stretch. Those repeats take turns with
+// the other sides' makes rather than running back to back: a make straight
+// after its own side's drop finds the caches warm and the free lists that
+// drop left in its shape, and would come out cheaper per object than the
+// single make of the largest side. The benchmark is registered with
+// UseManualTime: its iteration time is the sum of the sides' times.
 
 // One side: make() builds the side's product (a loaded scene, a read tree)
 // as a user builds it, and is timed; drop() destroys the product outside the
@@ -96,14 +101,19 @@ inline std::map<std::string, double> qvTimePairedSides(benchmark::State& state, 
     std::vector<long> faults(sides.size(), 0);
     size_t round = 0;
     bool failed = false;
+    int mostRepeats = 0;
+    for (int count : repeats)
+        mostRepeats = std::max(mostRepeats, count);
     for (auto _ : state)
     {
         double total = 0.0;
-        for (size_t k = 0; k < sides.size() && !failed; ++k)
+        for (int r = 0; r < mostRepeats && !failed; ++r)
         {
-            const size_t i = (round + k) % sides.size();
-            for (int r = 0; r < repeats[i]; ++r)
+            for (size_t k = 0; k < sides.size(); ++k)
             {
+                const size_t i = (round + k) % sides.size();
+                if (r >= repeats[i])
+                    continue;
                 const long faultsBefore = qvMinorFaults();
                 const double start = qvBenchNow(clock);
                 const bool made = sides[i].make();
@@ -207,13 +217,11 @@ public:
         const auto runs = find(m_Runs, benchmark, counter);
         if (runs && !runs->empty())
         {
-            std::vector<double> values = *runs;
-            std::sort(values.begin(), values.end());
-            const size_t n = values.size();
-            result.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-            result.min = values.front();
-            result.max = values.back();
-            result.runs = int(n);
+            const qvBenchSpread spread = qvSpreadOf(*runs);
+            result.median = spread.median;
+            result.min = spread.min;
+            result.max = spread.max;
+            result.runs = int(spread.runs);
             return result;
         }
         // Only the aggregates were reported.

@@ -2,13 +2,13 @@
 #define QVMODELBENCH_H
 
 #include "qvbenchcontext.h"
+#include "qvbenchheap.h"
 #include "qvbenchirrlicht.h"
 #include "scene/qvsginit.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <malloc.h>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -66,10 +66,7 @@ inline bool qvBenchReadFile(const std::string& file, std::vector<uint8_t>& bytes
 inline std::string qvModelBenchSetUp(const std::string& prefix, bool keepFreedMemory = true)
 {
     if (keepFreedMemory)
-    {
-        mallopt(M_TRIM_THRESHOLD, -1);
-        mallopt(M_MMAP_MAX, 0);
-    }
+        qvBenchKeepFreedMemory();
     if (!qvBenchMakeContext())
         return std::string();
 #ifdef QV_BENCH_IRRLICHT
